@@ -1,0 +1,49 @@
+// Helpers shared by the test programs: temporary directories, whole-file reads and writes,
+// running independent oracle tools, and locating the real sample files beside the project.
+#pragma once
+
+#include <string>
+
+namespace ZOLTest {
+
+// Debian's interpreter, which sees the python3-* oracle packages.
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Path of a file under the shared sample-data folder, or "" when the folder is absent.
+std::string sharedData(const std::string& relative);
+
+// Path of a fixture under tests/data.
+std::string testData(const std::string& relative);
+
+// A fresh directory under the system's temporary folder, removed with its contents on destruction.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return dir; }
+  std::string file(const std::string& name) const { return dir + "/" + name; }
+
+private:
+  std::string dir;
+};
+
+std::string readFile(const std::string& path);
+bool writeFile(const std::string& path, const std::string& bytes);
+
+// Runs a shell command, answers what it wrote to standard output; *status gets its exit code.
+std::string runCapture(const std::string& command, int* status = nullptr);
+
+// Whether a program is on the PATH (or an absolute path exists and is executable).
+bool haveTool(const std::string& name);
+
+}  // namespace ZOLTest
+
+// Skips the current test when the shared sample folder (or one file in it) is absent.
+#define ZOL_REQUIRE_SHARED(var, relative)                                          \
+  std::string var = ZOLTest::sharedData(relative);                                 \
+  if (var.empty()) GTEST_SKIP() << "sample data not found: ../shared/data/" << relative
+
+#define ZOL_REQUIRE_TOOL(name) \
+  if (!ZOLTest::haveTool(name)) GTEST_SKIP() << "oracle tool not installed: " << name
