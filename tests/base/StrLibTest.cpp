@@ -345,7 +345,7 @@ TEST(StrLib, WildcardPatterns) {
       {"abc", "a[^b]c", false, "a negated set"},
       {"axc", "a[^b]c", true, "a negated set takes others"},
       {"file.txt", "*.txt", true, "'*' skips to the character after it"},
-      {"file-txt", "*.txt", false, "the stop character never comes... '.' then takes nothing"},
+      {"file-txt", "*.txt", false, "the stop character never comes"},
       {"abc", "*x", false, "the text ends while pattern is left"},
       {"abc", "ab*", true, "a final '*'"},
       {"abXd", "ab-d", true, "'-' skips like '*'"},
