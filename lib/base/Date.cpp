@@ -158,6 +158,13 @@ int Date::set(const char* text) {
 }
 
 int Date::set(int64_t count) {
+  // MISS is the library's "not set", never the second 1969-12-31 21:13:21.
+  if (count == MISS) {
+    DateVal::init();
+    wday = jday = MISS;
+    secs = MISS;
+    return 1;
+  }
   int64_t days = floorDiv(count, kDaySeconds);
   int rest = static_cast<int>(count - days * kDaySeconds);
   int64_t y;

@@ -312,6 +312,7 @@ TEST(Date, ValidationRepairsFields) {
   EXPECT_EQ(unset.getJulian(), M);
   EXPECT_EQ(unset.getDayOfWeek(), M);
   EXPECT_EQ(unset.getYear00(), M);
+  EXPECT_FALSE(Date(M).isSet()) << "MISS seconds make an unset date";
   Date time;
   time.setTime(12, 30, 0);
   EXPECT_EQ(time.getSeconds(), 45000) << "a time of day counts the second of the day";
