@@ -198,6 +198,8 @@ TEST(Date, OperationsKeepMissingFields) {
        "the fraction of the second stays"},
       {val(M, M, 31, 12, M, M), [](Date& d) { d.addHours(13); }, val(M, M, 1, 1, M, M),
        "a day without a month rolls as January does"},
+      {val(M, M, M, 0, 0, 0), [](Date& d) { d.addSeconds(-9999); }, val(M, M, M, 21, 13, 21),
+       "a moved count that equals MISS is still a time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
