@@ -409,17 +409,10 @@ struct ConvLine {
   }
 };
 
-// Reads one line whole: at most kLineMax characters are kept, the rest of a longer line is read
-// and thrown away, so that its tail is never taken for a line of its own.
-bool readWholeLine(File& f, char* buf, int size) {
-  int n = f.getLine(buf, size);
-  if (n <= 0) return false;
-  if (buf[n - 1] == '\n') {
-    buf[--n] = '\0';
-  } else if (n == size - 1) {
-    f.skipLine();
-  }
-  if (n > NameConv::kLineMax) buf[NameConv::kLineMax] = '\0';
+// One line of at most kLineMax characters; File::readLine throws the tail of a longer line away,
+// so that it is never taken for a line of its own.
+bool readWholeLine(File& f, char* buf) {
+  if (f.readLine(buf, NameConv::kLineMax + 1) <= 0) return false;
   StrLib::trimWS(buf);
   return true;
 }
@@ -458,7 +451,7 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
   ConvLine* partial = nullptr;
   ConvLine* exact = nullptr;
   ConvLine prefix;
-  while (readWholeLine(f, line, sizeof line)) {
+  while (readWholeLine(f, line)) {
     if (line[0] == '#' || StrLib::length(line) < 20) continue;
     if (cur.read(line) < 2) continue;
     int lineLen = StrLib::length(cur.col[0]);
@@ -850,7 +843,7 @@ void NameConv::baseTime(const char*& s, Date& base) const {
   }
   if (s[0] == '#') s++;
   if (Zol::getInitTime() != Zol::MISS) {
-    base.set(static_cast<long>(Zol::getInitTime()));
+    base.set(Zol::getInitTime());
     return;
   }
   if (late_date.isSet()) {
@@ -865,7 +858,7 @@ void NameConv::baseTime(const char*& s, Date& base) const {
       return;
     }
   }
-  base.set(static_cast<long>(Date::getCurrentSeconds()));
+  base.set(Date::getCurrentSeconds());
 }
 
 // Moves the base time to the latest date that has the fixed parts: a fixed value later than the
@@ -902,7 +895,7 @@ void NameConv::applyFixDate(Date& base) const {
   // A fixed day that the month does not have (31 in a 30-day month) is carried into the next.
   if (moved && base.isSet() && base.year > 0 && base.month > 0 && base.day > 0) {
     Date norm;
-    norm.set(static_cast<long>(base.getSeconds()));
+    norm.set(base.getSeconds());
     base.set(norm.year, norm.month, norm.day, base.hour < 0 ? Zol::MISS : norm.hour,
              base.min < 0 ? Zol::MISS : norm.min, base.sec < 0 ? Zol::MISS : norm.sec);
   }
