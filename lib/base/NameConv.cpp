@@ -861,44 +861,74 @@ void NameConv::baseTime(const char*& s, Date& base) const {
   base.set(Date::getCurrentSeconds());
 }
 
-// Moves the base time to the latest date that has the fixed parts: a fixed value later than the
-// base's goes one larger unit back; a negative hour or minute -N rounds down to a multiple of N.
+namespace {
+
+int daysInMonth(int year, int month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  return month == 2 && Date::isYearLeap(year) ? 29 : days[month - 1];
+}
+
+// Steps a date back by one calendar unit: 1 hour, 2 day, 3 month, 4 year.
+void stepBack(Date& d, int unit) {
+  switch (unit) {
+    case 1: d.addHours(-1); break;
+    case 2: d.addDays(-1); break;
+    case 3: d.addMonths(-1); break;
+    case 4: d.addYears(-1); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// Moves the base time to the latest date not after it that has the fixed parts. A negative fixed
+// hour or minute -N rounds the base's value down to a multiple of N. When the fixed parts lie later
+// than the base, the date goes back by one unit above the coarsest fixed part (a fixed hour goes one
+// day back, a fixed day and hour one month back), so every fixed part holds in the result.
 void NameConv::applyFixDate(Date& base) const {
   const DateVal& f = fix_date;
-  bool moved = false;
-  if (f.month >= 1) {
-    if (base.month < f.month) base.addYears(-1);
-    base.set(base.year, f.month, base.day, base.hour, base.min, base.sec);
-    moved = true;
+  DateVal v = base.get();
+  int unit = 0;
+  bool any = false;
+  if (f.month >= 1 && f.month <= 12) {
+    v.month = f.month;
+    unit = 4;
+    any = true;
   }
-  if (f.day >= 1) {
-    if (base.day < f.day) base.addMonths(-1);
-    base.set(base.year, base.month, f.day, base.hour, base.min, base.sec);
-    moved = true;
+  if (f.day >= 1 && f.day <= 31) {
+    v.day = f.day;
+    if (unit == 0) unit = 3;
+    any = true;
   }
   if (f.hour >= 0) {
-    if (base.hour < f.hour) base.addDays(-1);
-    base.set(base.year, base.month, base.day, f.hour, base.min, base.sec);
-    moved = true;
-  } else if (f.hour != Zol::MISS && base.hour >= 0) {
-    base.set(base.year, base.month, base.day, roundDown(base.hour, -f.hour), base.min, base.sec);
-    moved = true;
+    v.hour = f.hour;
+    if (unit == 0) unit = 2;
+    any = true;
+  } else if (f.hour != Zol::MISS && v.hour >= 0) {
+    v.hour = roundDown(v.hour, -f.hour);
+    any = true;
   }
   if (f.min >= 0) {
-    if (base.min < f.min) base.addHours(-1);
-    base.set(base.year, base.month, base.day, base.hour, f.min, base.sec);
-    moved = true;
-  } else if (f.min != Zol::MISS && base.min >= 0) {
-    base.set(base.year, base.month, base.day, base.hour, roundDown(base.min, -f.min), base.sec);
-    moved = true;
+    v.min = f.min;
+    if (unit == 0) unit = 1;
+    any = true;
+  } else if (f.min != Zol::MISS && v.min >= 0) {
+    v.min = roundDown(v.min, -f.min);
+    any = true;
   }
-  // A fixed day that the month does not have (31 in a 30-day month) is carried into the next.
-  if (moved && base.isSet() && base.year > 0 && base.month > 0 && base.day > 0) {
-    Date norm;
-    norm.set(base.getSeconds());
-    base.set(norm.year, norm.month, norm.day, base.hour < 0 ? Zol::MISS : norm.hour,
-             base.min < 0 ? Zol::MISS : norm.min, base.sec < 0 ? Zol::MISS : norm.sec);
+  if (!any) return;
+  Date cand;
+  cand.set(v);
+  if (unit > 0 && base.isSet() && cand.isSet() && cand.getSeconds() > base.getSeconds()) {
+    stepBack(cand, unit);
   }
+  // A fixed day that a month lacks (the 31st in November) goes on back to a month that has it.
+  if (unit >= 3) {
+    for (int k = 0; k < 12 && cand.day > daysInMonth(cand.year, cand.month); k++) stepBack(cand, unit);
+    cand.set(cand.get());
+  }
+  base = cand;
 }
 
 // Tries the directory alternatives for one date; cpath is left at the first that holds a file

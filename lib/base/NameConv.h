@@ -54,6 +54,7 @@ public:
   int getOffset() const { return off; }
   int getLateLimit() const { return limit; }
   const Date& getLateDate() const { return late_date; }
+  const DateVal& getFixDate() const { return fix_date; }
   bool isOutput() const { return output; }
   // Whether the last setFile or setLatest named a file that qualifies: its directory exists and,
   // unless names are for writing, the file is larger than the minimum size.
