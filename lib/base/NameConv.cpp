@@ -612,7 +612,8 @@ int NameConv::encode(const Date& d, int which, String& out) {
       case 'j':
         rec.month = d.month;
         rec.day = d.day;
-        writeNumber(out, d.jday, "%3.3d", "000");
+        // A date without its day has no day of year, whatever its count of seconds says.
+        writeNumber(out, d.month > 0 && d.day > 0 ? d.jday : Zol::MISS, "%3.3d", "000");
         break;
       case 'e': out.append(ext); break;
       case '{': expandDir('{', c.name, c.nameLen, false, out); break;
@@ -623,8 +624,10 @@ int NameConv::encode(const Date& d, int which, String& out) {
           const char* v = getKey(c.letter);
           if (v[0] == '\0') {
             out.append('0');
+          } else if (c.hasCount) {
+            out.append(v, n);
           } else {
-            out.append(v, c.hasCount ? n : -1);
+            out.append(v);
           }
         } else {
           out.append(c.letter);

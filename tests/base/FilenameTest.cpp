@@ -93,10 +93,15 @@ TEST_F(FilenameTest, LatestRun) {
 
 TEST_F(FilenameTest, NoRunNamesTheLastNameTried) {
   setNow(2008, 12, 25, 11, 40);
+  // Without the directory the search stops at once, at the name of now.
   Filename f("ruc4", "la");
-  // 500 hourly names from 11:40 back: the last is 499 hours earlier (GNU date -u agrees).
-  EXPECT_EQ(run("08120416"), f.getName());
+  EXPECT_EQ(run("08122511"), f.getName());
   EXPECT_EQ(0, f.set("ruc4", "la"));
+  // In an empty directory, 500 hourly names from 11:40 back: the last is 499 hours earlier
+  // (GNU date -u agrees).
+  FileTool::makeDir(dir("ruc/x").c_str());
+  EXPECT_EQ(0, f.set("ruc4", "la"));
+  EXPECT_EQ(run("08120416"), f.getName());
 }
 
 TEST_F(FilenameTest, FileBelowTheMinimumSizeIsNotFound) {
@@ -260,7 +265,9 @@ TEST_F(FilenameTest, SeriesFiles) {
   for (const auto& c : back) {
     SCOPED_TRACE(c.i);
     EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) EXPECT_EQ(run(c.stamp), f.getName());
+    if (c.stamp) {
+      EXPECT_EQ(run(c.stamp), f.getName());
+    }
   }
   Date d;
   f.getDate(d);
@@ -272,7 +279,9 @@ TEST_F(FilenameTest, SeriesFiles) {
   for (const auto& c : forward) {
     SCOPED_TRACE(c.i);
     EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) EXPECT_EQ(run(c.stamp), f.getName());
+    if (c.stamp) {
+      EXPECT_EQ(run(c.stamp), f.getName());
+    }
   }
 
   Filename fixed;
@@ -360,7 +369,7 @@ TEST_F(FilenameTest, SetDateWithOneStepSearch) {
   EXPECT_EQ(0, f.setDate(Date(2008, 12, 25, 8, 30, 0), "")) << "one step only";
 
   // The one-step limit and the date do not stay with the convention.
-  f.checkFile("-4la");
+  f.checkFile("cu=-4la");
   EXPECT_EQ(run("08122506"), f.getName());
 
   // The program's current time comes before the caller's date.
