@@ -511,7 +511,9 @@ int Filename::listFile() {
   Zol::outDebug(1, "SEARCH: %s\n", pattern.get());
   if (pattern.length() == 0) return 1;
 
-  std::string pat = pattern.get();
+  String expanded(256);
+  FileTool::addUserPath(pattern.get(), expanded);
+  std::string pat = expanded.get();
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= pat.size()) {

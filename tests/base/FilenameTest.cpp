@@ -495,6 +495,15 @@ TEST_F(FilenameTest, ListingWalksWildDirectoriesWithoutAShell) {
   EXPECT_EQ(std::string::npos, out.find("xyz")) << out;
 }
 
+TEST_F(FilenameTest, ExitAndListEndTheProgram) {
+  makeRuns();
+  Filename f;
+  f.setNameConv("ruc4");
+  EXPECT_EXIT(f.checkFile("exit"), ::testing::ExitedWithCode(0), "");
+  Zol::setResrc("filename", "list");
+  EXPECT_EXIT(f.setFilePrompt("File? "), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FilenameTest, PrintAndOutPath) {
   Filename f;
   f.setNameConv("ruc4");
