@@ -479,7 +479,7 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
     }
   }
 
-  // No line: the name is its own template, with the spec's header and format word.
+  // No line: the name is its own template, with the header and format word given after it.
   int ok = setTemplate(file, name, "File");
   if (ok && StrLib::valid(hdrPart) && hdrPart[0] != '-') ok = setTemplate(hdr, hdrPart, "Header");
   if (!ok) file[0] = '\0';
@@ -508,7 +508,7 @@ int NameConv::set(const char* spec) {
     setKey(p[0], p + 2);  // keys beyond 20 are ignored
   }
   int ok = readConvFile(name, parts.getString(1), parts.getString(2));
-  // Parameters given with the spec are the caller's own and win over the convention line's.
+  // Parameters given after the name are the caller's own and win over the convention line's.
   for (int i = 3; i < parts.getNum(); i++) applyParams(parts.getString(i));
   return ok;
 }

@@ -38,7 +38,7 @@ public:
   int initParam();  // path, search limit, output flag
 
   // Loads a convention: "none", '@' and a template, or name[:c=value...][,header[,format[,param...]]].
-  // 1, or 0 for an empty spec, a missing convention file or a refused template.
+  // 1, or 0 for an empty text, a missing convention file or a refused template.
   int set(const char* spec);
 
   int setPath(const char* p);  // '+', "res=" or "res:" in front names a resource holding the list

@@ -102,14 +102,14 @@ TEST_F(NameConvTest, ConventionLines) {
       {"longline", 1, "%D/long_%y.grb", "", "grib", 0, M, M, "", "an over-long line keeps its head"},
       {"tailconv", 1, "tailconv", "", "", 0, M, M, "", "its tail is no line of its own"},
       {"longtmpl", 0, "", "", "", 0, M, 0, "", "a template over 79 characters is refused"},
-      {"x.grb,x.hdr,gini", 1, "x.grb", "x.hdr", "gini", 0, M, M, "", "no line: the spec's parts"},
+      {"x.grb,x.hdr,gini", 1, "x.grb", "x.hdr", "gini", 0, M, M, "", "no line: the parts given after the name"},
       {"%y%m%d%h.grb", 1, "%y%m%d%h.grb", "", "", 0, M, 3600, "", "no line: the name is a template"},
       {"ruc4,,,size=42", 1, "%D/%y%m%d%h_ruc.grb", "", "grib", 42, M, 3600, "", "caller's size wins"},
       {"ruc4,,,min=60,size=7", 1, "%D/%y%m%d%h_ruc.grb", "", "grib", 7, 60, 3600, "", "two params"},
       {"ruc4_..", 1, "ruc4_..", "", "", 0, M, M, "", "an extension '..' is refused"},
       {"none", 1, "", "", "", 0, M, 0, "", "no convention"},
       {"NONE", 1, "", "", "", 0, M, 0, "", "no convention, any case"},
-      {"", 0, "", "", "", 0, M, 0, "", "empty spec"},
+      {"", 0, "", "", "", 0, M, 0, "", "empty text"},
       {"@/data/%Y/%j.grb", 1, "/data/%Y/%j.grb", "", "", 0, M, 86400, "", "'@' gives the template"},
   };
   for (const auto& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(NameConvTest, SetKeepsPathLimitAndOutput) {
 // ---------------------------------------------------------------------------------------------
 // Keys and extensions
 
-TEST_F(NameConvTest, KeysFromTheSpec) {
+TEST_F(NameConvTest, KeysGivenWithTheName) {
   NameConv nc("keyed:a=abc");
   Date d(2008, 12, 25, 12, M, M);
   String out;
@@ -580,7 +580,7 @@ TEST_F(NameConvTest, TimeSpecifications) {
   const Case cases[] = {
       {"la", "08122511", true, "the latest file"},
       {"LA", "08122511", true, "any case"},
-      {nullptr, "08122511", true, "no spec means la"},
+      {nullptr, "08122511", true, "null means la"},
       {"", "08122511", true, "the file of now"},
       {"-1la", "08122510", true, "search from 10:40"},
       {"-3la", "08122506", true, "08 and 07 are missing"},
