@@ -81,6 +81,8 @@ TEST_F(Startup, CommandLineOverEnvironmentOverFiles) {
       {"zol_frostzone_default=a.cfg zoldefault=none.cfg", "", "message (file): mess", "mask=0xf",
        "search list from the program's variable"},
       {"zoldefault=none.cfg", "-df=a.cfg", "message (file): mess", "mask=0xf", "-df over the environment"},
+      {"zol_alt_message=out1 zol_frostzone_message=out3", "-n alt -df a.cfg", "message (env): out1", "mask=0x1f",
+       "a new name selects its own variable"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -176,6 +178,17 @@ TEST_F(Startup, KeyedAndPositionalWords) {
     for (const std::string& line : c.lines) EXPECT_TRUE(hasLine(out, line)) << line << "\n" << out;
     for (const std::string& text : c.absent) EXPECT_EQ(std::string::npos, out.find(text)) << text << "\n" << out;
   }
+}
+
+TEST_F(Startup, DebugSixListsTheTable) {
+  std::string out = run("zoldefault=", "-me debug6");
+  // Once by the start-up itself, once by the probe.
+  size_t first = out.find("message (cmd): debug6\n");
+  ASSERT_NE(std::string::npos, first) << out;
+  EXPECT_NE(std::string::npos, out.find("message (cmd): debug6\n", first + 1)) << out;
+  out = run("zoldefault=", "-me debug5");
+  first = out.find("message (cmd): debug5\n");
+  EXPECT_EQ(std::string::npos, out.find("message (cmd): debug5\n", first + 1)) << out;
 }
 
 TEST_F(Startup, NoArgumentsAtAll) {
