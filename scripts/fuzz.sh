@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer campaigns against the file and text readers.
+#
+#   bash scripts/fuzz.sh [-t seconds] [target ...]
+#
+# Without targets every target runs, one after the other, for the given time each (default 300 s).
+# Targets are the entries of tests/fuzz/FuzzEntries.cpp (resrcfile, nameconv, timespec, ...).
+# The working corpus of each target grows in build/fuzz/corpus/<target>; it starts from the seeds in
+# tests/data/fuzz/seeds/<target> and the regression corpus in tests/data/fuzz/regress/<target>. A
+# crash, hang (5 s), leak, memory overrun (2048 MB) or sanitizer report stops the target and leaves
+# its input in build/fuzz/artifacts/<target>/; once fixed, that input belongs in
+# tests/data/fuzz/regress/<target>/, where every normal test run replays it (FuzzReplayTest).
+# The script exits non-zero when any target found something.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+seconds=300
+while getopts "t:h" opt; do
+  case $opt in
+    t) seconds=$OPTARG ;;
+    *) sed -n '2,12p' "$0"; exit 1 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+bash scripts/install-deps.sh || exit 1
+# The fuzzer runtime comes with clang's compiler-rt; both are Debian packages.
+missing=()
+for p in clang-14 libclang-rt-14-dev; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then missing+=("$p"); fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq && $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" || exit 1
+fi
+
+build=$root/build/fuzz
+cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null || exit 1
+cmake --build "$build" -j 4 >/dev/null || { cmake --build "$build" -j 1; exit 1; }
+
+all=$(sed -n 's/^set(ZOL_FUZZ_TARGETS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then read -r -a targets <<<"$all"; fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+for t in "${targets[@]}"; do
+  exe=$build/fuzz_$t
+  if [ ! -x "$exe" ]; then echo "no such target: $t (targets: $all)"; status=1; continue; fi
+  corpus=$build/corpus/$t
+  artifacts=$build/artifacts/$t
+  mkdir -p "$corpus" "$artifacts"
+  inputs=("$corpus")
+  [ -d "tests/data/fuzz/regress/$t" ] && inputs+=("tests/data/fuzz/regress/$t")
+  [ -d "tests/data/fuzz/seeds/$t" ] && inputs+=("tests/data/fuzz/seeds/$t")
+  dict=()
+  [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
+  log=$build/$t.log
+  echo "=== $t: ${seconds}s"
+  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
+    -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1
+  rc=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+  echo "$(date -u +%FT%TZ) $t exit=$rc runs=${runs:-?} ${cov:-}" | tee -a "$build/stats.txt"
+  if [ $rc -ne 0 ]; then
+    status=1
+    grep -m1 -E 'ERROR: |runtime error|Timeout|out-of-memory|leak' "$log"
+    ls -1 "$artifacts"
+  fi
+done
+exit $status

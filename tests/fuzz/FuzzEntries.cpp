@@ -1,0 +1,209 @@
+#include "fuzz/FuzzEntries.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/Const.h"
+#include "base/Date.h"
+#include "base/DateTool.h"
+#include "base/Filename.h"
+#include "base/ForeTime.h"
+#include "base/NameConv.h"
+#include "base/NameConvFile.h"
+#include "base/Prog.h"
+#include "base/Resrc.h"
+#include "base/ResrcFile.h"
+#include "base/String.h"
+#include "base/Timezone.h"
+#include "base/Zol.h"
+
+using namespace ZOL;
+
+namespace ZOLFuzz {
+
+namespace {
+
+// Files the entries write into the scratch directory; removed with it at exit.
+const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", nullptr};
+
+void removeScratch() {
+  const std::string& dir = scratchDir();
+  for (int i = 0; kScratchFiles[i] != nullptr; i++) ::unlink((dir + "/" + kScratchFiles[i]).c_str());
+  ::rmdir(dir.c_str());
+}
+
+std::string scratchFile(const char* name) { return scratchDir() + "/" + name; }
+
+bool writeInput(const std::string& path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// The input as one NUL-terminated text, cut at its first NUL as a C reader would see it.
+std::string asText(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+// Splits off the first line (without its newline); the rest stays in the input.
+std::string takeLine(const uint8_t*& data, size_t& size) {
+  const void* nl = std::memchr(data, '\n', size);
+  size_t len = nl != nullptr ? static_cast<const uint8_t*>(nl) - data : size;
+  std::string line = asText(data, len);
+  size_t used = nl != nullptr ? len + 1 : len;
+  data += used;
+  size -= used;
+  return line;
+}
+
+// Every entry starts from the same program state and leaves none behind: the resource table, the
+// message mask, the database path and "now" are program-wide.
+void resetProgram() {
+  Zol::resrc.clear();
+  Zol::setMessageLevel(6);  // the default mask 0x3f: no debug output
+  Zol::setDatabasePath(nullptr);
+  Zol::setInitTime(Const::MISS);
+}
+
+// A fixed "now" (2008-12-25 14:30 UTC), so that a run never depends on the clock.
+const Date& fixedNow() {
+  static const Date now(2008, 12, 25, 14, 30, 0.0f);
+  return now;
+}
+
+}  // namespace
+
+const std::string& scratchDir() {
+  static std::string dir;
+  if (dir.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zolfuzz.XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    dir = buf.data();
+    std::atexit(removeScratch);
+  }
+  return dir;
+}
+
+int resrcFile(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string path = scratchFile("zol.cfg");
+  if (!writeInput(path, data, size)) return 0;
+
+  // The start-up route: the file as the only element of the search path, with a tag, and the
+  // resources message, file_path and cur_time applied as a program would.
+  int status = Prog::readResrcFile("frostzone", "frostzone", "night", path.c_str());
+
+  // A reader of its own with a variant name, into a table of its own.
+  Resrc table;
+  ResrcFile reader;
+  reader.set("segjoin", "+join");
+  reader.setTag("v6");
+  status &= reader.readFile(table, path.c_str());
+  resetProgram();
+  return status;
+}
+
+int nameConv(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string spec = takeLine(data, size);
+  std::string name = takeLine(data, size);
+  if (!writeInput(scratchFile("name.cnv"), data, size)) return 0;
+  // The convention file and every directory code resolve inside the scratch directory.
+  Zol::resrc.set("file_path", scratchDir().c_str());
+  Zol::resrc.set("data_path", scratchDir().c_str());
+  Zol::resrc.set("grid_path", scratchDir().c_str());
+  Zol::setInitTime(fixedNow().getSeconds());
+
+  NameConv conv;
+  int status = conv.set(spec.c_str());
+  String out;
+  conv.encodeFile(fixedNow(), out);
+  std::string encoded = out.get();
+  conv.encodeHdr(fixedNow(), out);
+  conv.decode(encoded.c_str());
+  conv.decode(name.c_str());
+  conv.toPattern(out);
+  NameConvFile result;
+  conv.setFile(fixedNow(), result);
+  conv.setLatest("la#3", result);
+
+  Filename file;
+  file.set(spec.c_str(), fixedNow());
+  resetProgram();
+  return status;
+}
+
+int timeSpec(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string text = asText(data, size);
+  Zol::setInitTime(fixedNow().getSeconds());
+  // A convention stepping by the hour whose directory exists, so that searches really step.
+  std::string conv = "@" + scratchDir() + "/%y%m%d%h_%2n.t";
+
+  NameConv nc;
+  nc.set(conv.c_str());
+  NameConvFile result;
+  int status = nc.setLatest(text.c_str(), result);
+  nc.setFixDate(text.c_str());
+  nc.setLatest("la#2", result);
+
+  if (text != "exit") {  // "exit" at a file prompt ends the program by design
+    Filename file;
+    file.set(conv.c_str(), text.c_str());
+  }
+
+  DateTool::getSeconds(text.c_str());
+  DateTool::getMinutes(text.c_str());
+  DateTool::decodeMonth(text.c_str());
+  Date label;
+  DateTool::decode(text.c_str(), label);
+  String out;
+  DateTool::createLabel(label, out);
+
+  ForeTime fore;
+  if (fore.decode(text.c_str()) == 1) {
+    fore.toCode();
+    fore.toString(out);
+    fore.toTimeLabel(out);
+  }
+  Timezone zone;
+  zone.set(text.c_str());
+  DateTool::createLabel(fixedNow(), zone, out);
+  resetProgram();
+  return status;
+}
+
+const Target* targets() {
+  static const Target list[] = {
+      {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
+      {"nameconv", nameConv, "name convention files and convention specs"},
+      {"timespec", timeSpec, "time specifications, date labels, forecast times, zones"},
+      {nullptr, nullptr, nullptr},
+  };
+  return list;
+}
+
+const Target* findTarget(const char* name) {
+  if (name == nullptr) return nullptr;
+  for (const Target* t = targets(); t->name != nullptr; t++) {
+    if (std::strcmp(t->name, name) == 0) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace ZOLFuzz

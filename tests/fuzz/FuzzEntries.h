@@ -1,0 +1,38 @@
+// Entry points that feed one hostile input to one reader, exactly as a program would reach it. The
+// libFuzzer targets (tests/fuzz/FuzzMain.cpp) and the regression replay (FuzzReplayTest.cpp) both
+// call these, so a reproducer replays through the very code the fuzzer ran.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ZOLFuzz {
+
+// One target: its name (also the folder of its regression corpus under tests/data/fuzz/) and its
+// entry. An entry never fails on its input; it answers the reader's own status (1 good, 0 refused)
+// so that the replay can tell the reader ran.
+struct Target {
+  const char* name;
+  int (*entry)(const uint8_t* data, size_t size);
+  const char* what;
+};
+
+// Resource file bytes, read through the program start-up (Prog::readResrcFile) and a ResrcFile of
+// its own with a variant name.
+int resrcFile(const uint8_t* data, size_t size);
+// "spec\nname\n" then the bytes of a name convention file: NameConv::set on the spec, expansion,
+// reading the name back, a latest-file search and a Filename on the same convention.
+int nameConv(const uint8_t* data, size_t size);
+// One text taken as a time specification (NameConv::setLatest, Filename::set), a date label
+// (DateTool::decode), a cur_time text (DateTool::getSeconds), a forecast time (ForeTime::decode), a
+// fixed date and a time zone.
+int timeSpec(const uint8_t* data, size_t size);
+
+const Target* targets();  // ends with an entry whose name is null
+const Target* findTarget(const char* name);
+
+// A directory of this process for the files the entries write; removed when the process ends.
+const std::string& scratchDir();
+
+}  // namespace ZOLFuzz
