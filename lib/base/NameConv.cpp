@@ -2,6 +2,8 @@
 #include "base/NameConv.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,11 @@
 namespace ZOL {
 
 namespace {
+
+// Names one latest-file search may try per directory alternative: over two years of hourly files.
+// Every name costs a look at the disk, so a count typed or derived beyond this would keep a program
+// busy for many seconds without a sensible answer at its end.
+constexpr int kMaxSearch = 20000;
 
 // One template code: '%', an optional count, then a letter or "{resource}".
 struct Code {
@@ -291,15 +298,18 @@ int NameConv::setOffset(const char* templ) {
     }
     Code c;
     t += parseCode(t + 1, c) + 1;
-    int step = 0;
+    // Counts run to six digits: the product is taken in 64 bits, and a step the int cannot hold
+    // (over 68 years) is held at its largest value.
+    int64_t step = 0;
     switch (c.letter) {
       case 'd':
-      case 'j': step = c.count * 86400; break;
-      case 'h': step = c.count * 3600; break;
-      case 'n': step = c.count * 60; break;
+      case 'j': step = c.count * int64_t{86400}; break;
+      case 'h': step = c.count * int64_t{3600}; break;
+      case 'n': step = c.count * int64_t{60}; break;
       default: break;
     }
-    if (step > 0 && (best == Zol::MISS || step < best)) best = step;
+    if (step > INT_MAX) step = INT_MAX;
+    if (step > 0 && (best == Zol::MISS || step < best)) best = static_cast<int>(step);
   }
   return best;
 }
@@ -1048,7 +1058,7 @@ int NameConv::setLatest(const char* spec, NameConvFile& result) {
     int count = limit;
     if (min_time != Zol::MISS && off > 0) {
       long least = static_cast<long>(min_time) * 60 / off + 1;
-      if (least > count) count = static_cast<int>(least < 1000000 ? least : 1000000);
+      if (least > count) count = static_cast<int>(least < kMaxSearch ? least : kMaxSearch);
     }
     if (*s == '#' && std::isdigit(static_cast<unsigned char>(s[1]))) {
       s++;
@@ -1060,6 +1070,10 @@ int NameConv::setLatest(const char* spec, NameConvFile& result) {
     // A template without a time code names one file whatever the date: there is nothing to step.
     if (off == Zol::MISS || off <= 0) count = 1;
     if (count < 1) count = 1;
+    if (count > kMaxSearch) {
+      Zol::outWarning("NameConv: search of %d names cut to %d\n", count, kMaxSearch);
+      count = kMaxSearch;
+    }
     d = search(d, dir, count, s);
     dir = readSign(s);
   }

@@ -2,6 +2,7 @@
 // specifications and the latest-file search over a tree of dated files with a fixed "now".
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -365,6 +366,8 @@ TEST_F(NameConvTest, TimeStep) {
       {"%y%m%d%h", 3600}, {"%y%m%d", 86400},  {"%y%j", 86400},   {"%3h", 10800},
       {"%15n%h", 900},    {"%y%m", M},        {"%{d2}/x%h", 3600}, {"%0h", 3600},
       {"static", M},      {"", M},
+      // Six-digit counts: steps beyond what an int holds (68 years) stay at its largest value.
+      {"%888888h", INT_MAX}, {"%999999d%3h", 10800}, {"%999999n", 59999940},
   };
   NameConv nc;
   for (const auto& c : cases) {
@@ -720,6 +723,35 @@ TEST_F(NameConvTest, MinimumSizeAndMinimumTime) {
     nc.setLatest("la", r);
     EXPECT_EQ(dir("ruc/") + c.stamp + "_ruc.grb", r.getFilename());
     EXPECT_EQ(c.found, nc.isFound());
+  }
+}
+
+// Every name of a search is a look at the disk: a count beyond 20000 names (over two years of hourly
+// files) is cut, so that a mistyped count cannot keep a program busy for many seconds.
+TEST_F(NameConvTest, SearchCountsAreBounded) {
+  struct Case {
+    const char* spec;
+    const char* stamp;
+    bool warned;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"la#999", "08111400", false, "999 names from 14Z: the last is 998 hours back"},
+      {"la#20000", "06091407", false, "20000 names are allowed: 19999 hours back"},
+      {"la#999999", "06091407", true, "cut to 20000 names"},
+  };
+  put(dir("ruc/readme"), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.spec) + ": " + c.why);
+    setNow(2008, 12, 25, 14, 30);
+    NameConv nc("ruc4");
+    NameConvFile r;
+    testing::internal::CaptureStderr();
+    nc.setLatest(c.spec, r);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dir("ruc/") + c.stamp + "_ruc.grb", r.getFilename());
+    EXPECT_FALSE(nc.isFound());
+    EXPECT_EQ(c.warned, err.find("cut to 20000") != std::string::npos) << err;
   }
 }
 
