@@ -579,9 +579,14 @@ float Domain::adjustDir(float dir, const Point& p) const {
         d += std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     case LAMB:
+      // Meridians meet at the cone's apex, at the plane origin; the southern cone mirrors the
+      // northern one, as the polar stereographic planes do.
       if (p.x == kMiss || p.y == kMiss) return kMiss;
       if (xfactor == kMiss) computeConstants();
-      d -= std::atan2(double(p.x), -scale * double(p.y)) / kDeg;
+      if (exact[3] > 0)
+        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        d += std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     case SAT: {
       // No closed form on the satellite's view: step 1 km along the direction and look.
@@ -621,7 +626,10 @@ float Domain::unadjustDir(float dir, const Point& p) const {
     case LAMB:
       if (p.x == kMiss || p.y == kMiss) return kMiss;
       if (xfactor == kMiss) computeConstants();
-      d += std::atan2(double(p.x), -scale * double(p.y)) / kDeg;
+      if (exact[3] > 0)
+        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     default:
       break;
