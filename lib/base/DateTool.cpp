@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,9 +107,12 @@ int DateTool::getMinutes(const char* s) {
       if (errno) return 0;
     }
   }
+  // Hours and minutes are bounded before they are combined, so that the sum is taken in range and
+  // a count too large for an int is refused rather than wrapped.
+  if (h > 35791394 || h < -35791394 || m > INT_MAX || m < -INT_MAX) return 0;
   // The sign of the text holds for the minutes too: "-0:30" is half an hour back.
   long total = h * 60 + (negative ? -m : m);
-  if (h > 35791394 || h < -35791394) return 0;
+  if (total > INT_MAX || total < -INT_MAX) return 0;
   return static_cast<int>(total);
 }
 

@@ -269,7 +269,10 @@ TEST(DateTool, ForecastCaptionsMoveByHours) {
 TEST(DateTool, Minutes) {
   struct Case { const char* text; int expect; };
   const Case cases[] = {{"1:30", 90}, {"-1:30", -90}, {"5", 300}, {"-0:30", -30}, {"0:45", 45},
-                        {"abc", 0},   {"", 0},         {":30", 0}, {"2:", 120}};
+                        {"abc", 0},   {"", 0},         {":30", 0}, {"2:", 120},
+                        // Counts beyond an int of minutes are refused, never wrapped.
+                        {"35791394:7", 2147483647}, {"35791394:8", 0}, {"1:9999999999", 0},
+                        {"2008122200812251225/12", 0}, {"-35791394:7", -2147483647}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(DateTool::getMinutes(c.text), c.expect);
