@@ -21,6 +21,15 @@
 #include "base/String.h"
 #include "base/Timezone.h"
 #include "base/Zol.h"
+#include "geo/CityData.h"
+#include "geo/CityFile.h"
+#include "geo/CityTool.h"
+#include "geo/Domain.h"
+#include "geo/DomainTool.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "geo/Point.h"
+#include "geo/Region.h"
 
 using namespace ZOL;
 
@@ -29,7 +38,7 @@ namespace ZOLFuzz {
 namespace {
 
 // Files the entries write into the scratch directory; removed with it at exit.
-const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", nullptr};
+const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -188,11 +197,93 @@ int timeSpec(const uint8_t* data, size_t size) {
   return status;
 }
 
+int cityFile(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string path = scratchFile("sao.cty");
+  if (!writeInput(path, data, size)) return 0;
+  Zol::setDatabasePath(scratchDir().c_str());
+
+  CityFile file;
+  int status = file.open(path.c_str());
+  CityData station;
+  while (file.read(station) == 1) {
+  }
+  file.rewind();
+  file.read(station);
+  file.close();
+
+  // The look-ups that domain texts and the station lists make.
+  const char* const names[] = {"KDEN", "DENVER", "72565", "sydney"};
+  for (const char* name : names) {
+    CityTool::search(nullptr, name, station);
+    EarthPoint where;
+    CityTool::locate("sao.cty", name, where);
+  }
+  resetProgram();
+  return status;
+}
+
+namespace {
+
+// One station the user-route decode can find by identifier.
+const char kStation[] = "DENVER          CO US KDEN M1U  39.86 -104.67 1640 72565 3\n";
+
+// Forward and inverse transforms of the points a reader or a plot asks for first.
+void exerciseDomain(Domain& d) {
+  String text;
+  d.toString(text);
+  Point p;
+  EarthPoint e(40.0f, -100.0f);
+  GridPoint g;
+  d.tran(e, p);
+  d.tran(p, e);
+  d.tran(e, g);
+  d.tran(g, e);
+  for (int corner = 0; corner < 4; corner++) {
+    d.tran(corner, e);
+    d.tran(corner, g);
+  }
+  d.tranCenter(p);
+  d.within(e);
+  d.where(p);
+  d.getMapFactor(e);
+  d.setLimits();
+}
+
+}  // namespace
+
+int domainText(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string text = takeLine(data, size);
+  if (!writeInput(scratchFile("zol.reg"), data, size)) return 0;
+  if (!writeInput(scratchFile("sao.cty"), reinterpret_cast<const uint8_t*>(kStation), sizeof kStation - 1)) {
+    return 0;
+  }
+  Zol::setDatabasePath(scratchDir().c_str());
+
+  // As a grid or image file's header holds it: the full form only.
+  Domain stored;
+  int status = DomainTool::decodeText(stored, text.c_str());
+  if (status == 1) exerciseDomain(stored);
+  // As a user types it: templates, stations and regions.
+  Domain typed;
+  if (DomainTool::decode(typed, text.c_str()) == 1) {
+    exerciseDomain(typed);
+    status = 1;
+  }
+  String region;
+  Region::get(nullptr, text.c_str(), region);
+  resetProgram();
+  return status;
+}
+
 const Target* targets() {
   static const Target list[] = {
       {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
       {"nameconv", nameConv, "name convention files and convention specs"},
       {"timespec", timeSpec, "time specifications, date labels, forecast times, zones"},
+      {"cityfile", cityFile, "station database files and station look-ups"},
+      {"domaintext", domainText, "domain texts, region files and map transforms"},
       {nullptr, nullptr, nullptr},
   };
   return list;

@@ -29,6 +29,14 @@ int nameConv(const uint8_t* data, size_t size);
 // fixed date and a time zone.
 int timeSpec(const uint8_t* data, size_t size);
 
+// Station file bytes: CityFile over the whole file, and CityTool look-ups in it as the station
+// database ("sao.cty").
+int cityFile(const uint8_t* data, size_t size);
+// "text\n" then the bytes of a region file ("zol.reg" on the database path): the text decoded as a
+// data file's domain text (DomainTool::decodeText) and as a user's (DomainTool::decode, with region
+// and station look-ups), the region looked up, and the decoded domain's transforms exercised.
+int domainText(const uint8_t* data, size_t size);
+
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);
 
