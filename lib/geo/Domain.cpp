@@ -197,8 +197,9 @@ int Domain::setLimits() {
     limits.init();
     return 1;
   }
-  double hw = (nx - 1) * 0.5 * double(dx);
-  double hh = (ny - 1) * 0.5 * double(dy);
+  // Sizes come from texts and files: the extent is taken in double, where any int count fits.
+  double hw = (double(nx) - 1) * 0.5 * double(dx);
+  double hh = (double(ny) - 1) * 0.5 * double(dy);
   limits.xmin = float(c.x - hw);
   limits.xmax = float(c.x + hw);
   limits.ymin = float(c.y - hh);

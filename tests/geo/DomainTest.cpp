@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -219,6 +220,23 @@ TEST(Domain, TextOfHugeValues) {
   EXPECT_NE(t.find(",-2147483647,2147483647,"), std::string::npos) << t;
   EXPECT_EQ(std::count(t.begin(), t.end(), ','), 6);
   EXPECT_EQ(std::count(t.begin(), t.end(), ':'), 5);
+}
+
+// Cell counts come from texts and files: the extent of any int count is taken without overflow.
+TEST(Domain, ExtentOfExtremeCounts) {
+  DomainVal v;
+  v.proj = Domain::XY;
+  v.clat = 0;
+  v.clon = 0;
+  v.dx = 1;
+  v.dy = 1;
+  v.nx = INT_MIN;
+  v.ny = INT_MAX;
+  Domain d;
+  ASSERT_EQ(d.set(v), 1);
+  Rect r = d.getLimits();
+  EXPECT_FLOAT_EQ(r.xmax - r.xmin, -2147483649.0f);
+  EXPECT_FLOAT_EQ(r.ymax - r.ymin, 2147483646.0f);
 }
 
 TEST(Domain, ProjectionNames) {
