@@ -57,6 +57,7 @@ public:
   int print() const;
 
 private:
+  class SourceText;
   int alloc(int n);    // frees the list, then n null entries
   void freeAll();
   const char* entry(int i) const;  // entry i, "" for an empty entry, null when out of range
