@@ -321,6 +321,35 @@ TEST(ImgZolFile, LabelsAndDateRoundTrip) {
   EXPECT_EQ(date.hour, 12);
 }
 
+// Other writers may cut the pixels into streams of any size: one stream for the whole image (whose
+// output outgrows the inflate area many times over), or streams with a few bytes too many.
+TEST(ImgZolFile, ForeignStreamLayouts) {
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* streams;  // Python expression of the pixel part; p holds the 300 x 200 pixels
+    int ok;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"zlib.compress(p)", 1, "one stream for everything"},
+      {"zlib.compress(p[:7]) + zlib.compress(p[7:50000]) + zlib.compress(p[50000:])", 1, "uneven streams"},
+      {"zlib.compress(p + bytes(10))", 1, "a few bytes too many are dropped"},
+      {"zlib.compress(p + bytes(3 << 20))", 0, "megabytes too many"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("f.imgz");
+    python(dir, std::string("import zlib\np = bytes((i * 7 + i // 300) % 256 for i in range(60000))\n") +
+                    "open('" + path + "', 'wb').write(b'ZOLIMG4Z\\n\\n\\n300 200\\n' + " + c.streams + ")\n");
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ImageFile().read(path.c_str(), img), c.ok);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(img.validData());
+    EXPECT_EQ(img.getVal(299, 199), (59999 * 7 + 59999 / 300) % 256);
+  }
+}
+
 // Files that are cut short or claim more than they hold answer 0 with a warning.
 TEST(ImgZolFile, DamagedFilesAreRefused) {
   ZOLTest::TempDir dir;
