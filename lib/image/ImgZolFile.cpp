@@ -501,6 +501,7 @@ int ImgZolFile::writeCompressed(Image& img) {
     Zol::outError("Unable to allocate deflate buffers\n");
     return 0;
   }
+  // One deflate stream serves every block: init() starts it over for each.
   Zlib z(0);
   int fill = 0;
   int ok = 1;
@@ -515,7 +516,6 @@ int ImgZolFile::writeCompressed(Image& img) {
     } else if (file.write(out, n) != n) {
       ok = 0;
     }
-    z.finish();
     fill = 0;
   };
   int w = img.getWidth();
@@ -536,6 +536,7 @@ int ImgZolFile::writeCompressed(Image& img) {
     }
   }
   if (ok && fill > 0) flush();
+  z.finish();
   delete[] block;
   delete[] out;
   return ok;
