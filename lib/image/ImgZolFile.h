@@ -61,7 +61,6 @@ private:
   int writeBlocks(Image& img);
   int writePixels(Image& img);
   int writeCompressed(Image& img);
-  int finishWrite(int ok);
 
   int type;
   int dtype;
@@ -72,7 +71,6 @@ private:
   bool opened;
   String name;       // the name given to open, for resolving an external pixel file
   String temp_name;  // a file being written lives here until it is complete
-  bool written;      // the write completed and the file may take its final name
 };
 
 }  // namespace ZOL
