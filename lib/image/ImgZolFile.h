@@ -11,8 +11,6 @@
 
 namespace ZOL {
 
-class Zlib;
-
 // Layout of a file:
 //   "ZOLIMG" and flag letters ('4' version 4, 'Z' compressed pixels, 'V' value block, 'C' cutoff block,
 //   '*' pixels in an external file), the date label line, the description line, the domain line
