@@ -1,0 +1,323 @@
+#include "base/File.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "base/Buffer.h"
+#include "base/FileTool.h"
+#include "base/String.h"
+#include "base/Zol.h"
+
+namespace ZOL {
+
+namespace {
+
+// While bytes go into a pipe whose command has already ended, the system raises SIGPIPE, which would
+// end the whole program without a word. The guard blocks it for the calling thread, takes away a
+// signal that the write raised, and lets the write report its failure (EPIPE) instead.
+class PipeSignalGuard {
+public:
+  explicit PipeSignalGuard(bool active) : active(active), wasPending(false) {
+    if (!active) return;
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    wasPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+  }
+  ~PipeSignalGuard() {
+    if (!active) return;
+    if (!wasPending) {
+      sigset_t pending;
+      sigemptyset(&pending);
+      sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, SIGPIPE);
+        struct timespec zero = {0, 0};
+        while (sigtimedwait(&only, nullptr, &zero) == -1 && errno == EINTR) {
+        }
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  PipeSignalGuard(const PipeSignalGuard&) = delete;
+  PipeSignalGuard& operator=(const PipeSignalGuard&) = delete;
+
+private:
+  bool active;
+  bool wasPending;
+  sigset_t old;
+};
+
+}  // namespace
+
+File::File() : type(0), stype(0), fp(nullptr), opened(false), access(0), shared(1) {}
+
+File::File(const char* name, const char* mode) : File() { open(name, mode); }
+
+File::File(const String& name, const char* mode) : File() { open(name.get(), mode); }
+
+File::File(const char* name, int mode) : File() { open(name, mode); }
+
+File::~File() { close(); }
+
+int File::reset() {
+  type = 0;
+  stype = 0;
+  fp = nullptr;
+  opened = false;
+  access = 0;
+  return 1;
+}
+
+int File::open(const String& name, const char* mode) { return open(name.get(), mode); }
+
+int File::open(const char* name, int code) {
+  if (code == READ) return open(name, "r");
+  if (code == WRITE) return open(name, "w");
+  if (code == APPEND) return open(name, "a");
+  close();
+  return 0;
+}
+
+int File::open(const char* name, const char* mode) {
+  close();  // a File re-opened lets go of what it held
+  reset();
+  if (!name || !mode) return 0;
+  bool pipeMode = false;
+  if (mode[0] == 'p') {
+    pipeMode = true;
+    mode++;
+  }
+  access = mode[0] == 'r' ? 0 : 1;
+
+  if (FileTool::isStdio(name)) {
+    fp = mode[0] == 'r' ? stdin : stdout;
+    stype = 1;
+    opened = true;
+    return 1;
+  }
+
+  const char* command = pipeMode ? name : (name[0] == '|' ? name + 1 : nullptr);
+  if (command) {
+    // A command runs only to receive what the program writes; a pipe to read from is refused, so
+    // that no name can start a process by being read.
+    if (access == 0 || !*command) {
+      access = 0;
+      return 0;
+    }
+    fflush(nullptr);  // the command must not inherit and repeat unwritten output
+    fp = popen(command, "w");
+    if (!fp) {
+      access = 0;
+      return 0;
+    }
+    type = 1;
+    opened = true;
+    return 1;
+  }
+
+  String path;
+  FileTool::addUserPath(name, path);
+  if (mode[0] == 'w' || mode[0] == 'a') FileTool::makeDir(path.get());
+  fp = fopen(path.get(), mode);
+  if (!fp) {
+    access = 0;
+    return 0;
+  }
+  opened = true;
+  return 1;
+}
+
+int File::close() {
+  if (!opened) {
+    reset();
+    return 0;
+  }
+  bool ok = true;
+  if (stype == 1) {
+    if (access == 1 && (ferror(fp) || fflush(fp) != 0)) ok = false;
+    opened = false;
+    return ok ? 1 : 0;  // the standard stream itself stays usable, and fp keeps it
+  }
+  if (type == 1) {
+    PipeSignalGuard guard(true);
+    if (ferror(fp) || fflush(fp) != 0) ok = false;
+    int status = pclose(fp);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+  } else {
+    if (access == 1 && (ferror(fp) || fflush(fp) != 0)) ok = false;
+    if (fclose(fp) != 0) ok = false;
+  }
+  reset();
+  return ok ? 1 : 0;
+}
+
+int File::read(void* buf, int n) {
+  if (!canRead()) return -1;
+  if (!buf || n <= 0) return 0;
+  return (int)fread(buf, 1, (size_t)n, fp);
+}
+
+int File::read(void* buf, int size, int count) {
+  if (!canRead()) return -1;
+  if (!buf || size <= 0 || count <= 0) return 0;
+  return (int)fread(buf, (size_t)size, (size_t)count, fp);
+}
+
+int File::read(Buffer& b) {
+  if (!canRead()) return -1;
+  int room = b.getMax() - b.getSize();
+  if (room > 0) {
+    size_t got = fread(b.getData() + b.getSize(), 1, (size_t)room, fp);
+    b.setSize(b.getSize() + (int)got);
+  }
+  return b.getSize();
+}
+
+int File::read(Buffer& b, int n) {
+  if (!canRead()) return -1;
+  if (!b.check(n)) {
+    Zol::outError("File::read: unable to allocate %d bytes\n", n);
+    return -1;
+  }
+  while (b.getSize() < n) {
+    size_t got = fread(b.getData() + b.getSize(), 1, (size_t)(n - b.getSize()), fp);
+    if (got == 0) break;
+    b.setSize(b.getSize() + (int)got);
+  }
+  return b.getSize();
+}
+
+int File::getLine(char* buf, int n) {
+  if (!buf || n <= 0) return 0;
+  buf[0] = '\0';
+  if (!canRead() || n == 1) return 0;
+  int k = 0;
+  while (k < n - 1) {
+    int c = getc(fp);
+    if (c == EOF) break;
+    buf[k++] = (char)c;
+    if (c == '\n') break;
+  }
+  buf[k] = '\0';
+  return k;
+}
+
+int File::getLine(String& s) {
+  int n = s.maxLength();
+  s.clear();
+  int k = getLine(s.get(), n);
+  s.reset();
+  return k;
+}
+
+int File::readLine(char* buf, int n, bool* cut) {
+  if (cut) *cut = false;
+  int k = getLine(buf, n);
+  if (k <= 0 || buf[k - 1] == '\n') return k;
+  if (k == n - 1) {
+    // The line did not fit: throw its tail away. A lone newline left over is no loss.
+    int c = getc(fp);
+    if (c == EOF || c == '\n') return k;
+    if (cut) *cut = true;
+    skipLine();
+  }
+  return k;
+}
+
+int File::readLine(String& s, bool* cut) {
+  int n = s.maxLength();
+  s.clear();
+  int k = readLine(s.get(), n, cut);
+  s.reset();
+  return k;
+}
+
+int File::skipLine() {
+  if (!canRead()) return 0;
+  int c;
+  while ((c = getc(fp)) != EOF && c != '\n') {
+  }
+  return 1;
+}
+
+int File::scanf(const char* format, ...) {
+  if (!canRead() || !format) return -1;
+  va_list args;
+  va_start(args, format);
+  int n = vfscanf(fp, format, args);
+  va_end(args);
+  return n;
+}
+
+int File::write(const void* data, int n) {
+  if (!opened || !fp) return -1;
+  if (!data || n <= 0) return 0;
+  PipeSignalGuard guard(type == 1);
+  return (int)fwrite(data, 1, (size_t)n, fp);
+}
+
+int File::write(const void* data, int size, int count) {
+  if (!opened || !fp) return -1;
+  if (!data || size <= 0 || count <= 0) return 0;
+  PipeSignalGuard guard(type == 1);
+  return (int)fwrite(data, (size_t)size, (size_t)count, fp);
+}
+
+int File::printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = vprintf(format, args);
+  va_end(args);
+  return n;
+}
+
+int File::vprintf(const char* format, va_list args) {
+  if (!opened || !fp || !format) return 0;
+  PipeSignalGuard guard(type == 1);
+  return vfprintf(fp, format, args);
+}
+
+bool File::endFile() const { return opened && fp && type == 0 && stype == 0 && feof(fp); }
+
+int File::rewind() {
+  if (opened && fp && type == 0 && stype == 0) ::rewind(fp);
+  return 1;
+}
+
+int64_t File::tell() const {
+  if (!opened || !fp || type == 1) return -1;
+  return (int64_t)ftello(fp);
+}
+
+int File::seek(int64_t offset, int whence) {
+  if (!opened || !fp || type == 1) return -1;
+  return fseeko(fp, (off_t)offset, whence) == 0 ? 0 : -1;
+}
+
+int64_t File::bytesLeft() const {
+  if (!opened || !fp || type == 1) return -1;
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  off_t pos = ftello(fp);
+  if (pos < 0) return -1;
+  return pos >= st.st_size ? 0 : (int64_t)(st.st_size - pos);
+}
+
+int File::setShare(int flag) {
+  shared = flag;
+  return 1;
+}
+
+}  // namespace ZOL

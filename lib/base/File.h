@@ -1,0 +1,91 @@
+// One open file, pipe or standard stream: every reader and writer of the library goes through it.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/FileAttr.h"
+
+namespace ZOL {
+
+class Buffer;
+class String;
+
+// Names: "-", "std" and "stdn" (any case) are the standard streams; a name starting with '|' (or a mode
+// starting with 'p') is a shell command that the file writes into: pipes are opened for writing only,
+// a pipe for reading is refused and no process starts. '~' expands to a home directory, and writing
+// a file creates its missing parent directories.
+// Results: counts, 1/0, or -1 when the object cannot do the operation (nothing open, or a read on a pipe).
+// Offsets and sizes are 64-bit, so files over 2 GiB work.
+class File : public FileAttr {
+public:
+  File();
+  File(const char* name, const char* mode);
+  File(const String& name, const char* mode);
+  File(const char* name, int mode);
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // 1 when open, else 0 (and the object stays closed). A File that still holds a stream closes it first.
+  int open(const char* name, const char* mode);
+  int open(const String& name, const char* mode);
+  int open(const char* name, int code);  // READ "r", WRITE "w", APPEND "a"; any other code 0
+  bool isOpen() const { return opened; }
+  bool isPipe() const { return type == 1; }
+  bool isStdio() const { return stype == 1; }
+  bool isWriting() const { return access == 1; }
+  FILE* getFP() const { return fp; }
+  // 1 when everything written reached its destination; 0 when nothing was open or when the final
+  // flush, the close or the pipe's command failed (a failed close is a failed write).
+  int close();
+
+  // Reading (refused on pipes: -1).
+  int read(void* buf, int n);                // bytes read, 0 at end of file
+  int read(void* buf, int size, int count);  // items read
+  int read(Buffer& b);         // into the buffer's free space; the buffer's new length, -1 when not open
+  int read(Buffer& b, int n);  // until the buffer holds n bytes or the file ends; its new length
+  // One line, in pieces: up to and including the newline, at most n-1 characters, then a NUL; the
+  // characters stored, 0 at end of file (or on a pipe, or when nothing is open). A longer line comes
+  // back over successive calls.
+  int getLine(char* buf, int n);
+  int getLine(String& s);  // n = the String's capacity
+  // One whole line: like getLine, but the tail of a line longer than n-1 characters is read and thrown
+  // away, so it never passes for a line of its own. *cut (when given) tells whether anything but the
+  // newline was dropped. Every reader of text lines uses this.
+  int readLine(char* buf, int n, bool* cut = nullptr);
+  int readLine(String& s, bool* cut = nullptr);  // n = the String's capacity
+  int skipLine();  // drops characters through the next newline; 1, or 0 for a pipe / nothing open
+  int scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+
+  // Writing (files, standard streams and pipes); -1 when nothing is open.
+  int write(const void* data, int n);                // bytes written
+  int write(const void* data, int size, int count);  // items written
+  int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));  // 0 when nothing open
+  int vprintf(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+  // Position (plain files and standard streams).
+  bool endFile() const;  // a plain file at its end; false for standard streams and pipes
+  int rewind();
+  int64_t tell() const;  // -1 for a pipe or when nothing is open
+  int seek(int64_t offset, int whence);  // 0 done, -1 failed (also for a pipe or nothing open)
+  // Bytes between the position and the end of a plain file, -1 when not known (a check for counts
+  // read from the file before they are trusted).
+  int64_t bytesLeft() const;
+  int setShare(int flag);
+  int getShare() const { return shared; }
+
+private:
+  int reset();
+  bool canRead() const { return opened && type == 0 && fp != nullptr; }
+
+  int type;    // 0 a file or standard stream, 1 a pipe
+  int stype;   // 1 a standard stream
+  FILE* fp;
+  bool opened;
+  int access;  // 1 writing or appending
+  int shared;
+};
+
+}  // namespace ZOL

@@ -1,0 +1,152 @@
+// A usable map domain: plane extent, view and cached projection constants, with the transforms
+// between earth points, plane points and grid points.
+#pragma once
+
+#include "geo/DomainVal.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "geo/Point.h"
+#include "geo/Rect.h"
+
+namespace ZOL {
+
+class Points;
+class String;
+
+// Plane coordinates of the map projections are in units of 100 km (earth radius 63.7122); grid
+// column 0 is the western edge and row 0 the northern edge (plane y grows upward, rows downward).
+//
+// The projection constants are cached: xfactor = -9999 marks them stale and the first transform
+// after a change recomputes them (the cache members are mutable, so transforms work on a const
+// domain). Every set form ends in setParam(), which refreshes the derived values; callers that change
+// record fields directly call setParam() afterwards.
+//
+// The forward transform writes its longitude wrap (into -180..180) and its latitude clamps back into
+// the caller's earth point. Transforms answer 1, or 0 when the point is not visible or off the earth
+// (both outputs then -9999); non-finite coordinates and longitudes beyond ten turns are refused the
+// same way.
+class Domain : public DomainVal {
+public:
+  // Sphere radius and the ellipsoid's equatorial and polar radii, in 100 km.
+  static constexpr float earth_rad = 63.7122f;
+  static constexpr float earth_maj = 63.781368f;
+  static constexpr float earth_min = 63.56752f;
+  // Plane width of one turn of the earth in the latitude-longitude and Mercator planes.
+  static constexpr float OFFSET_LL = 360.0f;
+  static constexpr float OFFSET_MERC = 400.31558f;
+
+  Domain();
+
+  int init();
+
+  // Setting.
+  int set(const DomainVal& v);
+  int set(const char* text);  // the full domain text; 0 (domain unset) when it does not have the form
+  int set(int nx, int ny);    // a plain xy plane of that size, cells of 1, centre (0, 0)
+  // Fits the grid of the current projection so first is the upper-left and second the lower-right
+  // cell centre; 0 when a size is below 2, a point is not visible or the cells come out empty.
+  int set(EarthPoint& first, EarthPoint& second, int nx, int ny);
+  DomainVal get() const;
+  int getProj() const { return proj; }
+  float getPLat() const { return plat; }
+  float getPLon() const { return plon; }
+  float getCLat() const { return clat; }
+  float getCLon() const { return clon; }
+  int getNx() const { return nx; }
+  int getNy() const { return ny; }
+  float getDx() const { return dx; }
+  float getDy() const { return dy; }
+
+  int setParam();
+  int setLimits();
+  Rect getLimits() const { return limits; }
+  int getLimits(Rect& r) const;
+  int setView(const Rect& r);
+  float getVert() const;
+  float getAspect() const { return DomainVal::getAspect(); }
+  int printLimits() const;
+
+  // Earth and plane (forward and inverse transforms).
+  int tran(EarthPoint& e, Point& p) const;
+  int tran(const Point& p, EarthPoint& e) const;
+  // Grid and plane: 0 for a missing coordinate or an empty cell size.
+  int tran(const GridPoint& g, Point& p) const;
+  int tran(const Point& p, GridPoint& g) const;
+  // Earth and grid: both steps; 1 whatever the transforms answered.
+  int tran(EarthPoint& e, GridPoint& g) const;
+  int tran(const GridPoint& g, EarthPoint& e) const;
+  // Corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 centre; other codes answer 0.
+  int tran(int corner, Point& p) const;
+  int tran(int corner, GridPoint& g) const;
+  int tran(int corner, EarthPoint& e) const;
+  int tranCenter(Point& p) const;  // forward transform of (clat, clon)
+
+  // Position tests (an unset projection counts every point as inside).
+  bool within(const Point& p) const;
+  bool within(EarthPoint& e) const;
+  bool withinExt(const Point& p, float n) const;  // extent widened by n cells on every side
+  bool withinExt(EarthPoint& e, float n) const;
+  // 0 unset; else the keypad position: 1 above-left .. 5 inside .. 9 below-right.
+  int where(const Point& p) const;
+  int where(EarthPoint& e) const;
+
+  // Brings a plane x within one turn (latitude-longitude and Mercator): -1 moved west, 1 east, 0 not.
+  int adjust(Point& p) const;
+  int adjust(Points& list) const;
+  int scaleSize(int nx, int ny);
+  int scaleGrid(float f);
+  int pan(const Point& p);
+  int zoom(const Point& p, float f);
+
+  // Domain text.
+  int toString(String& out) const;
+  int print() const;
+  static int getProj(const char* name);  // the code of a projection name, -1 when unknown
+  static bool compare(const Domain& a, const Domain& b);
+  static bool compareProj(const Domain& a, const Domain& b);
+
+  // Between domains, offsets and distances.
+  static int translate(const Domain& from, const Domain& to, const Point& in, Point& out);
+  int offset(const Point& p, float bearing, float km, Point& out) const;
+  static int offsetLatLon(const EarthPoint& from, float bearing, float km, EarthPoint& to);
+  static float calcEarthDist(const EarthPoint& a, const EarthPoint& b);
+  // Bearing of b seen from a in degrees (polar stereographic: relative to the meridian at a).
+  float direct(const Point& a, const Point& b) const;
+  // Polar stereographic map factor at a latitude; 1 for the other projections.
+  float getMapFactor(const EarthPoint& e) const;
+
+  // Wind directions: north-relative to grid-relative and back, in 0..360; -9999 stays -9999.
+  float adjustDir(float dir, const Point& p) const;
+  float adjustDir(float dir, EarthPoint& e) const;
+  float unadjustDir(float dir, const Point& p) const;
+
+  // Lines across the edge of a cylindrical, conic or Mollweide map.
+  int offsetLine(Point& a, Point& b, int side) const;
+  int offsetLine(Points& list, int side) const;
+  int wrapLine(Point& a, Point& b) const;
+  int wrapLine(Points& list) const;
+
+  Rect limits;
+  Rect view;
+  float sat_rad;
+  float sat_rad2;
+  float sat_rad4;
+  float sat2_earth2;
+  mutable float earth_sat_ratio;
+  float earth_ratio;
+  float earth_ratio2;
+  float tlat1;
+  float tlat2;
+  mutable float xfactor;
+  mutable float mult;
+  mutable float yfactor;
+  mutable float scale;
+
+private:
+  int forward(EarthPoint& e, Point& p) const;
+  int inverse(const Point& p, EarthPoint& e) const;
+  int computeConstants() const;
+  float turnWidth(float y) const;
+};
+
+}  // namespace ZOL
