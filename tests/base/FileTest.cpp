@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Buffer.h"
+#include "base/File.h"
+#include "base/FileTool.h"
+#include "base/String.h"
+#include "support/TestSupport.h"
+
+using ZOL::Buffer;
+using ZOL::File;
+using ZOL::FileTool;
+using ZOLTest::readFile;
+using ZOLTest::TempDir;
+using ZOLTest::writeFile;
+
+TEST(File, WriteThenReadAPlainFile) {
+  TempDir tmp;
+  std::string path = tmp.file("a.bin");
+  File out(path.c_str(), "w");
+  ASSERT_TRUE(out.isOpen());
+  EXPECT_EQ(out.write("abc", 3), 3);
+  EXPECT_EQ(out.write("defg", 2, 2), 2);
+  EXPECT_EQ(out.printf("%d|%s\n", 42, "x"), 5);
+  EXPECT_EQ(out.tell(), 12);
+  EXPECT_EQ(out.close(), 1);
+  EXPECT_FALSE(out.isOpen());
+  EXPECT_EQ(out.getFP(), nullptr);
+  EXPECT_EQ(readFile(path), "abcdefg42|x\n");
+
+  File in(path.c_str(), File::READ);
+  ASSERT_TRUE(in.isOpen());
+  EXPECT_EQ(in.bytesLeft(), 12);
+  unsigned char buf[16];
+  EXPECT_EQ(in.read(buf, 2, 3), 3);
+  EXPECT_EQ(std::string((char*)buf, 6), "abcdef");
+  EXPECT_EQ(in.seek(-2, SEEK_END), 0);
+  EXPECT_EQ(in.tell(), 10);
+  EXPECT_EQ(in.read(buf, 10), 2);
+  EXPECT_TRUE(in.endFile());
+  EXPECT_EQ(in.read(buf, 10), 0);
+  in.rewind();
+  EXPECT_FALSE(in.endFile());
+  int n = 0;
+  char word[8];
+  EXPECT_EQ(in.scanf("abcdefg%d|%7s", &n, word), 2);
+  EXPECT_EQ(n, 42);
+  EXPECT_STREQ(word, "x");
+  EXPECT_EQ(in.seek(-1, SEEK_SET), -1) << "before the start";
+  EXPECT_EQ(in.close(), 1);
+}
+
+TEST(File, ModeCodesAndMissingFiles) {
+  TempDir tmp;
+  std::string path = tmp.file("m.txt");
+  File f;
+  EXPECT_EQ(f.open(path.c_str(), 3), 0);
+  EXPECT_EQ(f.open(path.c_str(), -1), 0);
+  EXPECT_FALSE(FileTool::exist(path.c_str()));
+  EXPECT_EQ(f.open(path.c_str(), File::READ), 0) << "absent file";
+  EXPECT_FALSE(f.isOpen());
+  ASSERT_EQ(f.open(path.c_str(), File::WRITE), 1);
+  f.printf("one\n");
+  f.close();
+  ASSERT_EQ(f.open(path.c_str(), File::APPEND), 1);
+  f.printf("two\n");
+  f.close();
+  EXPECT_EQ(readFile(path), "one\ntwo\n");
+  ZOL::String name(path.c_str());
+  File g(name, "r");
+  EXPECT_TRUE(g.isOpen());
+  EXPECT_EQ(f.open((const char*)nullptr, "r"), 0);
+  EXPECT_EQ(f.open(path.c_str(), (const char*)nullptr), 0);
+}
+
+TEST(File, ClosedObjectRefusesEverything) {
+  File f;
+  unsigned char b[4];
+  char line[8] = "x";
+  Buffer buf(10);
+  EXPECT_EQ(f.read(b, 4), -1);
+  EXPECT_EQ(f.read(b, 1, 4), -1);
+  EXPECT_EQ(f.read(buf), -1);
+  EXPECT_EQ(f.read(buf, 4), -1);
+  EXPECT_EQ(f.write(b, 4), -1);
+  EXPECT_EQ(f.write(b, 1, 4), -1);
+  EXPECT_EQ(f.printf("x"), 0);
+  int v;
+  EXPECT_EQ(f.scanf("%d", &v), -1);
+  EXPECT_EQ(f.getLine(line, 8), 0);
+  EXPECT_STREQ(line, "");
+  EXPECT_EQ(f.readLine(line, 8), 0);
+  EXPECT_EQ(f.skipLine(), 0);
+  EXPECT_EQ(f.tell(), -1);
+  EXPECT_EQ(f.seek(0, SEEK_SET), -1) << "a failure, not fseek's success";
+  EXPECT_EQ(f.bytesLeft(), -1);
+  EXPECT_FALSE(f.endFile());
+  EXPECT_EQ(f.rewind(), 1);
+  EXPECT_EQ(f.close(), 0);
+}
+
+TEST(File, GetLineReadsALongLineInPieces) {
+  TempDir tmp;
+  std::string path = tmp.file("l.txt");
+  writeFile(path, "abcdefg\nhi");
+  File f(path.c_str(), "r");
+  char buf[5];
+  EXPECT_EQ(f.getLine(buf, 5), 4);
+  EXPECT_STREQ(buf, "abcd");
+  EXPECT_EQ(f.getLine(buf, 5), 4);
+  EXPECT_STREQ(buf, "efg\n");
+  EXPECT_EQ(f.getLine(buf, 5), 2);
+  EXPECT_STREQ(buf, "hi");
+  EXPECT_EQ(f.getLine(buf, 5), 0);
+  EXPECT_STREQ(buf, "");
+  f.rewind();
+  EXPECT_EQ(f.getLine(buf, 1), 0) << "no room for a character";
+  ZOL::String s(6);
+  EXPECT_EQ(f.getLine(s), 5);
+  EXPECT_STREQ(s.get(), "abcde");
+  EXPECT_EQ(s.length(), 5);
+}
+
+TEST(File, ReadLineDropsTheTailOfALongLine) {
+  struct Case {
+    const char* text;
+    int size;
+    const char* lines;  // the lines read, each followed by '|'; '*' marks a cut line
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abcdefg\nhi\n", 5, "abcd*|hi\n|", "the tail efg is dropped, not read as a line"},
+      {"abcd\nhi\n", 5, "abcd|hi\n|", "exactly size-1 characters: only the newline is left over"},
+      {"abc\nhi\n", 5, "abc\n|hi\n|", "a short line keeps its newline"},
+      {"abcdefg", 5, "abcd*|", "a long last line without newline"},
+      {"abcd", 5, "abcd|", "a full last line without newline"},
+      {"\n\nx\n", 5, "\n|\n|x\n|", "empty lines are lines"},
+      {"", 5, "", "empty file"},
+      {"0123456789012345678901234567890123456789\nshort\n", 11, "0123456789*|short\n|", "a line of four pieces"},
+      {"ab\r\ncd\n", 3, "ab*|cd|", "a carriage return is part of the tail"},
+  };
+  TempDir tmp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = tmp.file("r.txt");
+    writeFile(path, c.text);
+    File f(path.c_str(), "r");
+    std::string got;
+    char buf[64];
+    bool cut = false;
+    int n;
+    while ((n = f.readLine(buf, c.size, &cut)) > 0) {
+      EXPECT_EQ(n, (int)strlen(buf));
+      got += std::string(buf) + (cut ? "*" : "") + "|";
+    }
+    EXPECT_EQ(got, c.lines);
+  }
+  std::string path = tmp.file("s.txt");
+  writeFile(path, "0123456789abc\nnext\n");
+  File f(path.c_str(), "r");
+  ZOL::String s(8);
+  EXPECT_EQ(f.readLine(s), 7);
+  EXPECT_STREQ(s.get(), "0123456");
+  EXPECT_EQ(f.readLine(s), 5);
+  EXPECT_STREQ(s.get(), "next\n");
+  EXPECT_EQ(f.readLine(s), 0);
+}
+
+TEST(File, SkipLine) {
+  TempDir tmp;
+  std::string path = tmp.file("k.txt");
+  writeFile(path, "first line\nsecond\n");
+  File f(path.c_str(), "r");
+  EXPECT_EQ(f.skipLine(), 1);
+  char buf[20];
+  EXPECT_EQ(f.getLine(buf, 20), 7);
+  EXPECT_STREQ(buf, "second\n");
+  EXPECT_EQ(f.skipLine(), 1) << "at the end of the file";
+}
+
+TEST(File, PipesAreForWritingOnly) {
+  TempDir tmp;
+  std::string target = tmp.file("piped.txt");
+  std::string name = "|cat > '" + target + "'";
+  File p(name.c_str(), "w");
+  ASSERT_TRUE(p.isOpen());
+  EXPECT_TRUE(p.isPipe());
+  EXPECT_EQ(p.printf("line %d\n", 1), 7);
+  EXPECT_EQ(p.write("raw\n", 4), 4);
+  unsigned char b[4];
+  char line[8];
+  EXPECT_EQ(p.read(b, 4), -1);
+  EXPECT_EQ(p.getLine(line, 8), 0);
+  EXPECT_EQ(p.skipLine(), 0);
+  EXPECT_EQ(p.tell(), -1);
+  EXPECT_EQ(p.seek(0, SEEK_SET), -1);
+  EXPECT_FALSE(p.endFile());
+  EXPECT_EQ(p.close(), 1) << "the command waited for, and it succeeded";
+  EXPECT_EQ(readFile(target), "line 1\nraw\n");
+
+  // The pipe mode: the whole name is the command.
+  std::string target2 = tmp.file("piped2.txt");
+  std::string cmd = "cat > '" + target2 + "'";
+  ASSERT_EQ(p.open(cmd.c_str(), "pw"), 1);
+  p.printf("via mode\n");
+  EXPECT_EQ(p.close(), 1);
+  EXPECT_EQ(readFile(target2), "via mode\n");
+}
+
+TEST(File, PipeForReadingStartsNoProcess) {
+  TempDir tmp;
+  struct Case {
+    std::string name;
+    const char* mode;
+    const char* why;
+  };
+  std::string x = tmp.file("x");
+  const Case cases[] = {
+      {"|touch '" + x + "'", "r", "a '|' name read"},
+      {"|touch '" + x + "'", "rb", "binary read"},
+      {"touch '" + x + "'", "pr", "the pipe mode for reading"},
+      {"|touch '" + x + "'", "pr", "both"},
+      {"|", "w", "no command at all"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    File f;
+    EXPECT_EQ(f.open(c.name.c_str(), c.mode), 0);
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_EQ(f.close(), 0);
+  }
+  usleep(100 * 1000);  // a wrongly started command would have had time to run
+  EXPECT_FALSE(FileTool::exist(x.c_str()));
+  File r(("|touch '" + x + "'").c_str(), File::READ);
+  EXPECT_FALSE(r.isOpen());
+  EXPECT_FALSE(FileTool::exist(x.c_str()));
+}
+
+TEST(File, FailedCommandOrWriteFailsTheClose) {
+  File f("|exit 3", "w");
+  ASSERT_TRUE(f.isOpen());
+  EXPECT_EQ(f.close(), 0) << "the command's failure is the file's failure";
+
+  // The reader ends at once; writing on into the pipe must neither kill this program nor pass.
+  File g("|true", "w");
+  ASSERT_TRUE(g.isOpen());
+  usleep(100 * 1000);
+  std::string block(1 << 16, 'x');
+  for (int i = 0; i < 16; i++) g.write(block.data(), (int)block.size());
+  EXPECT_EQ(g.close(), 0);
+}
+
+TEST(File, FullDeviceFailsTheClose) {
+  if (!FileTool::isDevice("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  File f("/dev/full", "w");
+  ASSERT_TRUE(f.isOpen());
+  EXPECT_EQ(f.write("abc", 3), 3) << "buffered, the failure shows at the flush";
+  EXPECT_EQ(f.close(), 0);
+
+  File g("/dev/full", "w");
+  std::string block(1 << 16, 'x');
+  g.write(block.data(), (int)block.size());  // fails on the way
+  EXPECT_EQ(g.close(), 0);
+}
+
+TEST(File, StandardStreams) {
+  File in("-", "r");
+  ASSERT_TRUE(in.isOpen());
+  EXPECT_EQ(in.getFP(), stdin);
+  EXPECT_TRUE(in.isStdio());
+  EXPECT_FALSE(in.endFile());
+  EXPECT_EQ(in.close(), 1);
+  EXPECT_EQ(in.getFP(), stdin) << "a closed standard stream keeps its stream";
+
+  File out("STD", "w");
+  ASSERT_TRUE(out.isOpen());
+  EXPECT_EQ(out.getFP(), stdout);
+  testing::internal::CaptureStdout();
+  out.printf("to stdout %d\n", 1);
+  EXPECT_EQ(out.close(), 1);
+  printf("still usable\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "to stdout 1\nstill usable\n");
+
+  File pipeMode("stdn", "pw");
+  EXPECT_TRUE(pipeMode.isOpen()) << "a standard-stream name wins over the pipe mode";
+  EXPECT_FALSE(pipeMode.isPipe());
+  EXPECT_EQ(pipeMode.getFP(), stdout);
+}
+
+TEST(File, ReopeningClosesWhatItHeld) {
+  TempDir tmp;
+  std::string a = tmp.file("a.txt"), b = tmp.file("b.txt");
+  File f(a.c_str(), "w");
+  f.printf("kept");
+  ASSERT_EQ(f.open(b.c_str(), "w"), 1);
+  EXPECT_EQ(readFile(a), "kept") << "the first file was flushed and closed";
+  f.printf("second");
+  f.close();
+  EXPECT_EQ(readFile(b), "second");
+}
+
+TEST(File, WritingCreatesParentDirectories) {
+  TempDir tmp;
+  std::string path = tmp.file("one/two/three.txt");
+  File f(path.c_str(), "w");
+  ASSERT_TRUE(f.isOpen());
+  f.printf("x");
+  EXPECT_EQ(f.close(), 1);
+  EXPECT_TRUE(FileTool::isDir(tmp.file("one/two").c_str()));
+  EXPECT_EQ(readFile(path), "x");
+  File r(tmp.file("new/dir/file.txt").c_str(), "r");
+  EXPECT_FALSE(r.isOpen());
+  EXPECT_FALSE(FileTool::exist(tmp.file("new").c_str())) << "reading creates nothing";
+}
+
+TEST(File, TildeExpandsToTheHomeDirectory) {
+  struct passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  std::string home = pw->pw_dir;
+  std::string top = "zoltest_frame_" + std::to_string(getpid());
+  std::string name = "~/" + top + "/a/b.txt";
+  File f(name.c_str(), "w");
+  ASSERT_TRUE(f.isOpen());
+  f.printf("home");
+  EXPECT_EQ(f.close(), 1);
+  EXPECT_EQ(readFile(home + "/" + top + "/a/b.txt"), "home");
+  File r(name.c_str(), "r");
+  char buf[8];
+  EXPECT_EQ(r.getLine(buf, 8), 4);
+  r.close();
+  EXPECT_EQ(FileTool::remove(name.c_str()), 0);
+  rmdir((home + "/" + top + "/a").c_str());
+  rmdir((home + "/" + top).c_str());
+  EXPECT_FALSE(FileTool::exist(("~/" + top).c_str()));
+}
+
+TEST(File, ReadIntoABuffer) {
+  TempDir tmp;
+  std::string path = tmp.file("buf.bin");
+  std::string bytes;
+  for (int i = 0; i < 300; i++) bytes += (char)i;
+  writeFile(path, bytes);
+  File f(path.c_str(), "r");
+  Buffer b(100);
+  b.add("hd", 2);
+  EXPECT_EQ(f.read(b), 100) << "fills the free space after the held bytes";
+  EXPECT_EQ(b.get(2), 0);
+  EXPECT_EQ(b.get(99), 97);
+  EXPECT_EQ(f.read(b), 100) << "full: nothing more";
+  EXPECT_EQ(f.read(b, 250), 250);
+  EXPECT_EQ(b.get(100), 98);
+  EXPECT_EQ(b.get(249), (unsigned char)247);
+  EXPECT_GE(b.getMax(), 250);
+  EXPECT_EQ(f.read(b, 1000), 302) << "the file ends first";
+}
+
+// Offsets and sizes past 2 GiB, on a sparse file.
+TEST(File, LargeFileOffsets) {
+  TempDir tmp;
+  std::string path = tmp.file("big.bin");
+  int status = -1;
+  ZOLTest::runCapture("truncate -s 3G '" + path + "'", &status);
+  if (status != 0) GTEST_SKIP() << "no sparse 3 GiB file here";
+  const int64_t size = 3LL << 30;
+  EXPECT_EQ(FileTool::getSize(path.c_str()), size);
+  const int64_t at = (5LL << 29) + 7;  // 2.5 GiB and a bit
+  {
+    File f(path.c_str(), "r+");
+    ASSERT_TRUE(f.isOpen());
+    EXPECT_EQ(f.seek(at, SEEK_SET), 0);
+    EXPECT_EQ(f.tell(), at);
+    EXPECT_EQ(f.bytesLeft(), size - at);
+    EXPECT_EQ(f.write("ZOL", 3), 3);
+    EXPECT_EQ(f.tell(), at + 3);
+    EXPECT_EQ(f.seek(-4, SEEK_END), 0);
+    EXPECT_EQ(f.tell(), size - 4);
+    EXPECT_EQ(f.close(), 1);
+  }
+  std::string cmd = std::string(ZOLTest::kPython) + " -c \"f=open('" + path + "','rb'); f.seek(" +
+                    std::to_string(at) + "); print(f.read(3).decode())\"";
+  EXPECT_EQ(ZOLTest::runCapture(cmd, &status), "ZOL\n");
+  File r(path.c_str(), "r");
+  EXPECT_EQ(r.seek(at, SEEK_SET), 0);
+  char buf[4] = {0};
+  EXPECT_EQ(r.read(buf, 3), 3);
+  EXPECT_STREQ(buf, "ZOL");
+}
