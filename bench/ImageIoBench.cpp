@@ -22,7 +22,7 @@ unsigned char pixelAt(unsigned x, unsigned y) {
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
-  return static_cast<unsigned char>(((x / 16 + y / 24) & 127) + (((x * x + y * y) >> 14) & 63) + (h & 15));
+  return static_cast<unsigned char>(((x / 16 + y / 24) & 127) + (((x * x + y * y) >> 14) & 63) + (h & 3));
 }
 
 // An indexed 8-bit image without colour table (grey levels), filled row by row.

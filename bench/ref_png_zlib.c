@@ -23,7 +23,7 @@ static unsigned char pixelAt(unsigned x, unsigned y) {
   h ^= h >> 13;
   h *= 0x5bd1e995u;
   h ^= h >> 15;
-  return (unsigned char)(((x / 16 + y / 24) & 127) + (((x * x + y * y) >> 14) & 63) + (h & 15));
+  return (unsigned char)(((x / 16 + y / 24) & 127) + (((x * x + y * y) >> 14) & 63) + (h & 3));
 }
 
 static unsigned char* makeImage(void) {

@@ -327,10 +327,10 @@ int DateTool::decode(const char* text, Date& date) {
   // Hour and minute, or hour, minute and second, with a weekday: the captions of forecasts valid at a
   // time with minutes. Tried before the hour-only weekday forms, which would read "1230Z" as hour 30.
   if (!done) {
-    if ((t = tail(23)) && hasSecondShape(t) &&
+    if ((t = tail(25)) && hasSecondShape(t) &&
         sscanf(t, "%2d:%2d:%2fZ %*3s %2d %3s %4d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
       done = true;
-    } else if ((t = tail(21)) && hasSecondShape(t) &&
+    } else if ((t = tail(23)) && hasSecondShape(t) &&
                sscanf(t, "%2d:%2d:%2fZ %*3s %2d %3s %2d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
       done = true;
     } else if ((t = tail(21)) && hasMinuteShape(t) &&
@@ -393,7 +393,10 @@ int DateTool::decode(const char* text, Date& date) {
     int m = decodeMonth(mon);
     if (m) v.month = m;
   }
-  date.set(v);
+  // Set field by field: Date::set would read a day without a month as a day of the year.
+  date.DateVal::set(v.year, v.month, v.day, v.hour, v.min, v.sec);
+  date.validate();
+  date.computeSecs();
   return 1;
 }
 

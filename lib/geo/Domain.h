@@ -143,6 +143,10 @@ public:
   mutable float scale;
 
 private:
+  // The cached constants in full precision (xfactor, mult, yfactor, scale in this order); the float
+  // members above are their rounded copies.
+  mutable double exact[4] = {0, 0, 0, 0};
+
   int forward(EarthPoint& e, Point& p) const;
   int inverse(const Point& p, EarthPoint& e) const;
   int computeConstants() const;

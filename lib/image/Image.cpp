@@ -186,7 +186,7 @@ int Image::setDate(DateVal& d) {
   return 1;
 }
 
-int Image::setDate(long secs) {
+int Image::setDate(int64_t secs) {
   date.set(secs);
   return 1;
 }

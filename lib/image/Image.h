@@ -112,7 +112,7 @@ public:
   int setInfo(String& text) { return setInfo(text.get()); }
   int setDate(Date& d);
   int setDate(DateVal& d);
-  int setDate(long secs);
+  int setDate(int64_t secs);
   int getDate(Date& d) const;
   Date getDate() const { return date; }
   int setDomain(DomainVal& dv);

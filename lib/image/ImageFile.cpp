@@ -171,12 +171,9 @@ int ImageFile::openOutput(File& file, const char* name, String& tempName) {
   return 1;
 }
 
-int ImageFile::commitOutput(File& file, String& tempName, const char* name) {
-  int ok = 1;
-  FILE* fp = file.getFP();
-  if (!file.isOpen() || !fp) ok = 0;
-  if (ok && (fflush(fp) != 0 || ferror(fp))) ok = 0;
-  if (!file.close()) ok = 0;
+int ImageFile::commitOutput(File& file, String& tempName) {
+  // The close flushes and reports a failed flush or close as a failed write.
+  int ok = file.isOpen() && file.close();
   if (!tempName.valid()) return ok;
   String final;
   final.copy(tempName.get(), tempName.length() - kTempSuffixLen);
@@ -185,7 +182,6 @@ int ImageFile::commitOutput(File& file, String& tempName, const char* name) {
     ok = 0;
   }
   if (!ok) unlink(tempName.get());
-  (void)name;
   tempName.clear();
   return ok;
 }

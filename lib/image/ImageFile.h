@@ -49,7 +49,7 @@ public:
   // failed write never leaves a truncated file under the final name nor destroys the previous one.
   // Pipes and the standard streams are written directly.
   static int openOutput(File& file, const char* name, String& tempName);
-  static int commitOutput(File& file, String& tempName, const char* name);
+  static int commitOutput(File& file, String& tempName);
   static int discardOutput(File& file, String& tempName);
 
   // A file name found inside a data file, as a path beside that data file. Refused with a warning:

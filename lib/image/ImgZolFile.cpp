@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 #include "base/DateTool.h"
 #include "base/FileTool.h"
@@ -117,13 +116,11 @@ int ImgZolFile::close() {
 }
 
 int ImgZolFile::readLine(char* buf, int size) {
-  int n = file.getLine(buf, size);
-  if (n <= 0) {
+  // A line longer than the field keeps its head; the tail is dropped, never read as a line.
+  if (file.readLine(buf, size) <= 0) {
     buf[0] = '\0';
     return -1;
   }
-  // A line longer than the field keeps its head; the tail is dropped, never read as a line.
-  if (buf[n - 1] != '\n' && n == size - 1) file.skipLine();
   StrLib::trimWS(buf);
   return int(strlen(buf));
 }
@@ -138,11 +135,7 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
   if (readLine(line, sizeof line) < 0) return 0;
   dv.init();
   if (!strchr(line, ' ') && !strchr(line, '\t')) {
-    if (!DomainTool::decodeText(dv, line)) {
-      Zol::outWarning("Unreadable image domain: %s\n", line);
-      return 0;
-    }
-    return 1;
+    return DomainTool::decodeText(dv, line);
   }
   int proj = MISS;
   if (startsWithIgnoreCase(line, "LL")) {
@@ -263,19 +256,9 @@ int ImgZolFile::readBlocks(Image& img) {
   return 1;
 }
 
-int64_t ImgZolFile::bytesLeft(File& f) {
-  FILE* fp = f.getFP();
-  if (!fp) return -1;
-  struct stat st;
-  if (fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  off_t at = ftello(fp);
-  if (at < 0) return -1;
-  return int64_t(st.st_size) - int64_t(at);
-}
-
 int ImgZolFile::readRaw(File& in, Image& img, const char* what) {
   int64_t want = int64_t(img.getWidth()) * img.getHeight();
-  int64_t left = bytesLeft(in);
+  int64_t left = in.bytesLeft();
   if (left >= 0 && left < want) {
     Zol::outWarning("Image pixel data too short in %s: %lld of %lld bytes\n", what, (long long)left,
                     (long long)want);
@@ -295,7 +278,7 @@ int ImgZolFile::readRaw(File& in, Image& img, const char* what) {
 
 int ImgZolFile::readCompressed(Image& img) {
   int64_t want = int64_t(img.getWidth()) * img.getHeight();
-  int64_t left = bytesLeft(file);
+  int64_t left = file.bytesLeft();
   if (left >= 0 && left * kMaxInflateRatio < want) {
     Zol::outWarning("Image size %d x %d cannot fit in %lld compressed bytes\n", img.getWidth(), img.getHeight(),
                     (long long)left);
@@ -572,7 +555,7 @@ int ImgZolFile::write(Image& img) {
     return 0;
   }
   written = true;
-  if (!ImageFile::commitOutput(file, temp_name, name.get())) {
+  if (!ImageFile::commitOutput(file, temp_name)) {
     Zol::outError("Unable to write image file: %s\n", name.get());
     written = false;
     opened = false;

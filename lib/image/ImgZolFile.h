@@ -57,7 +57,6 @@ private:
   int readRaw(File& in, Image& img, const char* what);
   int readCompressed(Image& img);
   int readExternal(Image& img);
-  int64_t bytesLeft(File& f);
   int writeHeader(Image& img, String& head);
   int writeBlocks(Image& img);
   int writePixels(Image& img);

@@ -72,9 +72,9 @@ struct PngReadJob {
   int bit_depth, color_type, interlace, compression, filter;
   png_colorp palette;
   int num_palette;
-  png_bytep trans_alpha;
+  png_byte trans_alpha[kPalette];  // copied: the transformations may change libpng's own
   int num_trans;
-  png_color_16p trans_color;
+  png_color_16 trans_color;
   int has_trans;
   png_textp text;
   png_size_t row_bytes;
@@ -166,10 +166,19 @@ int PngFile::readCore(PngReadJob* job) {
   Zol::outDebug(2, "Interlace: %d\n", job->interlace);
   Zol::outDebug(2, "Compression: %d\n", job->compression);
   Zol::outDebug(2, "Filter: %d\n", job->filter);
+  png_bytep alpha = nullptr;
+  png_color_16p transColor = nullptr;
   job->num_trans = -1;
-  job->has_trans = png_get_tRNS(png, info, &job->trans_alpha, &job->num_trans, &job->trans_color) != 0;
-  Zol::outDebug(3, "TRANS: %d %p %d %p\n", job->has_trans, static_cast<void*>(job->trans_alpha), job->num_trans,
-                static_cast<void*>(job->trans_color));
+  job->has_trans = png_get_tRNS(png, info, &alpha, &job->num_trans, &transColor) != 0;
+  Zol::outDebug(3, "TRANS: %d %p %d %p\n", job->has_trans, static_cast<void*>(alpha), job->num_trans,
+                static_cast<void*>(transColor));
+  if (job->has_trans) {
+    if (alpha && job->num_trans > 0)
+      memcpy(job->trans_alpha, alpha, size_t(job->num_trans < kPalette ? job->num_trans : kPalette));
+    else
+      job->num_trans = 0;
+    if (transColor) job->trans_color = *transColor;
+  }
   job->num_palette = 0;
   if (!png_get_PLTE(png, info, &job->palette, &job->num_palette)) job->num_palette = 0;
 
@@ -404,7 +413,7 @@ int PngFile::write(Image& img) {
     close();
     return 0;
   }
-  int done = ImageFile::commitOutput(file, temp_name, name.get());
+  int done = ImageFile::commitOutput(file, temp_name);
   opened = false;
   if (!done) Zol::outError("Unable to write PNG file: %s\n", name.get());
   return done;
@@ -498,9 +507,9 @@ int PngFile::setupImage(PngReadJob& job) {
       for (int i = 0; i < job.num_palette; i++)
         img.setColor(i, job.palette[i].red / 255.0f, job.palette[i].green / 255.0f, job.palette[i].blue / 255.0f);
     }
-    if (job.has_trans && job.trans_alpha) {
+    if (job.has_trans) {
       // The transparent colour is the first entry whose alpha is 0; every such entry is marked.
-      for (int i = 0; i < job.num_trans && i < job.num_palette; i++) {
+      for (int i = 0; i < job.num_trans && i < job.num_palette && i < kPalette; i++) {
         if (job.trans_alpha[i] != 0) continue;
         if (img.getTransColor() == -1) img.setTransColor(i);
         img.setColor(i, -1, -1, -1);
@@ -511,14 +520,14 @@ int PngFile::setupImage(PngReadJob& job) {
     img.setRedMask(0xFF0000);
     img.setGrnMask(0xFF00);
     img.setBluMask(0xFF);
-    if (job.has_trans && job.trans_color) {
+    if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA)) {
       int shift = job.bit_depth == 16 ? 8 : 0;
-      img.setTransColor(((job.trans_color->red >> shift) << 16) | ((job.trans_color->green >> shift) << 8) |
-                        (job.trans_color->blue >> shift));
+      img.setTransColor(((job.trans_color.red >> shift) << 16) | ((job.trans_color.green >> shift) << 8) |
+                        (job.trans_color.blue >> shift));
     }
-  } else if (job.has_trans && job.trans_color && !(job.color_type & PNG_COLOR_MASK_ALPHA)) {
+  } else if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA)) {
     // Grey with a transparent grey level, in the 8-bit scale the pixels are delivered in.
-    int g = job.trans_color->gray;
+    int g = job.trans_color.gray;
     if (job.bit_depth == 16)
       g >>= 8;
     else if (job.bit_depth < 8)
