@@ -174,7 +174,7 @@ int SatFile::closeReader() {
         ImageFile::discardOutput(file, temp_name);
         return 0;
       }
-      return ImageFile::commitOutput(file, temp_name, nullptr);
+      return ImageFile::commitOutput(file, temp_name);
     case IMG:
     case IMGZ: return img.isOpen() ? img.close() : 1;
     case GINI:
