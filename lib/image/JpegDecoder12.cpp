@@ -9,10 +9,13 @@
 
 #if __has_include(<gdcmjpeg/12/jpeglib.h>)
 #define BITS_IN_JSAMPLE 12
+// The 12-bit build's header carries no C++ linkage of its own.
+extern "C" {
 // clang-format off
 #include <gdcmjpeg/12/jpeglib.h>
 #include <gdcmjpeg/12/jerror.h>
 // clang-format on
+}
 #define ZOL_HAVE_JPEG12 1
 #endif
 
