@@ -62,7 +62,7 @@ int LritFile::clearSegment() {
   data_type = bits_pixel = ncol = nrow = nseg = seg = compress = 0;
   pname[0] = info[0] = '\0';
   cfac = lfac = coff = loff = lseg = 0;
-  got_primary = got_structure = broken = false;
+  got_primary = got_structure = broken = stopped = false;
   return 1;
 }
 
@@ -98,7 +98,7 @@ int LritFile::readRecordData(int n, bool text) {
 }
 
 int LritFile::getHeader() {
-  if (!opened || bytes == hdr_len || broken) return 0;
+  if (!opened || bytes == hdr_len || broken || stopped) return 0;
   // A record that ran past the header's end would take the pixels for records.
   if (got_primary && bytes > hdr_len) return 0;
   unsigned char head[kRecordHead];
@@ -109,8 +109,12 @@ int LritFile::getHeader() {
   bytes += kRecordHead;
   type = head[0];
   len = be16(head + 1);
+  // A length that cannot even hold the record's own head ends the header: what was read stands, and
+  // the pixels still begin where the primary header says.
   if (len < kRecordHead) {
-    broken = true;
+    if (!got_primary) broken = true;
+    else Zol::outWarning("LritFile: header record %d of length %d ends the header\n", type, len);
+    stopped = true;
     return 0;
   }
   // Only the primary header tells where the image begins: a file that opens otherwise is foreign.

@@ -22,8 +22,9 @@ class Image;
 //
 // Each open() starts a segment afresh: a segment never takes its size, navigation, annotation or
 // time from the segment read before it. A file whose first record is not a primary header, whose
-// header ends early, or that holds no image structure is not an LRIT segment: readHeader() and read()
-// answer 0 for it.
+// header is cut off by the end of the file, or that holds no image structure is not an LRIT segment:
+// readHeader() and read() answer 0 for it. A record whose length is below 3 ends the header; the
+// pixels begin at the primary header's total header length whatever the records held.
 class LritFile {
 public:
   // Largest data part of one record that is kept; the rest of a longer record is skipped.
@@ -109,6 +110,7 @@ private:
   bool got_primary;    // the first record was a primary header
   bool got_structure;  // an image structure record was read
   bool broken;         // a record was cut short or the first record was foreign
+  bool stopped;        // a record too short for its own head ended the header
   unsigned char work[kWorkSize + 1];
 };
 
