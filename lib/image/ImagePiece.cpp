@@ -79,8 +79,17 @@ int ImagePiece::set(Image& out, int npx, int npy, Image& in, int width, int heig
     GridPoint centre(corner.gx + (dv.nx - 1) * 0.5f, corner.gy + (dv.ny - 1) * 0.5f);
     EarthPoint e;
     first.tran(centre, e);
-    dv.clat = e.lat;
-    dv.clon = e.lon;
+    if (e.lat == kMiss || e.lon == kMiss) {
+      // A centre off the map (beyond the earth's disc in a satellite view) cannot be written down, and
+      // a domain without it could not be read back: the mosaic keeps its size and loses its map.
+      Zol::outWarning("ImagePiece: the mosaic's centre lies off the map: the mosaic is not navigated\n");
+      dv.init();
+      dv.nx = width;
+      dv.ny = height;
+    } else {
+      dv.clat = e.lat;
+      dv.clon = e.lon;
+    }
   }
 
   out.copyInfo(in);

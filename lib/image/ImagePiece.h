@@ -22,8 +22,9 @@ public:
   int init();  // forgets the layout; 1
 
   // Turns out into an empty (all 0) mosaic of npx × npy pieces of the size of in, with in's header,
-  // tables, date and labels, and in's navigation extended to the right and downwards. 1, or 0 when
-  // the counts are not positive or the mosaic's pixels cannot be had.
+  // tables, date and labels, and in's navigation extended to the right and downwards (a mosaic whose
+  // centre would lie off the map gets no navigation, with a warning). 1, or 0 when the counts are not
+  // positive or the mosaic's pixels cannot be had.
   int set(Image& out, int npx, int npy, Image& in);
   // The same with the mosaic's size in pixels given (for pieces of unequal height: the sum of their
   // heights).

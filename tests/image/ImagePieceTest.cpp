@@ -204,3 +204,19 @@ TEST(ImagePiece, TheNavigatedMergeCopiesThroughLatitudeAndLongitude) {
       for (int x = 0; x < 8; x++) EXPECT_EQ(out.getPixel(x, y), expected[y][x]) << x << "," << y;
   }
 }
+
+TEST(ImagePiece, AMosaicWhoseCentreLiesOffTheDiscKeepsItsSizeWithoutAMap) {
+  // A band near the southern edge of the disc, three bands tall downwards: the middle is beyond the edge.
+  Image first = piece(100, 100, 3);
+  DomainVal dv = geostationary(100, 100);
+  dv.dx = dv.dy = 0.2f;
+  dv.clat = -60.0f;
+  first.setDomain(dv);
+  Image out;
+  ImagePiece p;
+  ASSERT_EQ(p.set(out, 1, 3, first), 1);
+  EXPECT_EQ(out.getWidth(), 100);
+  EXPECT_EQ(out.getHeight(), 300);
+  EXPECT_EQ(out.getDomainVal().proj, -9999);
+  EXPECT_EQ(p.add(out, 0, 2, first), 1);
+}
