@@ -81,7 +81,8 @@ public:
   int tran(int corner, EarthPoint& e) const;
   int tranCenter(Point& p) const;  // forward transform of (clat, clon)
 
-  // Position tests (an unset projection counts every point as inside).
+  // Position tests (an unset projection counts every point as inside; an earth point the projection
+  // cannot show is outside, and where() answers 0 for it).
   bool within(const Point& p) const;
   bool within(EarthPoint& e) const;
   bool withinExt(const Point& p, float n) const;  // extent widened by n cells on every side

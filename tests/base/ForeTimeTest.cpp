@@ -182,6 +182,8 @@ TEST(ForeTime, DecodeShortTexts) {
       {"anal-6avg", 1, ForeTime::AVG, ForeTime::HOUR, -6, 0, 0},
       {"24", 1, ForeTime::ANY, ForeTime::HOUR, 24, M, 0},
       {"2day", 1, ForeTime::FORE, ForeTime::HOUR, 48, M, 0},
+      {"2 day", 1, ForeTime::FORE, ForeTime::HOUR, 48, M, 0},
+      {"24 ", 1, ForeTime::ANY, ForeTime::HOUR, 24, M, 0},
       {"d2", 1, ForeTime::FORE, ForeTime::HOUR, 48, M, 0},
       {"e2", 1, ForeTime::FORE, ForeTime::HOUR, 60, M, 0},
       {"2e", 1, ForeTime::ANY, ForeTime::HOUR, 60, M, 0},
