@@ -3,4 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-echo "No program has landed yet: the demo grows with the programs."
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release -j4 --target imgconv MakeGini
+
+# imgconv: a compressed GINI file of broadcast size (a 1024 x 1024 polar stereographic infrared
+# picture made by the project's own generator) becomes sat.png.
+work=build/demo/imgconv
+mkdir -p "$work"
+build/release/MakeGini -p ps -z -s 1024x1024 "$work/sample.giniz"
+(cd "$work" && ../../release/imgconv sample.giniz > imgconv.log)
+echo "imgconv read $work/sample.giniz; its image header (diagnostics in $work/imgconv.log):"
+sed -n '/^Source:/,$p' "$work/imgconv.log"
+echo "sat.png: $(cd "$work" && pwd)/sat.png"
