@@ -158,6 +158,17 @@ int Date::set(const char* text) {
 }
 
 int Date::set(int64_t count) {
+  // MISS is the library's "not set", never the second 1969-12-31 21:13:21.
+  if (count == MISS) {
+    DateVal::init();
+    wday = jday = MISS;
+    secs = MISS;
+    return 1;
+  }
+  return fieldsFromCount(count);
+}
+
+int Date::fieldsFromCount(int64_t count) {
   int64_t days = floorDiv(count, kDaySeconds);
   int rest = static_cast<int>(count - days * kDaySeconds);
   int64_t y;
@@ -271,7 +282,7 @@ int Date::changeTimezone(int offset, const char* name) {
 int Date::deriveFields(int64_t count) {
   DateVal before = get();
   float fraction = sec != MISS ? sec - std::floor(sec) : 0;
-  set(count);
+  fieldsFromCount(count);
   // Fields derived from the count stand in only for fields that were set: the count of a missing
   // field was a placeholder (1970, January, the 1st, 0), not a value.
   if (before.year == MISS) year = MISS;

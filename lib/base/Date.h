@@ -98,7 +98,8 @@ public:
   int toString(String& out) const;  // compact form that set(const char*) reads back
 
 private:
-  int deriveFields(int64_t count);  // fields from a count, keeping missing fields missing
+  int fieldsFromCount(int64_t count);  // every field from a count, as UTC
+  int deriveFields(int64_t count);     // fields from a count, keeping missing fields missing
   int moveSeconds(int64_t delta);   // secs + delta, fields derived, missing fields kept
 };
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Const.h"
@@ -61,20 +62,23 @@ bool readNumber(const char*& p, float& value) {
   while (*q == ' ' || *q == '\t') q++;
   const char* start = q;
   if (*q == '+' || *q == '-') q++;
-  bool digits = false;
-  while (isDigit(*q)) q++, digits = true;
+  const char* first = q;
+  while (isDigit(*q)) q++;
+  bool digits = q > first;
   if (*q == '.') {
-    q++;
-    while (isDigit(*q)) q++, digits = true;
+    const char* fraction = ++q;
+    while (isDigit(*q)) q++;
+    digits = digits || q > fraction;
   }
   if (!digits) return false;
   if ((*q == 'e' || *q == 'E') && (isDigit(q[1]) || ((q[1] == '+' || q[1] == '-') && isDigit(q[2])))) {
     q += 2;
     while (isDigit(*q)) q++;
   }
+  // Only the characters just checked are converted (the text may go on with a unit word).
   char buf[40];
-  StrLib::copy(buf, static_cast<int>(sizeof buf) < q - start + 1 ? static_cast<int>(sizeof buf)
-                                                                   : static_cast<int>(q - start + 1), start);
+  long n = q - start;
+  StrLib::copy(buf, static_cast<int>(n < static_cast<long>(sizeof buf) ? n + 1 : sizeof buf), start);
   value = strtof(buf, nullptr);
   p = q;
   return true;
@@ -378,10 +382,16 @@ int ForeTime::decode(const char* text) {
     readNumber(q, value);
     // A lone 'e' after the number belongs to it ("2e", evening of day 2, read below).
     if ((*q == 'e' || *q == 'E') && q[1] == 0) q++;
-    UnitWord uw = unitOfWord(q);
+    // The unit word is the next blank-free word ("2day", "2 day").
+    while (*q == ' ' || *q == '\t') q++;
+    char word[10];
+    int k = 0;
+    for (; q[k] && !isspace(static_cast<unsigned char>(q[k])) && k < 9; k++) word[k] = q[k];
+    word[k] = 0;
+    UnitWord uw = unitOfWord(word);
     unit = uw.unit;
     tim1 = value * uw.factor;
-    if (!*q) {
+    if (!word[0]) {
       type = ANY;
       size_t len = strlen(text);
       if (text[len - 1] == 'e' || text[len - 1] == 'E') tim1 = 24 * tim1 + 12;

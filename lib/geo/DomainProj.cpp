@@ -53,17 +53,18 @@ int missEarth(EarthPoint& e, int answer) {
   return answer;
 }
 
-// Solves t + sin t = pi sin(lat) for the Mollweide auxiliary angle t (twice the usual theta).
-// Near the poles the root is a triple one and Newton steps from t = lat crawl; there the cubic
-// t ~ pi - (6 pi (1 - |sin lat|))^(1/3) gives a start from which they converge at once.
+// Solves t + sin t = pi sin(lat) for the Mollweide auxiliary angle t (twice the usual theta) by
+// Newton steps. At the poles the root is a triple one and steps from t = lat only gain a third each
+// (15 of them leave the pole 0.004 degrees short); there the cubic t ~ pi - (6 pi (1 - |sin lat|))^(1/3)
+// gives a start from which they converge at once.
 double mollweideAngle(double lat) {
   double s = std::sin(lat);
   double k = kPi * s;
   double t = lat;
   if (std::fabs(s) > 0.9) t = std::copysign(kPi - std::cbrt(6 * kPi * (1 - std::fabs(s))), lat);
-  for (int i = 0; i < 30; i++) {
+  for (int i = 0; i < 15; i++) {
     double step = -(t + std::sin(t) - k) / (std::cos(t) + 1);
-    if (!std::isfinite(step)) break;  // at a pole: t is already pi
+    if (!std::isfinite(step)) break;  // on a pole t is pi already, where the slope vanishes
     t += step;
     if (std::fabs(step) < 1e-10) break;
   }
@@ -579,9 +580,14 @@ float Domain::adjustDir(float dir, const Point& p) const {
         d += std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     case LAMB:
+      // Meridians meet at the cone's apex, at the plane origin; the southern cone mirrors the
+      // northern one, as the polar stereographic planes do.
       if (p.x == kMiss || p.y == kMiss) return kMiss;
       if (xfactor == kMiss) computeConstants();
-      d -= std::atan2(double(p.x), -scale * double(p.y)) / kDeg;
+      if (exact[3] > 0)
+        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        d += std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     case SAT: {
       // No closed form on the satellite's view: step 1 km along the direction and look.
@@ -621,7 +627,10 @@ float Domain::unadjustDir(float dir, const Point& p) const {
     case LAMB:
       if (p.x == kMiss || p.y == kMiss) return kMiss;
       if (xfactor == kMiss) computeConstants();
-      d += std::atan2(double(p.x), -scale * double(p.y)) / kDeg;
+      if (exact[3] > 0)
+        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
       break;
     default:
       break;

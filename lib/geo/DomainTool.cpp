@@ -136,11 +136,13 @@ int DomainTool::proj(const char* name) { return Domain::getProj(name); }
 // four parameters after colons. A name with exactly one colon field carries the reference longitude
 // alone ("ps:-105").
 int DomainTool::setProjItem(DomainVal& v, const char* item) {
-  int code = Domain::getProj(item);
-  if (code == -1) return 0;
-  v.proj = code;
   Strings fields(item, ':');
   int n = fields.getNum();
+  // The name alone decides the code, so that names tested as whole words ("xp") still read back
+  // when colon fields follow them, as they do in every text Domain::toString writes.
+  int code = Domain::getProj(fields.getString(0));
+  if (code == -1) return 0;
+  v.proj = code;
   if (n == 2) {
     v.plon = floatItem(fields.getString(1));
     return 1;

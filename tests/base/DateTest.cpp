@@ -198,6 +198,8 @@ TEST(Date, OperationsKeepMissingFields) {
        "the fraction of the second stays"},
       {val(M, M, 31, 12, M, M), [](Date& d) { d.addHours(13); }, val(M, M, 1, 1, M, M),
        "a day without a month rolls as January does"},
+      {val(M, M, M, 0, 0, 0), [](Date& d) { d.addSeconds(-9999); }, val(M, M, M, 21, 13, 21),
+       "a moved count that equals MISS is still a time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -312,6 +314,7 @@ TEST(Date, ValidationRepairsFields) {
   EXPECT_EQ(unset.getJulian(), M);
   EXPECT_EQ(unset.getDayOfWeek(), M);
   EXPECT_EQ(unset.getYear00(), M);
+  EXPECT_FALSE(Date(M).isSet()) << "MISS seconds make an unset date";
   Date time;
   time.setTime(12, 30, 0);
   EXPECT_EQ(time.getSeconds(), 45000) << "a time of day counts the second of the day";

@@ -36,6 +36,15 @@ TEST(CityData, InitSetsTheDefaults) {
   EXPECT_EQ(d.getNum(), 0);
 }
 
+TEST(CityData, PrintWritesTheColumnsOfTheFile) {
+  CityData d;
+  ASSERT_EQ(CityFile::scanLine("DENVER          CO US KDEN M1U  39.86 -104.67 1640 72565 3", d), 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(d.print(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "         DENVER CO US      KDEN M 1 U 39.860 -104.670 1640 72565 3\n");
+}
+
 TEST(CityFile, ReadsEveryFieldOfTheStationLine) {
   CityFile f(cities("sao.cty").c_str());
   ASSERT_TRUE(f.isOpen());

@@ -1,0 +1,737 @@
+#include "geo/Domain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "base/String.h"
+#include "geo/DomainTool.h"
+#include "geo/DomainVal.h"
+#include "geo/Points.h"
+#include "support/TestSupport.h"
+
+using ZOL::Domain;
+using ZOL::DomainTool;
+using ZOL::DomainVal;
+using ZOL::EarthPoint;
+using ZOL::GridPoint;
+using ZOL::Point;
+using ZOL::Points;
+using ZOL::Rect;
+using ZOL::String;
+
+namespace {
+
+constexpr float kMiss = -9999;
+constexpr double kR = 63.7122;
+constexpr double kDeg = M_PI / 180;
+
+template <typename F>
+std::string captured(F f) {
+  testing::internal::CaptureStdout();
+  f();
+  fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string text(const Domain& d) {
+  String s;
+  d.toString(s);
+  return s.get();
+}
+
+Domain domain(const char* t) {
+  Domain d;
+  EXPECT_EQ(d.set(t), 1) << t;
+  return d;
+}
+
+TEST(DomainVal, StartsUnsetAndCompares) {
+  DomainVal v;
+  EXPECT_EQ(v.proj, kMiss);
+  EXPECT_EQ(v.plat, kMiss);
+  EXPECT_EQ(v.param[4], kMiss);
+  EXPECT_EQ(v.nx, kMiss);
+  EXPECT_FALSE(v.ellipse);
+  EXPECT_EQ(v.getAspect(), kMiss);
+  v.nx = 11;
+  v.ny = 6;
+  EXPECT_FLOAT_EQ(v.getAspect(), 2);
+  v.ny = 1;  // one row: no aspect rather than a division by zero
+  EXPECT_EQ(v.getAspect(), kMiss);
+
+  DomainVal a = domain("lamb:40:-100:30:60:,40,-100,10,10,1,1").get();
+  DomainVal b = a;
+  EXPECT_TRUE(DomainVal::compare(a, b));
+  b.nx = 11;
+  EXPECT_FALSE(DomainVal::compare(a, b));
+  EXPECT_TRUE(DomainVal::compareProj(a, b));
+  b.param[3] = 1;  // parameters 4 and 5 count although the text does not carry them
+  EXPECT_FALSE(DomainVal::compareProj(a, b));
+
+  // The record prints its text, without a name for the tephigrams.
+  DomainVal t = domain("teph:0:1000:::,0,1000,41,41,1,0.02").get();
+  EXPECT_EQ(captured([&] { t.print(); }),
+            ":0.000000:1000.000000:::,0.000000,1000.000000,41,41,1.000000,0.020000\n");
+  EXPECT_EQ(captured([&] { domain("teph:0:1000:::,0,1000,41,41,1,0.02").print(); }),
+            "teph:0.000000:1000.000000:::,0.000000,1000.000000,41,41,1.000000,0.020000\n");
+}
+
+// The example domain of the precipitation mask: the extent is 699 by 499 cells of 0.08 around the
+// forward transform of the centre, 38.5 N 98 W, which lies on the central meridian.
+TEST(Domain, ExampleDomainAndItsExtent) {
+  for (int how = 0; how < 2; how++) {
+    SCOPED_TRACE(how ? "through DomainTool::decode" : "through Domain::set");
+    Domain d;
+    const char* t = "ps,38.5,-98,700,500,.08,.08";
+    ASSERT_EQ(how ? DomainTool::decode(d, t) : d.set(t), 1);
+    EXPECT_EQ(d.proj, Domain::PSTEREO);
+    EXPECT_EQ(d.tlat1, 60);
+    Point c;
+    d.tranCenter(c);
+    double k = (1 + std::sin(60 * kDeg)) * kR;
+    EXPECT_NEAR(c.x, 0, 1e-5);
+    EXPECT_NEAR(c.y, -k * std::tan(25.75 * kDeg), 1e-4);
+    Rect r = d.getLimits();
+    EXPECT_NEAR(r.xmax - r.xmin, 55.92, 1e-4);
+    EXPECT_NEAR(r.ymax - r.ymin, 39.92, 1e-4);
+    EXPECT_NEAR((r.ymax + r.ymin) / 2, c.y, 1e-4);
+    EXPECT_NEAR(d.getVert(), 39.92, 1e-4);
+    EXPECT_EQ(text(d), "pstereo:38.500000:-98.000000:::,38.500000,-98.000000,700,500,0.080000,0.080000");
+    EXPECT_EQ(captured([&] { d.print(); }), text(d) + "\n");
+  }
+}
+
+// Every projection name: the written text reads back to the same record, by Domain::set and by
+// DomainTool::decode (which grid and image files use).
+TEST(Domain, TextRoundTripsForEveryProjection) {
+  struct Case {
+    int code;
+    const char* name;
+  };
+  const Case cases[] = {{1, "pstereo"}, {2, "latlon"}, {3, "merc"},   {4, "lamb"},   {5, "ortho"},
+                        {6, "gnom"},    {7, "moll"},   {8, "lambaz"}, {9, "sat"},    {20, "pixel"},
+                        {21, "xy"},     {23, "xp"},    {24, "xlogp"}, {25, "hodo"},  {26, "cat"},
+                        {40, "skewt"},  {41, "stuve"}, {42, "ema"},   {43, "teph"},  {44, "rteph"},
+                        {50, "zoom"},   {51, "size"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DomainVal v;
+    v.proj = c.code;
+    v.plat = 35;
+    v.plon = -95;
+    v.param[0] = 25;
+    v.param[1] = c.code == 4 ? 45 : 1;
+    v.param[2] = 2.5f;
+    v.clat = 30;
+    v.clon = 850;
+    v.nx = 61;
+    v.ny = 41;
+    v.dx = 0.5f;
+    v.dy = 0.25f;
+    v.ellipse = c.code == 3 || c.code == 9;
+    Domain d;
+    d.set(v);
+    std::string t = text(d);
+    EXPECT_EQ(t.rfind(std::string(c.name) + (v.ellipse ? ":e:" : ":"), 0), 0u) << t;
+    Domain back;
+    ASSERT_EQ(back.set(t.c_str()), 1) << t;
+    EXPECT_TRUE(Domain::compare(d, back)) << t << " / " << text(back);
+    // DomainTool tests the whole projection item against the names, fields included, so the
+    // whole-name "xp" is not found there.
+    if (c.code == Domain::XP) continue;
+    Domain decoded;
+    ASSERT_EQ(DomainTool::decode(decoded, t.c_str()), 1) << t;
+    EXPECT_TRUE(Domain::compare(d, decoded)) << t << " / " << text(decoded);
+  }
+}
+
+TEST(Domain, TextReaderForms) {
+  // A missing first parameter stops the colon fields for the direct reader.
+  Domain d = domain("lamb:40:-100::60:1,40,-100,10,10,1,1");
+  EXPECT_EQ(d.param[0], kMiss);
+  EXPECT_EQ(d.param[1], kMiss);
+  EXPECT_EQ(d.param[2], kMiss);
+  EXPECT_EQ(text(d), "lamb:40.000000:-100.000000:::,40.000000,-100.000000,10,10,1.000000,1.000000");
+
+  d = domain("lamb:25:-95:25:25,40,-100,10,10,1,1");
+  EXPECT_EQ(d.proj, Domain::LAMB);
+  EXPECT_EQ(d.tlat1, 25);
+  EXPECT_EQ(d.tlat2, 25);
+
+  d = domain("merc:e:20:-80:::,20,-80,10,10,1,1");
+  EXPECT_TRUE(d.ellipse);
+  EXPECT_EQ(d.plat, 20);
+
+  d = domain("ortho");  // the name part alone
+  EXPECT_EQ(d.proj, Domain::ORTHO);
+  EXPECT_EQ(d.clat, kMiss);
+
+  struct Bad {
+    const char* text;
+    const char* why;
+  };
+  std::string longName = "ps:" + std::string(120, '1') + ",40,-100,10,10,1,1";
+  std::string longProj = "ps" + std::string(45, 'x') + ":40,40,-100,10,10,1,1";
+  const Bad bad[] = {
+      {"ps,40,-100", "three items"},
+      {"ps,40,-100,10,10,1", "six items"},
+      {"ps,40,-100,10.5,10,1,1", "a fractional size"},
+      {"ps,nan,-100,10,10,1,1", "a centre that is not a number"},
+      {"ps:inf:-100,40,-100,10,10,1,1", "an infinite reference"},
+      {longName.c_str(), "a name part longer than 111 characters"},
+      {longProj.c_str(), "a projection name longer than 39 characters"},
+      {"", "empty"},
+      {nullptr, "null"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.why);
+    Domain x = domain("ps,40,-100,10,10,1,1");
+    EXPECT_EQ(x.set(b.text), 0);
+    EXPECT_EQ(x.proj, kMiss);  // the domain is unset
+  }
+}
+
+// Values of any magnitude are written in full: the text grows rather than being cut or overrunning
+// a fixed buffer.
+TEST(Domain, TextOfHugeValues) {
+  DomainVal v;
+  v.proj = Domain::XY;
+  v.plat = 1e38f;
+  v.plon = -3.4e38f;
+  v.param[0] = 3.4e38f;
+  v.param[1] = -1e38f;
+  v.param[2] = 2e38f;
+  v.clat = -3.4e38f;
+  v.clon = 3.4e38f;
+  v.dx = 3.4e38f;
+  v.dy = -3.4e38f;
+  v.nx = -2147483647;
+  v.ny = 2147483647;
+  String s;
+  EXPECT_EQ(v.toString(s), 1);
+  std::string t = s.get();
+  EXPECT_GT(t.size(), 207u);
+  EXPECT_NE(t.find("99999996802856924650656260769173209088.000000"), std::string::npos) << t;
+  EXPECT_NE(t.find(",-2147483647,2147483647,"), std::string::npos) << t;
+  EXPECT_EQ(std::count(t.begin(), t.end(), ','), 6);
+  EXPECT_EQ(std::count(t.begin(), t.end(), ':'), 5);
+}
+
+TEST(Domain, ProjectionNames) {
+  struct Case {
+    const char* name;
+    int code;
+  };
+  const Case cases[] = {
+      {"POLAR", 1},  {"ps", 1},     {"pstereo", 1}, {"La", 8},      {"lambaz", 8},  {"az", 8},
+      {"lamb", 4},   {"lc", 4},     {"latitude", 2}, {"llx", 2},    {"latlon", 2},  {"merc", 3},
+      {"ortho", 5},  {"gnom", 6},   {"moll", 7},    {"sat", 9},     {"pixel", 20},  {"xy", 21},
+      {"xz", -1},    {"xp", 23},    {"xpx", -1},    {"xlogy", 24},  {"vert", 24},   {"hodo", 25},
+      {"cat", 26},   {"skewt", 40}, {"therm", 40},  {"stuve", 41},  {"ema", 42},    {"teph", 43},
+      {"rteph", 44}, {"zoom", 50},  {"size", 51},   {"miss", -9999}, {"missing", -1}, {"", -1},
+      {"grid", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Domain::getProj(c.name), c.code) << c.name;
+  EXPECT_EQ(Domain::getProj(nullptr), -1);
+}
+
+TEST(Domain, GridAndPlane) {
+  Domain d = domain("latlon::0:::,40,-100,11,5,1,1");  // columns 95..105 W, rows 42..38 N
+  Rect r = d.getLimits();
+  EXPECT_FLOAT_EQ(r.xmin, -5);  // plane x is the longitude less plon... here plon 0: -105 + 100
+  GridPoint g;
+  Point p;
+  EarthPoint e(42, -105);
+  d.tran(e, g);
+  EXPECT_NEAR(g.gx, 0, 1e-5);
+  EXPECT_NEAR(g.gy, 0, 1e-5);
+  d.tran(GridPoint(10, 4), e);
+  EXPECT_NEAR(e.lat, 38, 1e-5);
+  EXPECT_NEAR(e.lon, -95, 1e-5);
+  // A plane x more than a turn away from the western edge is brought back by one turn.
+  ASSERT_EQ(d.tran(Point(r.xmin + 362, 40), g), 1);
+  EXPECT_NEAR(g.gx, 2, 1e-4);
+  EXPECT_EQ(d.tran(Point(kMiss, 1), g), 0);
+  EXPECT_EQ(g.gx, kMiss);
+  EXPECT_EQ(d.tran(GridPoint(kMiss, 1), p), 0);
+  EXPECT_EQ(p.x, kMiss);
+
+  struct Corner {
+    int corner;
+    float lat, lon;
+  };
+  const Corner corners[] = {{0, 42, -105}, {1, 42, -95}, {2, 38, -105}, {3, 38, -95}, {4, 40, -100}};
+  for (const auto& c : corners) {
+    SCOPED_TRACE(c.corner);
+    EarthPoint ce;
+    EXPECT_EQ(d.tran(c.corner, ce), 1);
+    EXPECT_NEAR(ce.lat, c.lat, 1e-5);
+    EXPECT_NEAR(ce.lon, c.lon, 1e-5);
+  }
+  GridPoint cg;
+  EXPECT_EQ(d.tran(3, cg), 1);
+  EXPECT_NEAR(cg.gx, 10, 1e-5);
+  EXPECT_NEAR(cg.gy, 4, 1e-5);
+  Point untouched(1, 2);
+  EXPECT_EQ(d.tran(5, untouched), 0);
+  EXPECT_EQ(untouched.x, 1);
+
+  // An empty cell size has no grid position.
+  Domain flat = domain("xy,0,0,10,10,0,1");
+  EXPECT_EQ(flat.tran(Point(1, 1), g), 0);
+  EXPECT_EQ(g.gx, kMiss);
+}
+
+TEST(Domain, PositionTests) {
+  Domain d = domain("xy,0,0,11,11,1,1");  // -5..5 both ways
+  struct Case {
+    float x, y;
+    int where;
+  };
+  const Case cases[] = {{-6, 6, 1}, {0, 6, 2}, {6, 6, 3}, {-6, 0, 4}, {0, 0, 5},
+                        {6, 0, 6},  {-6, -6, 7}, {0, -6, 8}, {6, -6, 9}, {5, -5, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    EXPECT_EQ(d.where(Point(c.x, c.y)), c.where);
+    EXPECT_EQ(d.within(Point(c.x, c.y)), c.where == 5);
+  }
+  EXPECT_TRUE(d.withinExt(Point(6, 0), 1));
+  EXPECT_FALSE(d.withinExt(Point(6.5f, 0), 1));
+
+  Domain unset;
+  EXPECT_TRUE(unset.within(Point(1e6, 1e6)));
+  EXPECT_EQ(unset.where(Point(1e6, 1e6)), 0);
+
+  Domain ortho = domain("ortho:40:-100:::,40,-100,101,101,1,1");
+  EarthPoint near(40, -100), far(-40, 80);
+  EXPECT_TRUE(ortho.within(near));
+  EXPECT_FALSE(ortho.within(far));  // the far side is nowhere on the map
+  EXPECT_EQ(ortho.where(far), 0);
+}
+
+TEST(Domain, Adjust) {
+  Domain ll = domain("latlon::0:::,0,0,10,10,1,1");
+  Point p(181, 0);
+  EXPECT_EQ(ll.adjust(p), -1);
+  EXPECT_FLOAT_EQ(p.x, -179);
+  p.set(-190, 0);
+  EXPECT_EQ(ll.adjust(p), 1);
+  EXPECT_FLOAT_EQ(p.x, 170);
+  Domain merc = domain("merc:0:0:::,0,0,10,10,1,1");
+  p.set(201, 0);
+  EXPECT_EQ(merc.adjust(p), -1);
+  EXPECT_NEAR(p.x, 201 - 400.31558, 1e-4);
+  Domain ps = domain("ps,60,0,10,10,1,1");
+  p.set(500, 0);
+  EXPECT_EQ(ps.adjust(p), 0);
+  Points list;
+  list.add(190, 0);
+  list.add(10, 0);
+  EXPECT_EQ(ll.adjust(list), -1);
+  EXPECT_FLOAT_EQ(list.x[0], -170);
+  EXPECT_FLOAT_EQ(list.x[1], 10);
+}
+
+TEST(Domain, FitBetweenTwoPoints) {
+  Domain d = domain("lamb:40:-100:30:60:,40,-100,2,2,1,1");
+  EarthPoint nw(50, -120), se(30, -80);
+  ASSERT_EQ(d.set(nw, se, 41, 31), 1);
+  GridPoint g;
+  d.tran(nw, g);
+  EXPECT_NEAR(g.gx, 0, 1e-3);
+  EXPECT_NEAR(g.gy, 0, 1e-3);
+  d.tran(se, g);
+  EXPECT_NEAR(g.gx, 40, 1e-3);
+  EXPECT_NEAR(g.gy, 30, 1e-3);
+
+  // A single row or column, or two equal points, leave no cell size to divide by.
+  Domain keep = d;
+  EXPECT_EQ(d.set(nw, se, 1, 31), 0);
+  EXPECT_EQ(d.set(nw, se, 41, 1), 0);
+  EXPECT_EQ(d.set(nw, nw, 41, 31), 0);
+  EXPECT_TRUE(Domain::compare(d, keep));
+}
+
+TEST(Domain, Scaling) {
+  Domain d = domain("xy,0,0,11,6,2,2");  // 20 by 10
+  ASSERT_EQ(d.scaleSize(21, 21), 1);       // taller than the extent: width decides
+  EXPECT_FLOAT_EQ(d.dx, 1);
+  EXPECT_FLOAT_EQ(d.dy, 1);
+  d = domain("xy,0,0,11,6,2,2");
+  ASSERT_EQ(d.scaleSize(41, 6), 1);  // wider: height decides
+  EXPECT_FLOAT_EQ(d.dx, 2);
+  EXPECT_EQ(d.scaleSize(1, 5), 0);
+  EXPECT_EQ(d.scaleSize(5, 1), 0);
+
+  d = domain("xy,0,0,11,6,2,2");
+  ASSERT_EQ(d.scaleGrid(2), 1);
+  EXPECT_EQ(d.nx, 21);
+  EXPECT_EQ(d.ny, 11);
+  EXPECT_FLOAT_EQ(d.dx, 1);
+  ASSERT_EQ(d.scaleGrid(0.01f), 1);  // never below two cells
+  EXPECT_EQ(d.nx, 2);
+  EXPECT_FLOAT_EQ(d.dx, 20);
+  EXPECT_EQ(d.scaleGrid(0), 0);
+  EXPECT_EQ(d.scaleGrid(NAN), 0);
+  EXPECT_EQ(d.scaleGrid(1e30f), 0);
+  Domain one = domain("xy,0,0,1,5,1,1");
+  EXPECT_EQ(one.scaleGrid(2), 0);
+}
+
+TEST(Domain, PanAndZoom) {
+  Domain d = domain("merc:0:0:::,0,0,11,11,1,1");
+  Point to(0, 0);
+  EarthPoint target(10, 20);
+  d.tran(target, to);
+  ASSERT_EQ(d.pan(to), 1);
+  EXPECT_NEAR(d.clat, 10, 1e-4);
+  EXPECT_NEAR(d.clon, 20, 1e-4);
+  Rect r = d.getLimits();
+  EXPECT_NEAR((r.xmin + r.xmax) / 2, to.x, 1e-4);
+  ASSERT_EQ(d.zoom(to, 2), 1);
+  EXPECT_FLOAT_EQ(d.dx, 0.5f);
+  EXPECT_EQ(d.zoom(to, 0), 0);
+  Domain o = domain("ortho:0:0:::,0,0,11,11,1,1");
+  EXPECT_EQ(o.pan(Point(100, 100)), 0);  // off the earth
+  EXPECT_EQ(o.clat, 0);
+}
+
+// Any longitude is wrapped into -180..180 by whole turns in the caller's point; non-finite and
+// absurd longitudes are refused at once.
+TEST(Domain, LongitudeWrapping) {
+  const char* maps[] = {"pstereo:60:0:::,60,0,5,5,1,1", "latlon::0:::,0,0,5,5,1,1",
+                        "merc:0:0:::,0,0,5,5,1,1",      "lamb:40:0:30:60:,40,0,5,5,1,1",
+                        "ortho:0:-170:::,0,-170,5,5,1,1", "gnom:0:-170:::,0,-170,5,5,1,1",
+                        "moll:0:0:::,0,0,5,5,1,1",      "lambaz:0:0:::,0,0,5,5,1,1",
+                        "sat:0:-170:::,0,-170,5,5,1,1"};
+  for (const char* t : maps) {
+    SCOPED_TRACE(t);
+    Domain d = domain(t);
+    EarthPoint e(10, 190);
+    Point p;
+    EXPECT_EQ(d.tran(e, p), 1);
+    EXPECT_FLOAT_EQ(e.lon, -170);
+    EarthPoint same(10, -170);
+    Point q;
+    d.tran(same, q);
+    EXPECT_FLOAT_EQ(p.x, q.x);
+    EXPECT_FLOAT_EQ(p.y, q.y);
+    EarthPoint many(10, 190 + 360 * 9);
+    EXPECT_EQ(d.tran(many, p), 1);
+    EXPECT_NEAR(many.lon, -170, 1e-3);
+    for (float lon : {1e30f, -5000.0f, INFINITY, NAN}) {
+      EarthPoint bad(10, lon);
+      EXPECT_EQ(d.tran(bad, p), 0) << lon;
+      EXPECT_EQ(p.x, kMiss);
+    }
+    EarthPoint missing(kMiss, 20);
+    EXPECT_EQ(d.tran(missing, p), 1);
+    EXPECT_EQ(p.x, kMiss);
+  }
+}
+
+TEST(Domain, LatitudeClamps) {
+  Domain ps = domain("ps,40,-100,10,10,1,1");
+  EarthPoint e(-80, -100);
+  Point p;
+  ps.tran(e, p);
+  EXPECT_EQ(e.lat, -75);
+  Domain south = domain("pstereo:-60:0:::,-60,0,10,10,1,1");
+  e.set(80, 0);
+  south.tran(e, p);
+  EXPECT_EQ(e.lat, 75);
+  Domain lc = domain("lamb:40:-100:30:60:,40,-100,10,10,1,1");
+  e.set(-90, 0);
+  EXPECT_EQ(lc.tran(e, p), 1);
+  EXPECT_FLOAT_EQ(e.lat, -89.99f);
+}
+
+// Scale along the standard parallels: plane distance over earth distance between two points a
+// hundredth of a degree apart on the parallel.
+double parallelScale(const Domain& d, double lat) {
+  EarthPoint a(float(lat), -100.005f), b(float(lat), -99.995f);
+  Point pa, pb;
+  d.tran(a, pa);
+  d.tran(b, pb);
+  double plane = std::hypot(double(pb.x) - pa.x, double(pb.y) - pa.y);
+  double earth = kR * std::cos(lat * kDeg) * (double(b.lon) - a.lon) * kDeg;
+  return plane / earth;
+}
+
+TEST(Domain, LambertConesAreTrueOnTheirParallels) {
+  struct Case {
+    const char* text;
+    double lat1, lat2;
+  };
+  const Case cases[] = {{"lamb:40:-100:30:60:,40,-100,10,10,1,1", 30, 60},
+                        {"lamb:-40:-100:-30:-60:,-40,-100,10,10,1,1", -30, -60},
+                        {"lamb:-40:-100:::,-40,-100,10,10,1,1", -30, -60},  // the default cone, mirrored
+                        {"lamb:-90:-100:-25::,-40,-100,10,10,1,1", -25, -25},
+                        {"lamb:90:-100:25::,40,-100,10,10,1,1", 25, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Domain d = domain(c.text);
+    EXPECT_NEAR(parallelScale(d, c.lat1), 1, 2e-4);
+    EXPECT_NEAR(parallelScale(d, c.lat2), 1, 2e-4);
+    if (c.lat1 != c.lat2) {
+      EXPECT_LT(parallelScale(d, (c.lat1 + c.lat2) / 2), 0.99);  // a secant cone shrinks between
+    } else {
+      EXPECT_GT(parallelScale(d, c.lat1 + 10), 1.01);  // a tangent one grows away from its parallel
+      EXPECT_GT(parallelScale(d, c.lat1 - 10), 1.01);
+    }
+  }
+  // A missing second parallel is the tangent cone at the first.
+  Domain tangent = domain("lamb:40:-100:33::,40,-100,10,10,1,1");
+  Domain both = domain("lamb:40:-100:33:33:,40,-100,10,10,1,1");
+  EarthPoint e(50, -80);
+  Point a, b;
+  tangent.tran(e, a);
+  both.tran(e, b);
+  EXPECT_FLOAT_EQ(a.x, b.x);
+  EXPECT_FLOAT_EQ(a.y, b.y);
+  EXPECT_EQ(tangent.tlat2, 33);
+}
+
+TEST(Domain, SpecialPoints) {
+  Domain az = domain("lambaz:40:-100:::,40,-100,10,10,1,1");
+  EarthPoint e;
+  EXPECT_EQ(az.tran(Point(0, 0), e), 1);
+  EXPECT_FLOAT_EQ(e.lat, 40);
+  EXPECT_FLOAT_EQ(e.lon, -100);
+  EXPECT_EQ(az.tran(Point(127.5f, 0), e), 0);
+  EXPECT_EQ(e.lat, kMiss);
+
+  Domain sat = domain("sat:0:-75:421.64:1:,0,-75,10,10,1,1");
+  EarthPoint sub(0, -75);
+  Point p;
+  EXPECT_EQ(sat.tran(sub, p), 1);
+  EXPECT_NEAR(p.x, 0, 1e-6);
+  EXPECT_NEAR(p.y, 0, 1e-6);
+  // With scan angles the plane point is the distance times the angle: the limb of the sphere on
+  // the equator is seen at asin(R / h).
+  EarthPoint limb(0, float(-75 + std::acos(kR / 421.64) / kDeg - 1e-4));
+  EXPECT_EQ(sat.tran(limb, p), 1);
+  EXPECT_NEAR(p.x, 421.64 * std::asin(kR / 421.64), 1e-3);
+
+  // The satellite distance comes from the first parameter.
+  Domain lrit = domain("sat:0:0:421.641:1:,0,0,10,10,1,1");
+  EXPECT_FLOAT_EQ(lrit.sat_rad, 421.641f);
+  EXPECT_NEAR(lrit.sat2_earth2, 421.641 * 421.641 - 4068.063, 0.02);
+  EXPECT_FLOAT_EQ(domain("sat:0:0:::,0,0,10,10,1,1").sat_rad, 421.64f);
+  EXPECT_EQ(lrit.view.xmax, 1);
+
+  Domain unset;
+  EarthPoint any(12, 34);
+  EXPECT_EQ(unset.tran(any, p), 1);
+  EXPECT_EQ(p.x, 12);
+  EXPECT_EQ(p.y, 34);
+  EXPECT_EQ(unset.tran(Point(5, 6), e), 1);
+  EXPECT_EQ(e.lat, 5);
+}
+
+// The polar stereographic map factor against PROJ's scale factor (proj -S).
+TEST(Domain, MapFactorMatchesProj) {
+  ZOL_REQUIRE_TOOL("proj");
+  struct Case {
+    const char* text;
+    std::string proj;
+    float lat;
+  };
+  const std::string sphere = " +R=6371220";
+  const Case cases[] = {
+      {"ps,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-100", 45},
+      {"ps,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-100", 60},
+      {"ps,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-100", 89},
+      {"pstereo:40:-100:90::,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=90 +lon_0=-100", 45},
+      {"pstereo:-50:-100:::,-50,-100,10,10,1,1", "+proj=stere +lat_0=-90 +lat_ts=-60 +lon_0=-100", -30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " at " << c.lat);
+    std::string out = ZOLTest::runCapture("echo '-100 " + std::to_string(c.lat) + "' | proj -S " + c.proj + sphere);
+    double x, y, h;
+    ASSERT_EQ(sscanf(out.c_str(), "%lf %lf <%lf", &x, &y, &h), 3) << out;
+    Domain d = domain(c.text);
+    EXPECT_NEAR(d.getMapFactor(EarthPoint(c.lat, -100)), h, 1e-5);
+  }
+  EXPECT_EQ(domain("lamb:40:-100:30:60:,40,-100,10,10,1,1").getMapFactor(EarthPoint(50, 0)), 1);
+}
+
+// Grid-relative directions: the bearing of a short northward or eastward step, seen in the plane.
+TEST(Domain, WindDirections) {
+  const char* maps[] = {"ps,40,-100,10,10,1,1", "pstereo:-50:30:::,-50,30,10,10,1,1",
+                        "lamb:40:-100:30:60:,40,-100,10,10,1,1", "lamb:-40:140:-30:-60:,-40,140,10,10,1,1",
+                        "sat:0:-75:421.64:1:,0,-75,10,10,1,1", "latlon::0:::,0,0,10,10,1,1"};
+  const EarthPoint spots[] = {EarthPoint(45, -120), EarthPoint(-35, 150), EarthPoint(20, -60), EarthPoint(-50, 30)};
+  for (const char* t : maps) {
+    Domain d = domain(t);
+    for (EarthPoint e : spots) {
+      for (float dir : {0.0f, 90.0f}) {
+        SCOPED_TRACE(testing::Message() << t << " at " << e.lat << "," << e.lon << " toward " << dir);
+        Point p;
+        if (d.tran(e, p) != 1) continue;
+        EarthPoint step;
+        Domain::offsetLatLon(e, dir, 0.5f, step);
+        Point q;
+        ASSERT_EQ(d.tran(step, q), 1);
+        double expected = std::atan2(double(q.x) - p.x, double(q.y) - p.y) / kDeg;
+        if (expected < 0) expected += 360;
+        float got = d.adjustDir(dir, p);
+        double diff = std::fmod(std::fabs(got - expected), 360.0);
+        EXPECT_LT(std::min(diff, 360 - diff), 0.05) << got << " " << expected;
+        float back = d.unadjustDir(got, p);
+        if (d.proj != Domain::SAT) {
+          double bd = std::fmod(std::fabs(back - dir), 360.0);
+          EXPECT_LT(std::min(bd, 360 - bd), 1e-3);
+        }
+        EXPECT_EQ(d.adjustDir(dir, e), got);
+      }
+    }
+  }
+  Domain ps = domain("ps,40,-100,10,10,1,1");
+  EXPECT_EQ(ps.adjustDir(kMiss, Point(1, 1)), kMiss);
+  // A point whose meridian points at -20 degrees in the plane.
+  Point p(float(-std::sin(20 * kDeg)), float(-std::cos(20 * kDeg)));
+  EXPECT_NEAR(ps.adjustDir(350, p), 10, 1e-4);
+  EXPECT_NEAR(ps.adjustDir(10, Point(0, 0)), 110, 1e-4);  // at the pole: dir - plon
+
+  // The Lambert constants a direction needs are the transform's.
+  Domain a = domain("lamb:-40:140:-30:-60:,-40,140,10,10,1,1");
+  Domain b = a;
+  a.adjustDir(10, Point(3, 4));
+  Point dummy;
+  EarthPoint somewhere(-40, 150);
+  b.tran(somewhere, dummy);
+  EXPECT_EQ(a.xfactor, b.xfactor);
+  EXPECT_EQ(a.mult, b.mult);
+  EXPECT_EQ(a.scale, b.scale);
+}
+
+TEST(Domain, LinesAcrossTheEdge) {
+  Domain ll = domain("latlon::0:::,0,0,10,10,1,1");
+  Point a(170, 0), b(-170, 0);
+  EXPECT_EQ(ll.wrapLine(a, b), 1);
+  EXPECT_FLOAT_EQ(b.x, 190);
+  a.set(-170, 0);
+  b.set(170, 0);
+  EXPECT_EQ(ll.wrapLine(a, b), -1);
+  EXPECT_FLOAT_EQ(b.x, -190);
+  a.set(10, 0);
+  b.set(20, 0);
+  EXPECT_EQ(ll.wrapLine(a, b), 0);
+  EXPECT_EQ(ll.offsetLine(a, b, 0), 0);
+  EXPECT_EQ(ll.offsetLine(a, b, 1), 1);
+  EXPECT_FLOAT_EQ(a.x, -350);
+  EXPECT_EQ(ll.offsetLine(a, b, 2), 1);
+  EXPECT_FLOAT_EQ(a.x, 10);
+
+  Points line;
+  for (float x : {150.0f, 175.0f, -175.0f, -150.0f, 170.0f}) line.add(x, 0);
+  EXPECT_EQ(ll.wrapLine(line), 1);
+  EXPECT_FLOAT_EQ(line.x[2], 185);
+  EXPECT_FLOAT_EQ(line.x[3], 210);
+  EXPECT_FLOAT_EQ(line.x[4], 170);
+  EXPECT_EQ(ll.offsetLine(line, 1), 1);
+  EXPECT_FLOAT_EQ(line.x[0], -210);
+
+  // On a Lambert cone the two edges of the map are the meridian opposite plon, at n * 180 degrees
+  // either side: the turn width joins their plane points.
+  Domain lc = domain("lamb:40:-100:25::,40,-100,10,10,1,1");
+  EarthPoint west(45, 79.999f), east(45, 80.001f);
+  Point pw, pe;
+  lc.tran(west, pw);
+  lc.tran(east, pe);
+  EXPECT_EQ(lc.wrapLine(pw, pe), 1);
+  EXPECT_NEAR(pe.x, pw.x, 0.01);
+  Domain south = domain("lamb:-40:-100:-25::,-40,-100,10,10,1,1");
+  west.set(-45, 79.999f);
+  east.set(-45, 80.001f);
+  south.tran(west, pw);
+  south.tran(east, pe);
+  EXPECT_EQ(south.wrapLine(pw, pe), 1);
+  EXPECT_NEAR(pe.x, pw.x, 0.01);
+
+  Domain ps = domain("ps,40,-100,10,10,1,1");
+  a.set(170, 0);
+  b.set(-170, 0);
+  EXPECT_EQ(ps.wrapLine(a, b), 0);
+  EXPECT_EQ(ps.offsetLine(a, b, 1), 1);
+  EXPECT_FLOAT_EQ(a.x, 170);
+}
+
+TEST(Domain, BetweenDomainsAndDistances) {
+  Domain ps = domain("ps,40,-100,10,10,1,1");
+  Domain lc = domain("lamb:40:-100:30:60:,40,-100,10,10,1,1");
+  EarthPoint e(45, -90);
+  Point inPs, inLc, out;
+  ps.tran(e, inPs);
+  lc.tran(e, inLc);
+  EXPECT_EQ(Domain::translate(ps, lc, inPs, out), 1);
+  EXPECT_NEAR(out.x, inLc.x, 1e-4);
+  EXPECT_NEAR(out.y, inLc.y, 1e-4);
+  Point z(1, 2, 3);
+  Domain::translate(ps, ps, z, out);
+  EXPECT_EQ(out.z, 3);
+
+  EarthPoint to;
+  Domain::offsetLatLon(EarthPoint(10, 20), 0, 111.195f, to);
+  EXPECT_NEAR(to.lat, 11, 1e-5);
+  EXPECT_NEAR(to.lon, 20, 1e-5);
+  Domain::offsetLatLon(EarthPoint(60, 20), 90, 111.195f, to);
+  EXPECT_NEAR(to.lon, 22, 1e-4);
+  Domain::offsetLatLon(EarthPoint(90, 20), 90, 100, to);  // no longitude step on the pole
+  EXPECT_EQ(to.lon, 20);
+  EXPECT_NEAR(Domain::calcEarthDist(EarthPoint(0, 0), EarthPoint(0, 1)), 111.2, 0.05);
+
+  Point moved;
+  Domain merc = domain("merc:0:0:::,0,0,10,10,1,1");
+  merc.offset(Point(0, 0), 90, 111.195f, moved);
+  EXPECT_NEAR(moved.x, kR * kDeg, 1e-4);
+
+  EXPECT_NEAR(merc.direct(Point(0, 0), Point(1, 1)), 45, 1e-4);
+  // In the polar plane the bearing is taken from the meridian through the first point.
+  EXPECT_NEAR(ps.direct(Point(-10, 0), Point(-5, 0)), 0, 1e-4);
+  EXPECT_NEAR(std::fabs(ps.direct(Point(-10, 0), Point(-20, 0))), 180, 1e-4);
+}
+
+TEST(Domain, DiagramsRoundTrip) {
+  struct Case {
+    const char* text;
+    float a, b;
+  };
+  const Case cases[] = {{"skewt:::::,20,1000,50,50,1,0.02", -10, 500},
+                        {"stuve:::::,20,1000,50,50,1,0.02", 15, 700},
+                        {"xlogp:::::,20,1000,50,50,1,0.02", 3, 850},
+                        {"ema:::::,20,1000,50,50,1,0.02", 3, 300},
+                        {"teph:0:1000:::,0,1000,41,41,1,0.02", -20, 400},
+                        {"rteph:::::,0,1000,41,41,1,0.02", 25, 900},
+                        {"hodo:::::,0,0,41,41,1,1", 250, 15},
+                        {"pixel:::::,0,0,41,41,1,1", 12, 7},
+                        {"xy:::::,0,0,41,41,1,1", 12, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Domain d = domain(c.text);
+    EarthPoint e(c.a, c.b), back;
+    Point p;
+    ASSERT_EQ(d.tran(e, p), 1);
+    ASSERT_EQ(d.tran(p, back), 1);
+    EXPECT_NEAR(back.lat, c.a, 1e-3);
+    EXPECT_NEAR(back.lon, c.b, c.b * 1e-5);
+  }
+  // A skew-T line of constant temperature leans to the right with height.
+  Domain skew = domain("skewt:::::,20,1000,50,50,1,0.02");
+  Point low, high;
+  EarthPoint t1(0, 1000), t2(0, 500);
+  skew.tran(t1, low);
+  skew.tran(t2, high);
+  EXPECT_GT(high.x, low.x);
+  EXPECT_NEAR(low.y, -std::log(1000.0), 1e-5);
+  // A log-pressure axis has no place for a pressure of zero.
+  EarthPoint zero(0, 0);
+  EXPECT_EQ(skew.tran(zero, low), 0);
+}
+
+}  // namespace
