@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/FileAttr.h"
+#include "base/Filename.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/SatFile.h"
@@ -138,6 +139,22 @@ TEST(SatFile, ReadsByTypeCode) {
   }
 }
 
+TEST(SatFile, NameAndTypeFromAFilename) {
+  // A literal file name with the format word of a name convention.
+  ZOL::Filename f(kMerc.c_str());
+  f.setType("giniz");
+  SatFile s;
+  Image img;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(s.read(f, img), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(img.getWidth(), 64);
+  f.setType("GINIZ");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(s.read(f, img), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SatFile: unknown type: GINIZ\n");
+}
+
 TEST(SatFile, HeaderAloneAndTypesWithoutOne) {
   SatFile s;
   Image img = sixPixels();
@@ -167,10 +184,8 @@ TEST(SatFile, ReadersThisBuildLacksRefuse) {
     int type;
     const char* warning;
   };
-  const Case cases[] = {{SatFile::SKYFOLD, "Skyfold files are not supported\n"},
-                        {SatFile::AREA, "AREA files are not supported\n"},
+  const Case cases[] = {{SatFile::AREA, "AREA files are not supported\n"},
                         {SatFile::TIFF, "TIFF files are not supported\n"},
-                        {SatFile::LRIT, "LRIT files are not supported\n"},
                         {SatFile::GIF, "GIF files are not supported\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning);
