@@ -685,7 +685,6 @@ int Image::print() {
   printf("Number of colors: %d (%p)\n", num_colors, static_cast<void*>(colors));
   printf("Transparent color: %d\n", trans_color);
   printf("Image domain: ");
-  fflush(stdout);
   domain.print();
   if (values) printf("Image has values\n");
   if (hasCutoff()) {

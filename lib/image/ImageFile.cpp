@@ -145,6 +145,13 @@ int ImageFile::openOutput(File& file, const char* name, String& tempName) {
   String path;
   FileTool::addUserPath(name, path);
   struct stat st;
+  if (lstat(path.get(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    char* target = realpath(path.get(), nullptr);
+    if (!target) return file.open(path.get(), "w");
+    path.copy(target);
+    free(target);
+  }
   if (stat(path.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
     // Devices and FIFOs are written in place; a directory fails to open as it should.
     return file.open(path.get(), "w");

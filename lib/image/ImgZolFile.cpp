@@ -30,6 +30,9 @@ constexpr int kMaxExternalName = 80;
 // pixels than this many times n, which bounds the size a header may claim.
 constexpr int64_t kMaxInflateRatio = 1032;
 constexpr int kMaxCutoffCount = 256;
+// Pixel bytes beyond width * height are dropped; this many more end the read as corrupt, so that a
+// small file cannot keep the inflater busy for long.
+constexpr int64_t kExtraPixels = int64_t(1) << 20;
 constexpr int MISS = -9999;
 
 // Copies produced pixel bytes into the image in row order (row 0 first, each row from column 0),
@@ -297,9 +300,11 @@ int ImgZolFile::readCompressed(Image& img) {
   Zlib z(1);
   int inLen = 0, inPos = 0;
   bool midStream = false;  // a stream has begun and not reached its end
+  bool pending = false;    // the last call filled the output area: inflate may hold more
+  int64_t produced = 0;
   int status = 1;
   for (;;) {
-    if (inPos >= inLen) {
+    if (inPos >= inLen && !pending) {
       inLen = file.read(in, kBlockSize);
       inPos = 0;
       if (inLen <= 0) break;
@@ -311,9 +316,17 @@ int ImgZolFile::readCompressed(Image& img) {
     int made = kOutSize - z.getAvailOut();
     sink.put(out, made);
     inPos += used;
+    produced += made;
+    pending = made == kOutSize;
+    if (avail == 0 && st == Z_BUF_ERROR) continue;  // nothing was left to flush
     if (z.isError() || (used == 0 && made == 0 && st != Zlib::STREAM_END)) {
       // Corrupt data, or a stream that cannot move on: stop rather than loop.
       z.print();
+      status = 0;
+      break;
+    }
+    if (produced > sink.wanted() + kExtraPixels) {
+      Zol::outWarning("Compressed image data holds far more than %lld pixels\n", (long long)sink.wanted());
       status = 0;
       break;
     }

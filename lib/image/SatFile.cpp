@@ -3,13 +3,9 @@
 #include <cstring>
 
 #include "base/FileAttr.h"
+#include "base/Filename.h"
 #include "base/Zol.h"
 #include "image/ImageFile.h"
-
-#if __has_include("base/Filename.h")
-#include "base/Filename.h"
-#define ZOL_HAVE_FILENAME 1
-#endif
 
 namespace ZOL {
 
@@ -107,15 +103,7 @@ int SatFile::open(const char* name, int mode, int t) {
   return 1;
 }
 
-int SatFile::open(Filename& f, int mode) {
-#ifdef ZOL_HAVE_FILENAME
-  return open(f.getName(), mode, f.getType());
-#else
-  (void)f;
-  (void)mode;
-  return 0;
-#endif
-}
+int SatFile::open(Filename& f, int mode) { return open(f.getName(), mode, f.getType()); }
 
 SatFile::SatFile(Filename& f, int mode) : SatFile() { open(f, mode); }
 

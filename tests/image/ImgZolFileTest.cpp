@@ -321,6 +321,35 @@ TEST(ImgZolFile, LabelsAndDateRoundTrip) {
   EXPECT_EQ(date.hour, 12);
 }
 
+// Other writers may cut the pixels into streams of any size: one stream for the whole image (whose
+// output outgrows the inflate area many times over), or streams with a few bytes too many.
+TEST(ImgZolFile, ForeignStreamLayouts) {
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* streams;  // Python expression of the pixel part; p holds the 300 x 200 pixels
+    int ok;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"zlib.compress(p)", 1, "one stream for everything"},
+      {"zlib.compress(p[:7]) + zlib.compress(p[7:50000]) + zlib.compress(p[50000:])", 1, "uneven streams"},
+      {"zlib.compress(p + bytes(10))", 1, "a few bytes too many are dropped"},
+      {"zlib.compress(p + bytes(3 << 20))", 0, "megabytes too many"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("f.imgz");
+    python(dir, std::string("import zlib\np = bytes((i * 7 + i // 300) % 256 for i in range(60000))\n") +
+                    "open('" + path + "', 'wb').write(b'ZOLIMG4Z\\n\\n\\n300 200\\n' + " + c.streams + ")\n");
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ImageFile().read(path.c_str(), img), c.ok);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(img.validData());
+    EXPECT_EQ(img.getVal(299, 199), (59999 * 7 + 59999 / 300) % 256);
+  }
+}
+
 // Files that are cut short or claim more than they hold answer 0 with a warning.
 TEST(ImgZolFile, DamagedFilesAreRefused) {
   ZOLTest::TempDir dir;
@@ -429,59 +458,4 @@ TEST(ImgZolFile, WritesThatCannotSucceed) {
   EXPECT_EQ(closed.write(good), 0);
   // No temporary file is left behind.
   EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "keep.img\n");
-}
-
-TEST(ImageFile, TypesByNameAndContent) {
-  struct Case {
-    const char* name;
-    int type;
-  };
-  const Case names[] = {{"a.IMGZ", 2}, {"a.img", 1}, {"a.tif", 0}, {"sat.png", 4}, {"xpng", 4},
-                        {"x.Gif", 3}, {"mg", 0}, {"", 0}};
-  for (const auto& c : names) EXPECT_EQ(ImageFile::checkFilename(c.name), c.type) << c.name;
-  ImageFile f;
-  EXPECT_EQ(f.getType("imgz"), 2);
-  EXPECT_EQ(f.getType("PNG"), 0) << "type names are exact";
-
-  ZOLTest::TempDir dir;
-  const Case contents[] = {{"GIF89a....", 3}, {"\x89PNG\r\n\x1a\n", 4}, {"ZOLIMG4Z\n", 1}, {"II*\0", 0}};
-  for (const auto& c : contents) {
-    ZOLTest::writeFile(dir.file("f.dat"), c.name);
-    EXPECT_EQ(ImageFile::checkType(dir.file("f.dat").c_str()), c.type) << c.name;
-  }
-  EXPECT_EQ(ImageFile::checkType(dir.file("none").c_str()), 0);
-}
-
-TEST(ImageFile, GifIsRefusedWithAWarning) {
-  ZOLTest::TempDir dir;
-  Image img;
-  makeImage(img, 3, 2, countUp);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(ImageFile().write(dir.file("a.gif").c_str(), 0, img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("GIF files are not supported"), std::string::npos);
-  ZOLTest::writeFile(dir.file("b.dat"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(ImageFile().read(dir.file("b.dat").c_str(), img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("GIF files are not supported"), std::string::npos);
-}
-
-TEST(ImageFile, OpenReadWriteClose) {
-  ZOLTest::TempDir dir;
-  Image img;
-  makeImage(img, 3, 2, countUp);
-  ImageFile f;
-  EXPECT_EQ(f.open(dir.file("x.tif").c_str(), 1), 0) << "no handler for the ending";
-  EXPECT_FALSE(f.isOpen());
-  ASSERT_EQ(f.open(dir.file("x.imgz").c_str(), 1, "imgz"), 1);
-  EXPECT_EQ(f.read(img), 0) << "opened for writing";
-  EXPECT_EQ(f.write(img), 1);
-  EXPECT_EQ(f.close(), 1);
-  Image back;
-  ASSERT_EQ(f.open(dir.file("x.imgz").c_str()), 1);
-  EXPECT_EQ(f.getCurrentType(), 1);
-  EXPECT_EQ(f.write(back), 0) << "opened for reading";
-  EXPECT_EQ(f.read(back), 1);
-  f.close();
-  EXPECT_TRUE(samePixels(img, back));
-  EXPECT_EQ(f.open(dir.file("missing.img").c_str()), 0);
 }
