@@ -79,9 +79,10 @@ std::vector<unsigned char> header(const Options& o, int seg, int lines, int firs
     std::snprintf(pname, sizeof pname, "GEOS(%.1f)", o.lon);
     d.assign(32, ' ');
     std::memcpy(d.data(), pname, std::strlen(pname));
-    int full = o.lines * (o.segments - 1) + lines;
+    int full = o.lines * (o.segments - 1) + o.lastLines;
+    // Square cells: the disc's 17.8 degrees across the columns.
     long cfac = o.cfac ? o.cfac : long(65536.0 * o.columns / 17.8);
-    long lfac = o.lfac ? o.lfac : long(65536.0 * full / 17.8);
+    long lfac = o.lfac ? o.lfac : cfac;
     put32(d, (unsigned long)cfac);
     put32(d, (unsigned long)lfac);
     put32(d, (unsigned long)(o.coff >= 0 ? o.coff : o.columns / 2));
