@@ -59,6 +59,10 @@ for t in "${targets[@]}"; do
   inputs=("$corpus")
   [ -d "tests/data/fuzz/regress/$t" ] && inputs+=("tests/data/fuzz/regress/$t")
   [ -d "tests/data/fuzz/seeds/$t" ] && inputs+=("tests/data/fuzz/seeds/$t")
+  # The real sample files beside the project seed the satellite readers too (read in place).
+  case $t in
+    gini | lrit) [ -d "../shared/data/$t" ] && inputs+=("../shared/data/$t") ;;
+  esac
   dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
   log=$build/$t.log

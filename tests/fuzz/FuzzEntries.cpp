@@ -30,6 +30,9 @@
 #include "geo/GridPoint.h"
 #include "geo/Point.h"
 #include "geo/Region.h"
+#include "image/Image.h"
+#include "image/ImageFile.h"
+#include "image/SatFile.h"
 
 using namespace ZOL;
 
@@ -38,7 +41,8 @@ namespace ZOLFuzz {
 namespace {
 
 // Files the entries write into the scratch directory; removed with it at exit.
-const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", nullptr};
+const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
+                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -277,6 +281,88 @@ int domainText(const uint8_t* data, size_t size) {
   return status;
 }
 
+namespace {
+
+// Reads every byte of every row the image claims to hold: a row shorter than the header says shows
+// as a sanitizer report here, not later in a program that uses the image.
+int touchImage(const Image& img) {
+  unsigned sum = 0;
+  int rowBytes = img.getBytesLine();
+  for (int y = 0; y < img.getHeight(); y++) {
+    const unsigned char* row = img.getRowData(y);
+    if (row == nullptr) continue;
+    for (int i = 0; i < rowBytes; i++) sum += row[i];
+  }
+  return static_cast<int>(sum & 1);
+}
+
+int readImageFile(const std::string& path, int type) {
+  ImageFile file;
+  Image img;
+  int status = file.open(path.c_str(), 0, type) == 1 && file.read(img) == 1 ? 1 : 0;
+  touchImage(img);
+  file.close();
+  return status;
+}
+
+int readSatFile(const std::string& path, int type) {
+  SatFile file;
+  Image img;
+  int status = file.read(path.c_str(), type, img);
+  touchImage(img);
+  return status;
+}
+
+// Writes the input under the scratch name and hands the path to a reader.
+template <typename Read>
+int withInput(const char* name, const uint8_t* data, size_t size, Read read) {
+  resetProgram();
+  std::string path = scratchFile(name);
+  int status = writeInput(path, data, size) ? read(path) : 0;
+  resetProgram();
+  return status;
+}
+
+}  // namespace
+
+int imgZol(const uint8_t* data, size_t size) {
+  return withInput("fuzz.img", data, size, [](const std::string& path) {
+    readImageFile(path, ImageFile::IMG);
+    readImageFile(path, ImageFile::IMGZ);
+    ImageFile file;
+    Image img;
+    int status = file.read(path.c_str(), img);
+    touchImage(img);
+    return status;
+  });
+}
+
+int png(const uint8_t* data, size_t size) {
+  return withInput("fuzz.png", data, size, [](const std::string& path) {
+    return readImageFile(path, ImageFile::PNG);
+  });
+}
+
+int gini(const uint8_t* data, size_t size) {
+  return withInput("fuzz.gini", data, size, [](const std::string& path) {
+    int plain = readSatFile(path, SatFile::GINI);
+    int compressed = readSatFile(path, SatFile::GINIZ);
+    return plain | compressed;
+  });
+}
+
+int lrit(const uint8_t* data, size_t size) {
+  return withInput("fuzz.lrit", data, size, [](const std::string& path) {
+    return readSatFile(path, SatFile::LRIT);
+  });
+}
+
+int skyfold(const uint8_t* data, size_t size) {
+  return withInput("fuzz.sky", data, size, [](const std::string& path) {
+    return readSatFile(path, SatFile::SKYFOLD);
+  });
+}
+
 const Target* targets() {
   static const Target list[] = {
       {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
@@ -284,6 +370,11 @@ const Target* targets() {
       {"timespec", timeSpec, "time specifications, date labels, forecast times, zones"},
       {"cityfile", cityFile, "station database files and station look-ups"},
       {"domaintext", domainText, "domain texts, region files and map transforms"},
+      {"imgzol", imgZol, "own image format, plain and compressed"},
+      {"png", png, "PNG files through the image front end"},
+      {"gini", gini, "GINI satellite files, plain and compressed"},
+      {"lrit", lrit, "LRIT image segments, raw and JPEG"},
+      {"skyfold", skyfold, "Skyfold satellite files"},
       {nullptr, nullptr, nullptr},
   };
   return list;

@@ -36,6 +36,15 @@ int cityFile(const uint8_t* data, size_t size);
 // data file's domain text (DomainTool::decodeText) and as a user's (DomainTool::decode, with region
 // and station look-ups), the region looked up, and the decoded domain's transforms exercised.
 int domainText(const uint8_t* data, size_t size);
+// Image file bytes through ImageFile::read: the own format ("ZOLIMG", plain or compressed pixels) by
+// its type code and by recognition, and PNG by its type code. Every row the image then claims is read.
+int imgZol(const uint8_t* data, size_t size);
+int png(const uint8_t* data, size_t size);
+// Satellite file bytes through SatFile::read with the type code a program passes: GINI plain (4) and
+// compressed (5), one LRIT segment (9), Skyfold (6). Every row the image then claims is read.
+int gini(const uint8_t* data, size_t size);
+int lrit(const uint8_t* data, size_t size);
+int skyfold(const uint8_t* data, size_t size);
 
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);
