@@ -99,8 +99,9 @@ int GiniFile::readWindow(unsigned char* window) {
   }
   in.clear();
   buf.clear();
+  // The block compresses well: a whole small file may hold fewer than 512 bytes after its heading,
+  // so only the inflated first stream is held to the block's size (below).
   file.read(in);
-  if (in.getSize() < kPdbSize) return 0;
   in.print();
   in.dump(0, kDumpSize);
   zs.init();
@@ -138,8 +139,24 @@ int GiniFile::readHeader(Image& image) {
 
 int GiniFile::readData(Image& image) {
   if (!opened) return 0;
+  if (type != 1 && !fitsCompressed(image)) return 0;
   if (!image.allocData() || !image.validData()) return 0;
   return type == 1 ? readPlain(image) : readCompressed(image);
+}
+
+// Deflate packs at most 1032 bytes into one, so the rest of a compressed file bounds the pixels it
+// can hold: a header that names more is refused before its pixels are allocated (a few kilobytes
+// could otherwise claim a quarter of a gigabyte of zeros).
+bool GiniFile::fitsCompressed(const Image& image) {
+  constexpr int64_t kMaxInflate = 1032;
+  int64_t left = file.bytesLeft();
+  if (left < 0) return true;  // a stream whose length is not known
+  int64_t most = (left + in.getLeft()) * kMaxInflate;
+  int64_t pixels = int64_t(image.getWidth()) * image.getHeight();
+  if (pixels <= most) return true;
+  Zol::outWarning("GiniFile::readData: %d x %d pixels cannot come from the %lld bytes left\n", image.getWidth(),
+                  image.getHeight(), static_cast<long long>(left + in.getLeft()));
+  return false;
 }
 
 int GiniFile::read(Image& image) {

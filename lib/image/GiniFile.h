@@ -57,6 +57,7 @@ private:
   int refuse(const char* why);
   int readPlain(Image& image);
   int readCompressed(Image& image);
+  bool fitsCompressed(const Image& image);
 
   int ver;
   int type;

@@ -283,15 +283,16 @@ int domainText(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Reads every byte of every row the image claims to hold: a row shorter than the header says shows
-// as a sanitizer report here, not later in a program that uses the image.
+// Reads the first and the last byte of every row the image claims to hold: a pixel array shorter
+// than the header says shows as a sanitizer report here, not later in a program that uses the image.
+// (Every byte would cost seconds on the largest images a header may name.)
 int touchImage(const Image& img) {
   unsigned sum = 0;
   int rowBytes = img.getBytesLine();
   for (int y = 0; y < img.getHeight(); y++) {
     const unsigned char* row = img.getRowData(y);
-    if (row == nullptr) continue;
-    for (int i = 0; i < rowBytes; i++) sum += row[i];
+    if (row == nullptr || rowBytes <= 0) continue;
+    sum += row[0] + row[rowBytes - 1];
   }
   return static_cast<int>(sum & 1);
 }

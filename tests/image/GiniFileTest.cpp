@@ -2,6 +2,7 @@
 // domains checked against PROJ), headings, plain and compressed rows checked against Python's
 // zlib, the real broadcast file, and the files that must not pass as good.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -469,6 +470,52 @@ TEST(GiniFile, TruncatedPlainFileKeepsItsRowsButFails) {
   ASSERT_EQ(got.size(), 32u);
   EXPECT_EQ(got.substr(0, 12), px);
   EXPECT_EQ(got.substr(12), std::string(20, px[11])) << "the rest repeats the last byte read";
+}
+
+// One complete zlib stream of the bytes, as the compressed form holds the block and the rows.
+std::string deflated(const std::string& bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::string out(size, '\0');
+  compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()));
+  out.resize(size);
+  return out;
+}
+
+// Deflate packs at most 1032 bytes into one: a header that names more pixels than the rest of a
+// compressed file can inflate to is refused before a pixel array is allocated.
+TEST(GiniFile, CompressedSizeMustFitTheFile) {
+  struct Case {
+    int nx, ny;
+    int answer;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {16000, 16000, 0, "16000 x 16000 pixels cannot come from", "a quarter gigabyte from a few hundred bytes"},
+      {64, 48, 1, "", "every row present, the whole file shorter than the block it inflates to"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string rows = deflated(std::string(size_t(64) * 48, '\x20'));
+    // As broadcast: the heading, then a first stream holding the heading again and the block.
+    const std::string heading = "TIGH05 KNES 161745\r\r\n";
+    ZOLTest::writeFile(dir.file("z.giniz"), heading + deflated(heading + Pdb().size(c.nx, c.ny).bytes()) + rows);
+    GiniFile gini(dir.file("z.giniz").c_str(), 2);
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int ok = gini.read(img);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.answer) << err;
+    if (*c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+      EXPECT_EQ(img.getData(), nullptr) << "no pixels allocated";
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
 }
 
 TEST(GiniFile, DamagedCompressedFiles) {
