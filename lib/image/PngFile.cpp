@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -21,6 +22,15 @@ constexpr int MISS = -9999;
 constexpr int kPalette = 256;
 constexpr int kTexts = 7;
 constexpr int kSigBytes = 8;
+
+// libpng sizes some of its own buffers by chunk lengths read from the file: a text chunk that claims
+// a gigabyte and a half in a file of one kilobyte would be allocated before its bytes turn out to be
+// missing. No single buffer of the reader may pass this: the largest row libpng accepts (a million
+// pixels of 16-bit RGBA) needs 8 MB.
+constexpr png_alloc_size_t kMaxLibpngAlloc = png_alloc_size_t(64) * 1024 * 1024;
+
+png_voidp boundedMalloc(png_structp, png_alloc_size_t n) { return n <= kMaxLibpngAlloc ? std::malloc(n) : nullptr; }
+void plainFree(png_structp, png_voidp p) { std::free(p); }
 
 // How the rows reach libpng.
 enum RowMode {
@@ -142,7 +152,8 @@ int PngFile::writeCore(PngWriteJob* job) {
 }
 
 int PngFile::readCore(PngReadJob* job) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr,
+                                             boundedMalloc, plainFree);
   if (!png) return 0;
   png_infop info = png_create_info_struct(png);
   png_infop end = png_create_info_struct(png);

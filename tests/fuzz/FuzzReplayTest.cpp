@@ -38,7 +38,7 @@ int replay(const ZOLFuzz::Target& t, const std::string& path, double* seconds) {
 
 // The campaigns count an input that runs longer than 5 s as a hang; the replay allows for a slow
 // sanitizer build on a busy machine.
-constexpr double kHangSeconds = 20.0;
+constexpr double kHangSeconds = 10.0;
 
 }  // namespace
 

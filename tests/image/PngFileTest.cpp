@@ -455,6 +455,25 @@ open(')" + path + R"(', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct
   EXPECT_FALSE(img.validData());
 }
 
+// A chunk length is not believed before its bytes are there: a text chunk that claims 1.5 GB in a
+// file of a few hundred bytes makes libpng ask for a buffer that size, which the reader refuses.
+TEST(PngFile, ChunkLengthBeyondTheFileBuysNoMemory) {
+  Oracle o;
+  std::string path = o.file("longtext.png");
+  o.run(R"(
+import struct, zlib
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+text = struct.pack('>I', 1560281111) + b'tEXt' + b'Title\0ZOL'
+open(')" + path + R"(', 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 4, 3, 8, 0, 0, 0, 0))
+    + text + chunk(b'IDAT', zlib.compress(b'\0' * 15)) + chunk(b'IEND', b''))
+)");
+  Image img;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ImageFile().read(path.c_str(), img), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("insufficient memory to read chunk"), std::string::npos) << err;
+}
+
 TEST(PngFile, WritesThatCannotSucceed) {
   Oracle o;
   std::string path = o.file("keep.png");
