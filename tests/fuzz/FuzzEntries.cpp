@@ -283,16 +283,19 @@ int domainText(const uint8_t* data, size_t size) {
 
 namespace {
 
-// Reads the first and the last byte of every row the image claims to hold: a pixel array shorter
-// than the header says shows as a sanitizer report here, not later in a program that uses the image.
-// (Every byte would cost seconds on the largest images a header may name.)
+// Reads the first and the last byte of rows spread over the image, its last row always among them:
+// a pixel array shorter than the header says shows as a sanitizer report here, not later in a
+// program that uses the image. (Every byte of every row would cost seconds on the largest images a
+// header may name, and a failed read may leave a header of millions of rows without pixels.)
 int touchImage(const Image& img) {
   unsigned sum = 0;
   int rowBytes = img.getBytesLine();
-  for (int y = 0; y < img.getHeight(); y++) {
+  int height = img.getHeight();
+  if (img.getData() == nullptr || rowBytes <= 0 || height <= 0) return 0;
+  int step = height / 4096 + 1;
+  for (int y = height - 1; y >= 0; y -= step) {
     const unsigned char* row = img.getRowData(y);
-    if (row == nullptr || rowBytes <= 0) continue;
-    sum += row[0] + row[rowBytes - 1];
+    if (row != nullptr) sum += row[0] + row[rowBytes - 1];
   }
   return static_cast<int>(sum & 1);
 }
