@@ -170,7 +170,11 @@ int Date::set(int64_t count) {
 
 int Date::fieldsFromCount(int64_t count) {
   int64_t days = floorDiv(count, kDaySeconds);
-  int rest = static_cast<int>(count - days * kDaySeconds);
+  // The second of the day by the remainder: days * 86400 overflows for counts near the ends of the
+  // 64-bit range, which files can hold.
+  int64_t rest64 = count % kDaySeconds;
+  if (rest64 < 0) rest64 += kDaySeconds;
+  int rest = static_cast<int>(rest64);
   int64_t y;
   fromDayNumber(days, y, month, day);
   year = static_cast<int>(y);

@@ -96,6 +96,21 @@ TEST(Date, FarFromNineteenSeventy) {
   EXPECT_EQ(y2038.getSeconds(), 2147483648LL) << "seconds are 64-bit";
 }
 
+// Counts at the ends of the 64-bit range (a file's date field can hold them) still give the time of
+// day without overflow; hour, minute and second from Python's floor remainder by 86400.
+TEST(Date, CountsAtTheEndsOfTheRange) {
+  struct Case { int64_t count; int hour, min, sec; };
+  const Case cases[] = {{INT64_MAX, 15, 30, 7}, {INT64_MIN + 1, 8, 29, 53}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    Date d(c.count);
+    EXPECT_EQ(d.getSeconds(), c.count);
+    EXPECT_EQ(d.hour, c.hour);
+    EXPECT_EQ(d.min, c.min);
+    EXPECT_EQ(d.sec, c.sec);
+  }
+}
+
 TEST(Date, ShortYears) {
   struct Case { int year; int expect; };
   const Case cases[] = {{8, 2008}, {49, 2049}, {50, 1950}, {99, 1999}, {150, 2050},
