@@ -61,7 +61,8 @@ for t in "${targets[@]}"; do
   [ -d "tests/data/fuzz/seeds/$t" ] && inputs+=("tests/data/fuzz/seeds/$t")
   # The real sample files beside the project seed the satellite readers too (read in place).
   case $t in
-    gini | lrit) [ -d "../shared/data/$t" ] && inputs+=("../shared/data/$t") ;;
+    gini | giniz) [ -d ../shared/data/gini ] && inputs+=(../shared/data/gini) ;;
+    lrit) [ -d ../shared/data/lrit ] && inputs+=(../shared/data/lrit) ;;
   esac
   dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")

@@ -349,9 +349,13 @@ int png(const uint8_t* data, size_t size) {
 
 int gini(const uint8_t* data, size_t size) {
   return withInput("fuzz.gini", data, size, [](const std::string& path) {
-    int plain = readSatFile(path, SatFile::GINI);
-    int compressed = readSatFile(path, SatFile::GINIZ);
-    return plain | compressed;
+    return readSatFile(path, SatFile::GINI);
+  });
+}
+
+int giniz(const uint8_t* data, size_t size) {
+  return withInput("fuzz.gini", data, size, [](const std::string& path) {
+    return readSatFile(path, SatFile::GINIZ);
   });
 }
 
@@ -376,7 +380,8 @@ const Target* targets() {
       {"domaintext", domainText, "domain texts, region files and map transforms"},
       {"imgzol", imgZol, "own image format, plain and compressed"},
       {"png", png, "PNG files through the image front end"},
-      {"gini", gini, "GINI satellite files, plain and compressed"},
+      {"gini", gini, "GINI satellite files, plain rows"},
+      {"giniz", giniz, "GINI satellite files, compressed rows"},
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},
       {"skyfold", skyfold, "Skyfold satellite files"},
       {nullptr, nullptr, nullptr},

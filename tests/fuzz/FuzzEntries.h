@@ -41,8 +41,9 @@ int domainText(const uint8_t* data, size_t size);
 int imgZol(const uint8_t* data, size_t size);
 int png(const uint8_t* data, size_t size);
 // Satellite file bytes through SatFile::read with the type code a program passes: GINI plain (4) and
-// compressed (5), one LRIT segment (9), Skyfold (6). Every row the image then claims is read.
+// compressed (5), one LRIT segment (9), Skyfold (6). Rows the image then claims are read.
 int gini(const uint8_t* data, size_t size);
+int giniz(const uint8_t* data, size_t size);
 int lrit(const uint8_t* data, size_t size);
 int skyfold(const uint8_t* data, size_t size);
 
