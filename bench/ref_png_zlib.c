@@ -5,8 +5,8 @@
  *   ref_png_zlib png-write FILE [reps]    ref_png_zlib png-read FILE [reps]
  *   ref_png_zlib imgz-write FILE [reps]   ref_png_zlib imgz-read FILE [reps]
  *
- * Prints the mean wall time of one operation in milliseconds. Peak memory is measured from outside,
- * for example with /usr/bin/time -v. */
+ * Prints the mean and the shortest wall time of one operation in milliseconds. Peak memory is measured
+ * from outside, for example with /usr/bin/time -v. */
 #include <png.h>
 #include <zlib.h>
 
@@ -165,8 +165,9 @@ int main(int argc, char** argv) {
   int writing = strstr(mode, "write") != NULL, png = strncmp(mode, "png", 3) == 0;
   unsigned char* src = writing ? makeImage() : NULL;
   if (writing && !src) return 3;
-  double start = now();
+  double start = now(), best = 1e30;
   for (int r = 0; r < reps; r++) {
+    double t0 = now();
     int ok;
     if (writing) {
       ok = png ? writePng(path, src) : writeImgz(path, src);
@@ -179,8 +180,9 @@ int main(int argc, char** argv) {
       fprintf(stderr, "%s %s failed\n", mode, path);
       return 2;
     }
+    if (now() - t0 < best) best = now() - t0;
   }
-  printf("%s %.1f ms\n", mode, (now() - start) * 1000.0 / reps);
+  printf("%s mean %.1f ms min %.1f ms\n", mode, (now() - start) * 1000.0 / reps, best * 1000.0);
   free(src);
   return 0;
 }

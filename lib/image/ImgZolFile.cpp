@@ -6,7 +6,6 @@
 #include <new>
 
 #include "base/DateTool.h"
-#include "base/FileTool.h"
 #include "base/StrLib.h"
 #include "base/Swap.h"
 #include "base/Zol.h"
@@ -39,15 +38,13 @@ constexpr int MISS = -9999;
 // dropping bytes beyond width * height.
 class PixelSink {
 public:
-  explicit PixelSink(Image& img) : img(img), width(img.getWidth()), total(int64_t(img.getWidth()) * img.getHeight()) {}
+  explicit PixelSink(Image& image)
+      : img(image), width(image.getWidth()), total(int64_t(image.getWidth()) * image.getHeight()) {}
   void put(const unsigned char* p, int64_t n) {
     while (n > 0 && filled < total) {
       int y = int(filled / width), x = int(filled % width);
       unsigned char* row = img.getRowData(y);
-      if (!row) {
-        filled = total;
-        return;
-      }
+      if (!row) return;  // cannot happen for an allocated image; never write past it
       int64_t take = width - x;
       if (take > n) take = n;
       memcpy(row + x, p, size_t(take));
@@ -73,14 +70,13 @@ bool startsWithIgnoreCase(const char* s, const char* prefix) {
 
 }  // namespace
 
-ImgZolFile::ImgZolFile() : type(0), dtype(0), ver(4), access(0), opened(false), written(false) {}
+ImgZolFile::ImgZolFile() : type(0), dtype(0), ver(4), access(0), opened(false) {}
 
 ImgZolFile::~ImgZolFile() { close(); }
 
 int ImgZolFile::open(const char* fname, int acc, int typ) {
   if (opened) close();
   opened = false;
-  written = false;
   access = acc;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
@@ -107,15 +103,13 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
 
 int ImgZolFile::close() {
   if (!opened) return 1;
-  int ok = 1;
-  if (access == 1 && !written) {
-    // An incomplete write never takes the final name.
+  // A file still open for writing was not written whole: it never takes the final name.
+  if (access == 1)
     ImageFile::discardOutput(file, temp_name);
-  } else {
+  else
     file.close();
-  }
   opened = false;
-  return ok;
+  return 1;
 }
 
 int ImgZolFile::readLine(char* buf, int size) {
@@ -501,6 +495,7 @@ int ImgZolFile::writeCompressed(Image& img) {
     Zol::outError("Unable to allocate deflate buffers\n");
     return 0;
   }
+  // One deflate stream serves every block: init() starts it over for each.
   Zlib z(0);
   int fill = 0;
   int ok = 1;
@@ -515,7 +510,6 @@ int ImgZolFile::writeCompressed(Image& img) {
     } else if (file.write(out, n) != n) {
       ok = 0;
     }
-    z.finish();
     fill = 0;
   };
   int w = img.getWidth();
@@ -536,6 +530,7 @@ int ImgZolFile::writeCompressed(Image& img) {
     }
   }
   if (ok && fill > 0) flush();
+  z.finish();
   delete[] block;
   delete[] out;
   return ok;
@@ -560,21 +555,19 @@ int ImgZolFile::write(Image& img) {
   }
   String head;
   writeHeader(img, head);
-  int ok = file.write(reinterpret_cast<const unsigned char*>(head.get()), head.length()) == head.length();
+  int ok = file.write(head.get(), head.length()) == head.length();
   if (ok) ok = writeBlocks(img);
   if (ok) ok = writePixels(img);
   if (!ok) {
     Zol::outError("Unable to write image file: %s\n", name.get());
     return 0;
   }
-  written = true;
+  // The file takes its name only once every byte and the close succeeded.
+  opened = false;
   if (!ImageFile::commitOutput(file, temp_name)) {
     Zol::outError("Unable to write image file: %s\n", name.get());
-    written = false;
-    opened = false;
     return 0;
   }
-  opened = false;
   return 1;
 }
 

@@ -11,8 +11,6 @@
 
 namespace ZOL {
 
-class Zlib;
-
 // Layout of a file:
 //   "ZOLIMG" and flag letters ('4' version 4, 'Z' compressed pixels, 'V' value block, 'C' cutoff block,
 //   '*' pixels in an external file), the date label line, the description line, the domain line
@@ -61,7 +59,6 @@ private:
   int writeBlocks(Image& img);
   int writePixels(Image& img);
   int writeCompressed(Image& img);
-  int finishWrite(int ok);
 
   int type;
   int dtype;
@@ -72,7 +69,6 @@ private:
   bool opened;
   String name;       // the name given to open, for resolving an external pixel file
   String temp_name;  // a file being written lives here until it is complete
-  bool written;      // the write completed and the file may take its final name
 };
 
 }  // namespace ZOL

@@ -39,12 +39,18 @@ int Zlib::start() {
 }
 
 int Zlib::init() {
-  end();
   zs.next_in = Z_NULL;
   zs.avail_in = 0;
   zs.next_out = Z_NULL;
   zs.avail_out = 0;
   stat = 0;
+  if (live) {
+    // A live stream starts over in place: the same as ending it and initialising it again,
+    // without giving its memory back and taking it anew.
+    int rc = type == 1 ? inflateReset(&zs) : deflateReset(&zs);
+    if (rc == Z_OK) return 1;
+    end();
+  }
   return start();
 }
 
@@ -66,17 +72,12 @@ int Zlib::decomp() {
   if (stat == Z_NEED_DICT) {
     stat = Z_DATA_ERROR;
   } else if (stat == Z_STREAM_END) {
-    // Keep the areas: the unread input that follows is the next stream.
-    Bytef* in = zs.next_in;
-    uInt nin = zs.avail_in;
-    Bytef* out = zs.next_out;
-    uInt nout = zs.avail_out;
-    end();
-    if (!start()) return stat;
-    zs.next_in = in;
-    zs.avail_in = nin;
-    zs.next_out = out;
-    zs.avail_out = nout;
+    // Start the next stream at once; the unread input that follows is its beginning.
+    if (inflateReset(&zs) != Z_OK) {
+      end();
+      stat = Z_STREAM_ERROR;
+      return stat;
+    }
     stat = Z_STREAM_END;
   }
   return stat;

@@ -363,6 +363,13 @@ TEST(PngFile, ReadsFilesOfOtherEncoders) {
       {"encode(P, 9, 9, 16, 2, lambda x, y: [x * 256, y * 256 + 99, 3 * 256])", 0, {3, 0x10003, 0x60303, 0x80803},
        -1, "16-bit RGB keeps the high bytes"},
       {"encode(P, 9, 9, 8, 0, lambda x, y: [x], trns=[0, 6])", 1, {0, 1, 6, 8}, 6, "grey with a transparent level"},
+      {"im = Image.new('RGBA', (9, 9)); im.putdata([(x, y, 3, 200) for y in range(9) for x in range(9)]); im.save(P)",
+       0, {3, 0x10003, 0x60303, 0x80803}, -1, "RGBA by PIL"},
+      {"im = Image.new('P', (9, 9)); im.putpalette([0] * 48); "
+       "im.putdata([(x * y) % 16 for y in range(9) for x in range(9)]); im.save(P, bits=4)",
+       1, {0, 0, 2, 0}, -1, "4-bit palette by PIL"},
+      {"im = Image.new('I;16', (9, 9)); im.putdata([x * 256 + 255 for y in range(9) for x in range(9)]); im.save(P)",
+       1, {0, 1, 6, 8}, -1, "16-bit grey by PIL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
