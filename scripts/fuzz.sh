@@ -83,6 +83,8 @@ for t in "${targets[@]}"; do
     -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  # Fork mode reports no final stats: its last progress line carries the count.
+  [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
   echo "$(date -u +%FT%TZ) $t exit=$rc runs=${runs:-?} ${cov:-}" | tee -a "$build/stats.txt"
   if [ $rc -ne 0 ]; then
