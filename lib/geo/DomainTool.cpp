@@ -19,6 +19,12 @@ namespace ZOL {
 namespace {
 
 constexpr int kMiss = Const::MISS;
+
+// A grid size given as a float ("size,600,400"): a value the int cannot hold (or NaN) is no size.
+int sizeOf(float f) {
+  if (!(f >= -2147483520.0f && f <= 2147483520.0f)) return kMiss;
+  return int(f);
+}
 constexpr int kDefaultNx = 25;
 constexpr int kDefaultNy = 17;
 constexpr float kDefaultCell = 1.2f;
@@ -99,8 +105,8 @@ void complete(DomainVal& v, Completion c) {
     case kProjOnly:
       if (v.proj == DomainVal::SIZE) {
         // "size,600,400": the two numbers are the grid size, and there is no centre.
-        v.nx = int(v.clat);
-        v.ny = int(v.clon);
+        v.nx = sizeOf(v.clat);
+        v.ny = sizeOf(v.clon);
         v.clat = kMiss;
         v.clon = kMiss;
       } else {

@@ -88,6 +88,7 @@ TEST_F(DomainToolTest, TemplatesInOrderWithTheirDefaults) {
       {"merc,10,20", {3, M, M, M, M, 10, 20, 25, 17, 1.2f, 1.2f, false}, "11: a centre"},
       {"zoom,10,20", {50, M, M, M, M, 10, 20, 25, 17, 1, 1, false}, "11: zoom cells are 1"},
       {"size,600,400", {51, M, M, M, M, M, M, 600, 400, M, M, false}, "11: a size, no centre"},
+      {"size,60,34e8", {51, M, M, M, M, M, M, 60, Const::MISS, M, M, false}, "11: a size beyond an int is no size"},
       {"40,-100", {1, M, M, M, M, 40, -100, 25, 17, 1.2f, 1.2f, false}, "12"},
       {"KDEN,.5", {1, M, M, M, M, 39.86f, -104.67f, 25, 17, .5, .5, false}, "13"},
       {"KDEN", {1, M, M, M, M, 39.86f, -104.67f, 25, 17, 1.2f, 1.2f, false}, "14: four capitals"},
