@@ -11,6 +11,7 @@
 #include "base/Filename.h"
 #include "base/Zol.h"
 #include "support/TestSupport.h"
+#include "NameTreeFixture.h"
 
 using namespace ZOL;
 
@@ -18,41 +19,17 @@ namespace {
 
 constexpr int M = Zol::MISS;
 
-void put(const std::string& path, int bytes) {
-  FileTool::makeDir(path.c_str());
-  ASSERT_TRUE(ZOLTest::writeFile(path, std::string(bytes, 'x'))) << path;
-}
+using ZOLTest::putFile;
 
-class FilenameTest : public ::testing::Test {
+class FilenameTest : public ZOLTest::NameTreeFixture {
 protected:
-  void SetUp() override {
-    reset();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
-  }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    Zol::resrc.clear();
-    Zol::setInitTime(M);
-    Zol::setMessageLevel(6);
-    unsetenv("zolcurtime");
-  }
-
-  static void setNow(int year, int month, int day, int hour, int min) {
-    Zol::setInitTime(Date(year, month, day, hour, min, 0).getSeconds());
-  }
-
-  std::string dir(const std::string& rel) const { return tmp.file(rel); }
   std::string run(const char* stamp) const { return dir("ruc/") + stamp + "_ruc.grb"; }
 
   // Runs of 2008-12-25 06, 09, 10 and 11Z; "now" is 11:40.
   void makeRuns() {
-    for (const char* h : {"06", "09", "10", "11"}) put(run((std::string("081225") + h).c_str()), 100);
+    for (const char* h : {"06", "09", "10", "11"}) putFile(run((std::string("081225") + h).c_str()), 100);
     setNow(2008, 12, 25, 11, 40);
   }
-
-  ZOLTest::TempDir tmp;
 };
 
 TEST_F(FilenameTest, EveryMemberStartsKnown) {
@@ -105,7 +82,7 @@ TEST_F(FilenameTest, NoRunNamesTheLastNameTried) {
 }
 
 TEST_F(FilenameTest, FileBelowTheMinimumSizeIsNotFound) {
-  put(run("08122511"), 10);
+  putFile(run("08122511"), 10);
   setNow(2008, 12, 25, 11, 40);
   Filename f;
   EXPECT_EQ(0, f.set("rucmin", "#2008122511"));
@@ -115,7 +92,7 @@ TEST_F(FilenameTest, FileBelowTheMinimumSizeIsNotFound) {
 }
 
 TEST_F(FilenameTest, LiteralNames) {
-  put(dir("x.grb"), 5);
+  putFile(dir("x.grb"), 5);
   Filename f;
   EXPECT_EQ(1, f.set("", dir("x.grb").c_str()));
   EXPECT_EQ(dir("x.grb"), f.getName());
@@ -332,9 +309,7 @@ TEST_F(FilenameTest, FilesFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Zol::resrc.clear();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
+    setPaths();
     if (c.filename) Zol::setResrc("filename", c.filename);
     if (c.current) Zol::setResrc("current", c.current);
     Filename f;
@@ -408,9 +383,7 @@ TEST_F(FilenameTest, PromptFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Zol::resrc.clear();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
+    setPaths();
     if (c.filename) Zol::setResrc("filename", c.filename);
     if (c.current) Zol::setResrc("current", c.current);
     Filename f;
@@ -457,9 +430,9 @@ TEST_F(FilenameTest, PromptAsksUpToFourTimes) {
 
 TEST_F(FilenameTest, ListsMatchingEntriesInNameOrder) {
   makeRuns();
-  put(dir("ruc/readme.txt"), 1);
-  put(dir("ruc/0812251_ruc.grb"), 1);
-  put(dir("ruc/08122512_ruc.grb.old"), 1);
+  putFile(dir("ruc/readme.txt"), 1);
+  putFile(dir("ruc/0812251_ruc.grb"), 1);
+  putFile(dir("ruc/08122512_ruc.grb.old"), 1);
   Filename f;
   f.setNameConv("ruc4");
   testing::internal::CaptureStdout();
@@ -482,9 +455,9 @@ TEST_F(FilenameTest, ListingWalksWildDirectoriesWithoutAShell) {
   // Characters a shell would act on are plain characters here.
   std::string odd = dir("a b;$(x)");
   Zol::setResrc("data_path", odd.c_str());
-  put(odd + "/08/1225.grb", 1);
-  put(odd + "/09/0101.grb", 1);
-  put(odd + "/xyz/1225.grb", 1);
+  putFile(odd + "/08/1225.grb", 1);
+  putFile(odd + "/09/0101.grb", 1);
+  putFile(odd + "/xyz/1225.grb", 1);
   Filename f;
   f.setNameConv("@%D/%y/%m%d.grb");
   testing::internal::CaptureStdout();
