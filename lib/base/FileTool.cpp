@@ -185,15 +185,28 @@ int FileTool::addPathDelim(String& s) {
   return 1;
 }
 
-bool FileTool::addPath(const char* list, const char* name, String& out) {
+namespace {
+
+// No directory of a list applies to a missing name, a standard stream, a full path, or any name
+// when the list is empty: such a name stands as the user wrote it (out, empty for a missing name)
+// and there says whether it exists. Answers whether the name was such a one.
+bool nameAsGiven(const char* list, const char* name, String& out, bool& there) {
+  there = false;
   if (!name) {
     out.clear();
-    return false;
+    return true;
   }
-  if (isStdio(name) || isFullPath(name) || !list || !*list) {
-    addUserPath(name, out);
-    return exist(out.get());
-  }
+  if (!FileTool::isStdio(name) && !FileTool::isFullPath(name) && list && *list) return false;
+  FileTool::addUserPath(name, out);
+  there = FileTool::exist(out.get());
+  return true;
+}
+
+}  // namespace
+
+bool FileTool::addPath(const char* list, const char* name, String& out) {
+  bool there = false;
+  if (nameAsGiven(list, name, out, there)) return there;
   String dir;
   for (int k = 0; listElement(list, k, dir); k++) {
     joinPath(dir, name, out);
@@ -208,14 +221,8 @@ bool FileTool::checkPath(const char* list, const char* name) {
 }
 
 bool FileTool::addOutPath(const char* list, const char* name, String& out) {
-  if (!name) {
-    out.clear();
-    return false;
-  }
-  if (isStdio(name) || isFullPath(name) || !list || !*list) {
-    addUserPath(name, out);
-    return exist(out.get());
-  }
+  bool there = false;
+  if (nameAsGiven(list, name, out, there)) return there;
   String dir;
   for (int k = 0; listElement(list, k, dir); k++) {
     joinPath(dir, name, out);
