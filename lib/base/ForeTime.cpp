@@ -41,6 +41,27 @@ const char* rangeWord(int type) {
   }
 }
 
+// Forecast times that make a label or a count of seconds: set, and small enough to be a count.
+bool isCount(float f) { return f != MISS && std::fabs(f) < 1e9f; }
+
+// The word of a count in a unit that labels in its own name; null for hours.
+const char* unitWord(int unit) {
+  switch (unit) {
+    case ForeTime::MINUTE: return "min";
+    case ForeTime::DAY: return "day";
+    case ForeTime::MONTH: return "month";
+    case ForeTime::YEAR: return "year";
+    default: return nullptr;
+  }
+}
+
+// A count of hours as days where it falls on a whole or half day, else as hours.
+void hoursAsDays(int f, char* text, size_t size) {
+  if (f % 24 == 0) snprintf(text, size, "%d day", f / 24);
+  else if (f % 24 == 12) snprintf(text, size, "%d.5 day", f / 24);
+  else snprintf(text, size, "%d hour", f);
+}
+
 // The kind a range word names; anything else is a plain range.
 int rangeType(const char* word) {
   if (StrLib::iequal(word, "avg")) return ForeTime::AVG;
@@ -261,7 +282,7 @@ float ForeTime::getHours() const {
 
 int64_t ForeTime::getSeconds() const {
   float f = getFore();
-  if (f == MISS || !(std::fabs(f) < 1e9f)) return MISS;
+  if (!isCount(f)) return MISS;
   double s = f;
   switch (unit) {
     case MINUTE: s *= 60; break;
@@ -453,11 +474,10 @@ int ForeTime::toString(String& out) const {
 
 int ForeTime::toTimeLabel(float hours, String& out) {
   out.clear();
-  if (hours == MISS || !(std::fabs(hours) < 1e9f)) return 1;
+  if (!isCount(hours)) return 1;
   int f = static_cast<int>(hours);
   char text[48];
-  if (f > 60 && f % 24 == 0) snprintf(text, sizeof text, "%d day", f / 24);
-  else if (f > 60 && f % 24 == 12) snprintf(text, sizeof text, "%d.5 day", f / 24);
+  if (f > 60) hoursAsDays(f, text, sizeof text);
   else if (f == 0) snprintf(text, sizeof text, "analysis");
   else snprintf(text, sizeof text, "%d hour", f);
   out.copy(text);
@@ -467,19 +487,13 @@ int ForeTime::toTimeLabel(float hours, String& out) {
 int ForeTime::toTimeLabel(String& out) const {
   float fore = getFore();
   out.clear();
-  if (fore == MISS || !(std::fabs(fore) < 1e9f)) return 1;
+  if (!isCount(fore)) return 1;
   int f = static_cast<int>(fore);
   char text[48];
-  switch (unit) {
-    case MINUTE:
-      if (f < 60) snprintf(text, sizeof text, "%d min", f);
-      else snprintf(text, sizeof text, "%.2f hour", f / 60.0);
-      break;
-    case DAY: snprintf(text, sizeof text, "%d day", f); break;
-    case MONTH: snprintf(text, sizeof text, "%d month", f); break;
-    case YEAR: snprintf(text, sizeof text, "%d year", f); break;
-    default: return toTimeLabel(fore, out);
-  }
+  const char* word = unitWord(unit);
+  if (word == nullptr) return toTimeLabel(fore, out);
+  if (unit == MINUTE && f >= 60) snprintf(text, sizeof text, "%.2f hour", f / 60.0);
+  else snprintf(text, sizeof text, "%d %s", f, word);
   out.copy(text);
   return 1;
 }
@@ -487,20 +501,12 @@ int ForeTime::toTimeLabel(String& out) const {
 int ForeTime::toTimeLabelDay(String& out) const {
   float fore = getFore();
   out.clear();
-  if (fore == MISS || !(std::fabs(fore) < 1e9f)) return 1;
+  if (!isCount(fore)) return 1;
   int f = static_cast<int>(fore);
   char text[48];
-  switch (unit) {
-    case MINUTE: snprintf(text, sizeof text, "%d min", f); break;
-    case DAY: snprintf(text, sizeof text, "%d day", f); break;
-    case MONTH: snprintf(text, sizeof text, "%d month", f); break;
-    case YEAR: snprintf(text, sizeof text, "%d year", f); break;
-    default:
-      if (f % 24 == 0) snprintf(text, sizeof text, "%d day", f / 24);
-      else if (f % 24 == 12) snprintf(text, sizeof text, "%d.5 day", f / 24);
-      else snprintf(text, sizeof text, "%d hour", f);
-      break;
-  }
+  const char* word = unitWord(unit);
+  if (word != nullptr) snprintf(text, sizeof text, "%d %s", f, word);
+  else hoursAsDays(f, text, sizeof text);
   out.copy(text);
   return 1;
 }
@@ -511,10 +517,7 @@ int ForeTime::toVarLabel(String& out) const {
   float length = tim1 == MISS ? tim2 : tim2 - tim1;
   char text[64];
   if (tim2 == MISS) text[0] = 0;
-  else if (unit == DAY) snprintf(text, sizeof text, "%.0f day ", length);
-  else if (unit == MONTH) snprintf(text, sizeof text, "%.0f month ", length);
-  else if (unit == MINUTE) snprintf(text, sizeof text, "%.0f min ", length);
-  else if (unit == YEAR) snprintf(text, sizeof text, "%.0f year ", length);
+  else if (unitWord(unit) != nullptr) snprintf(text, sizeof text, "%.0f %s ", length, unitWord(unit));
   else if (tim2 >= kMonthMark) snprintf(text, sizeof text, "%.0f month ", length);
   else if (tim2 >= kDayMark) snprintf(text, sizeof text, "%.0f day ", length);
   else snprintf(text, sizeof text, "%.0f hour ", length);
