@@ -415,7 +415,7 @@ void NameConv::applyFormat(const char* text) {
     if (comma != nullptr) StrLib::copy(type, kTypeSize, comma + 1);
   } else {
     int n = comma != nullptr ? static_cast<int>(comma - text) : StrLib::length(text);
-    StrLib::copy(type, kTypeSize, text, n < kTypeSize - 1 ? n : kTypeSize - 1);
+    StrLib::copy(type, kTypeSize - 1, text, n);
     if (comma != nullptr && std::isdigit(static_cast<unsigned char>(comma[1])))
       min_size = std::atoi(comma + 1);
   }
