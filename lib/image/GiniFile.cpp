@@ -1,0 +1,224 @@
+// GINI framing: the heading, the product definition block window, and the pixel rows of the plain
+// and the compressed form.
+#include "image/GiniFile.h"
+
+#include <cstring>
+
+#include "base/Zol.h"
+
+namespace ZOL {
+
+namespace {
+
+constexpr unsigned char kSoh = 1;
+constexpr const char* kTrailer = "\r\r\n\x03";  // may close a compressed file after its last stream
+constexpr int kTrailerSize = 4;
+constexpr int kDumpSize = 32;
+
+}  // namespace
+
+GiniFile::GiniFile() : ver(1), type(0), opened(false), zs(1) { init(); }
+
+GiniFile::GiniFile(const char* name, int t) : GiniFile() { open(name, t); }
+
+GiniFile::~GiniFile() { close(); }
+
+int GiniFile::init() {
+  ver = 1;
+  opened = false;
+  in.init(kBufferSize);
+  buf.init(kBufferSize);
+  return 1;
+}
+
+int GiniFile::open(const char* name, int t) {
+  opened = false;
+  if (!name || !file.open(name, "rb")) return 0;
+  type = t;
+  ver = 1;
+  opened = true;
+  in.clear();
+  buf.clear();
+  return 1;
+}
+
+int GiniFile::close() {
+  if (file.isOpen()) file.close();
+  opened = false;
+  return 1;
+}
+
+int GiniFile::rewind() {
+  file.rewind();
+  file.skipLine();
+  file.skipLine();
+  return 1;
+}
+
+int GiniFile::refuse(const char* why) {
+  Zol::outWarning("GiniFile::readHeader: %s\n", why);
+  close();
+  return 0;
+}
+
+int GiniFile::findPdb(const unsigned char* w, int n) {
+  int limit = n < kHeadingLimit + 1 ? n : kHeadingLimit + 1;  // offsets 0 to 32 are searched
+  int i = 0;
+  while (i < limit && w[i] == '\n') i++;
+  int from = -1;
+  if (i < limit && w[i] == 'T') {
+    from = i;
+  } else if (i + 5 <= n && memcmp(w + i, "** TI", 5) == 0) {
+    from = i;
+  } else if (i + 3 <= n && w[i] == kSoh && w[i + 1] == '\r' && w[i + 2] == '\r') {
+    // A broadcast frame: SOH, a sequence number line, then the WMO heading line.
+    from = i;
+    while (from < limit && w[from] != 'T') from++;
+  } else {
+    return 0;
+  }
+  for (int k = from; k < limit; k++)
+    if (w[k] == '\n') return k + 1;
+  return -1;
+}
+
+// The first 512 bytes of the file, or of the first inflated stream for the compressed form.
+int GiniFile::readWindow(unsigned char* window) {
+  if (type == 1) {
+    file.rewind();
+    return file.read(window, kPdbSize) == kPdbSize ? 1 : 0;
+  }
+  file.rewind();
+  char line[kLineSize];
+  if (file.readLine(line, kLineSize) <= 0) return 0;
+  if (line[0] == '\n') {
+    file.readLine(line, kLineSize);
+  } else if ((unsigned char)line[0] == kSoh) {
+    file.readLine(line, kLineSize);
+    file.readLine(line, kLineSize);
+  }
+  in.clear();
+  buf.clear();
+  file.read(in);
+  if (in.getSize() < kPdbSize) return 0;
+  in.print();
+  in.dump(0, kDumpSize);
+  zs.init();
+  int status = zs.decomp(in, buf);
+  if (Zol::isDebug(0)) zs.print();
+  // The first stream must be whole and hold at least the block: anything less is not a GINI file
+  // (and its bytes must not pass for a product definition block).
+  if (status != Zlib::STREAM_END || buf.getSize() < kPdbSize) {
+    Zol::outWarning("GiniFile::readHeader: the first stream does not hold a product definition block\n");
+    return 0;
+  }
+  memcpy(window, buf.getData(), kPdbSize);
+  in.clearUsed();
+  in.dump(0, kDumpSize);
+  buf.clear();  // the rest of the first stream is not needed
+  return 1;
+}
+
+int GiniFile::readHeader(Image& image) {
+  if (!opened) return 0;
+  unsigned char window[kPdbSize];
+  if (!readWindow(window)) return 0;
+  int offset = findPdb(window, kPdbSize);
+  if (offset < 0) return refuse("no line break ends the heading");
+  // Every octet the reader uses lies within the first 41 of the block, so a block behind a heading
+  // of up to 33 bytes is whole enough in the window.
+  if (!decodePdb(window + offset, image)) return 0;
+  if (type == 1 && offset > 0) {
+    // The window ended inside the block: read on to its end, where the pixels begin.
+    unsigned char rest[kHeadingLimit + 1];
+    if (file.read(rest, offset) != offset) return 0;
+  }
+  return 1;
+}
+
+int GiniFile::readData(Image& image) {
+  if (!opened) return 0;
+  if (!image.allocData() || !image.validData()) return 0;
+  return type == 1 ? readPlain(image) : readCompressed(image);
+}
+
+int GiniFile::read(Image& image) {
+  if (!opened) return 0;
+  if (!readHeader(image)) return 0;
+  return readData(image);
+}
+
+// Plain rows follow the block as they are.
+int GiniFile::readPlain(Image& image) {
+  int width = image.getWidth();
+  int height = image.getHeight();
+  for (int y = 0; y < height; y++) {
+    unsigned char* row = image.getRowData(y);
+    int got = file.read(row, width);
+    if (got < 0) got = 0;
+    if (got == width) continue;
+    // The file ends early: the remaining pixels repeat the last byte read.
+    unsigned char last = got > 0 ? row[got - 1] : y > 0 ? image.getRowData(y - 1)[width - 1] : 0;
+    memset(row + got, last, size_t(width - got));
+    for (int k = y + 1; k < height; k++) memset(image.getRowData(k), last, size_t(width));
+    Zol::outWarning("GiniFile::readData: the file ends after %d of %d rows\n", y, height);
+    return 0;
+  }
+  return 1;
+}
+
+// Compressed rows: chunks of input are inflated one after another, streams restarting at their ends,
+// and the bytes fill the rows column first, running on across stream boundaries.
+int GiniFile::readCompressed(Image& image) {
+  const int width = image.getWidth();
+  const int height = image.getHeight();
+  int row = 0, col = 0;
+  int status = Zlib::OK;
+  bool stalled = false;
+  for (;;) {
+    file.read(in);
+    in.print();
+    in.dump(0, kDumpSize);
+    if (in.getSize() < kBufferSize && in.getLeft() >= kTrailerSize && in.equal(-kTrailerSize, kTrailer))
+      in.trunc(in.getSize() - kTrailerSize);
+    if (in.getLeft() <= 0) break;
+    int before = in.getIndex();
+    status = zs.decomp(in, buf);
+    zs.print();
+    if (Zol::isDebug(2)) zs.print();
+    if (status == Zlib::STREAM_END) {
+      zs.finish();
+      zs.init();
+    }
+    const unsigned char* src = buf.getData();
+    int n = buf.getSize();
+    while (n > 0 && row < height) {
+      int take = width - col < n ? width - col : n;
+      memcpy(image.getRowData(row) + col, src, size_t(take));
+      src += take;
+      n -= take;
+      col += take;
+      if (col == width) {
+        col = 0;
+        row++;
+      }
+    }
+    // A step that neither takes input nor gives output would repeat for ever.
+    stalled = in.getIndex() == before && buf.getSize() == 0;
+    in.clearUsed();
+    buf.clear();
+    if (status < 0 || stalled) break;
+  }
+  zs.finish();
+  if (row >= height) {
+    if (status < 0 || stalled) Zol::outWarning("GiniFile::readData: bytes after the last row are not a zlib stream\n");
+    return 1;
+  }
+  if (status < 0 || stalled)
+    Zol::outWarning("GiniFile::readData: the compressed rows break off after %d of %d rows\n", row, height);
+  else
+    Zol::outWarning("GiniFile::readData: the file ends after %d of %d rows\n", row, height);
+  return 0;
+}
+
+}  // namespace ZOL

@@ -1,0 +1,74 @@
+// The system's own image format "ZOLIMG": text header lines, optional value and cutoff blocks, and
+// 8-bit pixels raw or as a run of independent zlib streams.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Date.h"
+#include "base/File.h"
+#include "base/String.h"
+#include "image/Image.h"
+
+namespace ZOL {
+
+// Layout of a file:
+//   "ZOLIMG" and flag letters ('4' version 4, 'Z' compressed pixels, 'V' value block, 'C' cutoff block,
+//   '*' pixels in an external file), the date label line, the description line, the domain line
+//   (a domain text, a version 3 projection line, or width and height), the big-endian value block
+//   (256 floats), the big-endian cutoff block (16-bit base, count, bounds), then width * height pixel
+//   bytes, raw or cut into 10000-byte blocks that are each one complete zlib stream.
+class ImgZolFile {
+public:
+  static constexpr int kBlockSize = 10000;     // pixel bytes per compressed stream
+  static constexpr int kOutSize = 12000;       // a compressed block never exceeds this
+  static constexpr int kDateLine = 80;         // the date and description lines keep 79 characters
+  static constexpr int kDomainLine = 256;      // a domain text holds up to 207 characters
+
+  ImgZolFile();
+  ~ImgZolFile();
+  ImgZolFile(const ImgZolFile&) = delete;
+  ImgZolFile& operator=(const ImgZolFile&) = delete;
+
+  int open(const char* name, int access, int type);
+  int open(const char* name, int access) { return open(name, access, 0); }
+  int open(const char* name) { return open(name, 0, 0); }
+  bool isOpen() const { return opened; }
+  // Closes the file. A file being written whose write did not complete is discarded.
+  int close();
+
+  int readHeader(Image& img);
+  int readData(Image& img);
+  int read(Image& img);
+  int read(const char* name, Image& img);
+  int write(Image& img);
+  int write(const char* name, int type, Image& img);
+  int setVer(int v) {
+    ver = v;
+    return 1;
+  }
+  const Date& getDate() const { return date; }
+
+private:
+  int readLine(char* buf, int size);  // one whole line, cut to size-1 characters; -1 at end of file
+  int readDomainLine(DomainVal& dv);
+  int readBlocks(Image& img);
+  int readRaw(File& in, Image& img, const char* what);
+  int readCompressed(Image& img);
+  int readExternal(Image& img);
+  int writeHeader(Image& img, String& head);
+  int writeBlocks(Image& img);
+  int writePixels(Image& img);
+  int writeCompressed(Image& img);
+
+  int type;
+  int dtype;
+  int ver;
+  int access;
+  File file;
+  Date date;
+  bool opened;
+  String name;       // the name given to open, for resolving an external pixel file
+  String temp_name;  // a file being written lives here until it is complete
+};
+
+}  // namespace ZOL

@@ -1,0 +1,367 @@
+#include "image/LritFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/DateTool.h"
+#include "base/StrLib.h"
+#include "base/String.h"
+#include "base/Zol.h"
+#include "geo/Domain.h"
+#include "image/Image.h"
+#include "image/JpegDecoder.h"
+
+namespace ZOL {
+
+namespace {
+
+// Header record types.
+constexpr int kPrimary = 0;
+constexpr int kStructure = 1;
+constexpr int kNavigation = 2;
+constexpr int kDataFunction = 3;
+constexpr int kAnnotation = 4;
+constexpr int kTimeStamp = 5;
+constexpr int kSegment = 128;
+
+constexpr int kRecordHead = 3;  // type octet and two length octets
+// Day 4383 counted from 1958-01-01 (day 0) is 1970-01-01, day 1 of the date's day count.
+constexpr int kDays1958To1970 = 4382;
+constexpr int kNoCompression = 0;
+constexpr int kJpeg = 2;
+
+int be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+uint32_t be32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+int32_t be32s(const unsigned char* p) { return int32_t(be32(p)); }
+
+}  // namespace
+
+LritFile::LritFile() : opened(false) {
+  clearSegment();
+  init();
+}
+
+LritFile::LritFile(const char* name) : LritFile() { open(name); }
+
+LritFile::~LritFile() { opened = false; }
+
+int LritFile::init() {
+  opened = false;
+  bytes = 0;
+  hdr_len = -1;
+  xdir = ydir = 1;
+  return 1;
+}
+
+int LritFile::clearSegment() {
+  date.init();
+  type = len = 0;
+  data_type = bits_pixel = ncol = nrow = nseg = seg = compress = 0;
+  pname[0] = info[0] = '\0';
+  cfac = lfac = coff = loff = lseg = 0;
+  got_primary = got_structure = broken = stopped = false;
+  return 1;
+}
+
+int LritFile::open(const char* name) {
+  init();
+  clearSegment();
+  if (!name || !file.open(name, "r")) return 0;
+  opened = true;
+  return 1;
+}
+
+int LritFile::close() {
+  file.close();
+  opened = false;
+  return 1;
+}
+
+// Reads n data octets of the current record: what fits in the work area is kept, the rest is
+// skipped so that the next record starts where the length says. Text records keep one octet for
+// their terminating NUL. 1, or 0 when the file ended inside the record.
+int LritFile::readRecordData(int n, bool text) {
+  int room = text ? kWorkSize - 1 : kWorkSize;
+  int keep = n < room ? n : room;
+  int got = keep > 0 ? file.read(work, keep) : 0;
+  if (got < 0) got = 0;
+  std::memset(work + got, 0, size_t(kWorkSize + 1 - got));
+  bytes += n;
+  if (got < keep) return 0;
+  if (n > keep) {
+    if (file.bytesLeft() < int64_t(n - keep) || file.seek(n - keep, SEEK_CUR) != 0) return 0;
+  }
+  return 1;
+}
+
+int LritFile::getHeader() {
+  if (!opened || bytes == hdr_len || broken || stopped) return 0;
+  // A record that ran past the header's end would take the pixels for records.
+  if (got_primary && bytes > hdr_len) return 0;
+  unsigned char head[kRecordHead];
+  if (file.read(head, kRecordHead) != kRecordHead) {
+    if (!got_primary || bytes < hdr_len) broken = true;
+    return 0;
+  }
+  bytes += kRecordHead;
+  type = head[0];
+  len = be16(head + 1);
+  // A length that cannot even hold the record's own head ends the header: what was read stands, and
+  // the pixels still begin where the primary header says.
+  if (len < kRecordHead) {
+    if (!got_primary) broken = true;
+    else Zol::outWarning("LritFile: header record %d of length %d ends the header\n", type, len);
+    stopped = true;
+    return 0;
+  }
+  // Only the primary header tells where the image begins: a file that opens otherwise is foreign.
+  if (!got_primary && type != kPrimary) {
+    broken = true;
+    return 0;
+  }
+  int n = len - kRecordHead;
+  bool text = type == kDataFunction || type == kAnnotation;
+  bool ok = true;
+  switch (type) {
+    case kPrimary:
+    case kStructure:
+    case kNavigation:
+    case kDataFunction:
+    case kAnnotation:
+    case kTimeStamp:
+    case kSegment:
+      ok = readRecordData(n, text);
+      if (ok) takeRecord(n);
+      break;
+    default:
+      Zol::outDebug(1, "HDR: %d %d\n", type, len);
+      bytes += n;
+      ok = n == 0 || (file.bytesLeft() >= n && file.seek(n, SEEK_CUR) == 0);
+      break;
+  }
+  if (!ok) {
+    broken = true;
+    return 0;
+  }
+  return 1;
+}
+
+// Takes the fields of the record whose data (n octets, at most the work area) are in work; a field
+// that lies beyond the record's data is not given by the record.
+int LritFile::takeRecord(int n) {
+  switch (type) {
+    case kPrimary:
+      if (n >= 5) {
+        data_type = work[0];
+        uint32_t total = be32(work + 1);
+        // A length that cannot even hold this record is no header length.
+        if (total < uint32_t(bytes) || total > 0x7fffffffu) {
+          broken = true;
+          return 0;
+        }
+        hdr_len = int(total);
+        got_primary = true;
+      } else {
+        broken = true;
+        return 0;
+      }
+      Zol::outDebug(1, "HDR0-Primary: %d len: %d\n", data_type, hdr_len);
+      break;
+    case kStructure:
+      if (n >= 6) {
+        bits_pixel = work[0];
+        ncol = be16(work + 1);
+        nrow = be16(work + 3);
+        compress = work[5];
+        got_structure = true;
+      }
+      Zol::outDebug(1, "HDR1-Image Struct: bits/pixel: %d ncol: %d nrow: %d compress: %d\n", bits_pixel,
+                    ncol, nrow, compress);
+      break;
+    case kNavigation:
+      StrLib::copy(pname, kProjNameSize, reinterpret_cast<const char*>(work));
+      if (n >= 48) {
+        cfac = be32s(work + 32);
+        lfac = be32s(work + 36);
+        coff = be32s(work + 40);
+        loff = be32s(work + 44);
+      }
+      Zol::outDebug(1, "HDR2-Image Nav: %s cfac: %d lfac: %d coff: %d loff: %d\n", pname, cfac, lfac, coff,
+                    loff);
+      break;
+    case kDataFunction:
+      Zol::outDebug(1, "HDR3-Image Data: %s\n", reinterpret_cast<const char*>(work));
+      break;
+    case kAnnotation:
+      Zol::outDebug(1, "HDR4-Annotation: %s\n", reinterpret_cast<const char*>(work));
+      StrLib::copy(info, kInfoSize, reinterpret_cast<const char*>(work));
+      StrLib::clean(info);
+      break;
+    case kTimeStamp:
+      if (n >= 7) {
+        int days = be16(work + 1);
+        uint32_t ms = be32(work + 3);
+        date.setDays(days - kDays1958To1970);
+        date.setTime(float(ms / 1000.0));
+        Zol::outDebug(1, "HDR5-Time Stamp: %d %d\n", days, int(ms));
+      }
+      break;
+    case kSegment:
+      if (n >= 4) {
+        seg = work[0];
+        nseg = work[1];
+        lseg = be16(work + 2);
+      }
+      Zol::outDebug(1, "HDR128-Image Segment: seg: %d nseg: %d lseg: %d\n", seg, nseg, lseg);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int LritFile::readHeader(Image& image) {
+  while (getHeader()) {
+  }
+  image.set(ncol, nrow, 8);
+  image.setBytesLine(ncol);
+  image.setInfo(info);
+  image.setDate(date);
+  String label;
+  DateTool::createLabel(date, label);
+  image.setDatim(label);
+  xdir = ydir = 1;
+  if (StrLib::equal(pname, "GEOS", 4)) setNavigation(image);
+  if (broken || !got_primary || !got_structure) {
+    Zol::outWarning("LritFile: %s\n", !got_primary ? "not an LRIT file" : "incomplete LRIT header");
+    return 0;
+  }
+  return 1;
+}
+
+int LritFile::setNavigation(Image& image) {
+  float lon = 0;
+  if (std::sscanf(pname, "GEOS(%f", &lon) != 1) lon = 0;
+  DomainVal dv;
+  dv.proj = DomainVal::SAT;
+  dv.plat = 0;
+  dv.plon = lon;
+  dv.param[0] = kSatDistance;
+  dv.param[1] = 1.0f;
+  dv.ellipse = true;
+  // One column (line) is 2^16 / CFAC (LFAC) degrees as seen from the satellite; times the distance,
+  // in the plane of the view.
+  double step = double(Const::DRC) * double(kSatDistance);
+  double dx = cfac != 0 ? 65536.0 / cfac * step : 0.0;
+  double dy = lfac != 0 ? 65536.0 / lfac * step : 0.0;
+  dv.dx = float(dx);
+  dv.dy = float(dy);
+  if (dv.dx < 0) {
+    dv.dx = -dv.dx;
+    xdir = -1;
+  }
+  if (dv.dy < 0) {
+    dv.dy = -dv.dy;
+    ydir = -1;
+  }
+  dv.nx = ncol;
+  dv.ny = nrow;
+  // COFF and LOFF count in columns and lines of the whole image; this segment's centre line is
+  // nrow * (seg - 0.5) lines from the top of it.
+  Domain d;
+  d.set(dv);
+  Point p(float(xdir * (coff - ncol / 2) * double(dv.dx)),
+          float(ydir * (loff - nrow * (seg - 0.5)) * double(dv.dy)));
+  EarthPoint e;
+  d.tran(p, e);
+  dv.clat = e.lat;
+  dv.clon = e.lon;
+  if (Zol::checkMessage(8)) {
+    Zol::outMessage(8, "Image domain: ");
+    dv.print();
+  }
+  image.setDomain(dv);
+  return 1;
+}
+
+int LritFile::read(Image& image) {
+  image.init();
+  if (!opened) return 0;
+  if (!readHeader(image)) return 0;
+  if (!Image::isSizeAllowed(ncol, nrow)) {
+    Zol::outWarning("LritFile: image size %d x %d cannot be read\n", ncol, nrow);
+    return 0;
+  }
+  if (!image.allocData()) return 0;
+  // The data begin where the primary header says, whatever the records in between held.
+  if (file.seek(hdr_len, SEEK_SET) != 0) {
+    Zol::outWarning("LritFile: image data missing\n");
+    return 0;
+  }
+  switch (compress) {
+    case kNoCompression: return readRaw(image);
+    case kJpeg: return readJpeg(image);
+    default:
+      Zol::outWarning("LritFile: compression %d is not supported\n", compress);
+      return 0;
+  }
+}
+
+int LritFile::readRaw(Image& image) {
+  int width = image.getWidth();
+  int height = image.getHeight();
+  int step = bits_pixel == 16 ? 2 : bits_pixel == 8 ? 1 : 0;
+  if (step == 0) {
+    Zol::outWarning("LritFile: %d bits per pixel are not supported\n", bits_pixel);
+    return 0;
+  }
+  unsigned char* wide = nullptr;
+  if (step == 2) {
+    wide = new (std::nothrow) unsigned char[size_t(width) * 2];
+    if (!wide) {
+      Zol::outError("LritFile: out of memory\n");
+      return 0;
+    }
+  }
+  int last = 0;  // the last value read, which fills the pixels a short file lacks
+  bool shortData = false;
+  for (int y = 0; y < height; y++) {
+    unsigned char* row = image.getRowData(y);
+    if (!row) break;
+    int got = 0;
+    if (!shortData) {
+      if (step == 1) {
+        int n = file.read(row, width);
+        got = n > 0 ? n : 0;
+        if (got > 0) last = row[got - 1];
+      } else {
+        int n = file.read(wide, width * 2);
+        got = n > 0 ? n / 2 : 0;
+        // 10-bit data in 16-bit words: the top 8 of the 10 bits.
+        for (int x = 0; x < got; x++) {
+          int v = ((wide[2 * x] << 8) | wide[2 * x + 1]) >> 2;
+          row[x] = static_cast<unsigned char>(v > 255 ? 255 : v);
+        }
+        if (got > 0) last = row[got - 1];
+      }
+      if (got < width) shortData = true;
+    }
+    if (got < width) std::memset(row + got, last, size_t(width - got));
+  }
+  delete[] wide;
+  if (shortData) {
+    Zol::outWarning("LritFile: image data end early\n");
+    return 0;
+  }
+  return 1;
+}
+
+int LritFile::readJpeg(Image& image) {
+  Zol::outDebug(4, "JPEG compression\n");
+  return JpegDecoder::decode(file.getFP(), image, xdir, ydir);
+}
+
+}  // namespace ZOL

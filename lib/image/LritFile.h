@@ -1,0 +1,117 @@
+// LRIT image segment files: a chain of header records, then raw or JPEG-compressed pixels.
+#pragma once
+
+#include "base/Date.h"
+#include "base/File.h"
+
+namespace ZOL {
+
+class Image;
+
+// One LRIT image segment. A header record is one octet of type, two octets of total length
+// (big-endian, including those three) and length - 3 data octets; the primary header (type 0) comes
+// first and gives the total header length, after which the image data begin. The reader keeps:
+//   0 primary header        file type code, total header length
+//   1 image structure       bits per pixel, columns, lines, compression flag (0 none, 2 JPEG)
+//   2 image navigation      projection name "GEOS(lon)", CFAC, LFAC, COFF, LOFF
+//   3 image data function   (shown at debug1)
+//   4 annotation            the image's description
+//   5 time stamp            CCSDS day-segmented: days since 1958-01-01, milliseconds of the day
+//   128 segment identification  segment number, segment count, first line
+// and skips every other type.
+//
+// Each open() starts a segment afresh: a segment never takes its size, navigation, annotation or
+// time from the segment read before it. A file whose first record is not a primary header, whose
+// header is cut off by the end of the file, or that holds no image structure is not an LRIT segment:
+// readHeader() and read() answer 0 for it. A record whose length is below 3 ends the header; the
+// pixels begin at the primary header's total header length whatever the records held.
+class LritFile {
+public:
+  // Largest data part of one record that is kept; the rest of a longer record is skipped.
+  static constexpr int kWorkSize = 2000;
+  static constexpr int kProjNameSize = 33;  // 32 characters and a NUL
+  static constexpr int kInfoSize = 100;     // 99 characters and a NUL
+  // The satellite's distance from the earth's centre in units of 100 km, as LRIT navigation gives it.
+  static constexpr float kSatDistance = 421.641f;
+
+  LritFile();
+  explicit LritFile(const char* name);
+  ~LritFile();
+  LritFile(const LritFile&) = delete;
+  LritFile& operator=(const LritFile&) = delete;
+
+  int init();                   // header counters and directions back to their start; 1
+  int open(const char* name);   // init, forget the previous segment, open for reading; 1 or 0
+  int close();                  // 1
+  bool isOpen() const { return opened; }
+
+  // One header record. 1 when a record was read; 0 when the header is finished or cannot go on
+  // (nothing open, end of file, a length below 3, a first record that is not a primary header).
+  int getHeader();
+  // All header records, then the image's size, description, date, label and (for "GEOS"
+  // navigation) its geostationary-view domain. 0 when the file is not a complete LRIT header.
+  int readHeader(Image& image);
+  // Resets the image, reads the header and the pixels. 0 when the header is bad, the pixels cannot be
+  // had, or the data part is shorter than the image (the missing pixels then repeat the last value
+  // read, with a warning).
+  int read(Image& image);
+
+  // What the header records gave (for printing and for tests).
+  int getRecordType() const { return type; }
+  int getRecordLength() const { return len; }
+  int getHeaderLength() const { return hdr_len; }
+  int getBytes() const { return bytes; }
+  int getDataType() const { return data_type; }
+  int getBitsPixel() const { return bits_pixel; }
+  int getColumns() const { return ncol; }
+  int getLines() const { return nrow; }
+  int getSegmentCount() const { return nseg; }
+  int getSegment() const { return seg; }
+  int getSegmentLine() const { return lseg; }
+  int getCompression() const { return compress; }
+  const char* getProjName() const { return pname; }
+  const char* getInfo() const { return info; }
+  int getCfac() const { return cfac; }
+  int getLfac() const { return lfac; }
+  int getCoff() const { return coff; }
+  int getLoff() const { return loff; }
+  int getXdir() const { return xdir; }
+  int getYdir() const { return ydir; }
+  const Date& getDate() const { return date; }
+
+private:
+  int clearSegment();                       // every header value of a segment back to "not given"
+  int readRecordData(int n, bool text);     // the data of one record into work, the rest skipped
+  int takeRecord(int n);                    // the fields of the record in work
+  int setNavigation(Image& image);          // the geostationary-view domain of the segment
+  int readRaw(Image& image);
+  int readJpeg(Image& image);
+
+  File file;
+  bool opened;
+  Date date;
+  int type;
+  int len;
+  int hdr_len;
+  int bytes;
+  int data_type;
+  int bits_pixel;
+  int ncol, nrow;
+  int nseg;
+  int seg;
+  int compress;
+  char pname[kProjNameSize];
+  char info[kInfoSize];
+  int cfac, lfac, coff, loff;
+  int lseg;
+  int xdir, ydir;
+
+  // Header state of the current segment.
+  bool got_primary;    // the first record was a primary header
+  bool got_structure;  // an image structure record was read
+  bool broken;         // a record was cut short or the first record was foreign
+  bool stopped;        // a record too short for its own head ended the header
+  unsigned char work[kWorkSize + 1];
+};
+
+}  // namespace ZOL

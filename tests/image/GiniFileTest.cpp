@@ -1,0 +1,584 @@
+// GINI reader: the product definition block (descriptions, date, three projections with their
+// domains checked against PROJ), headings, plain and compressed rows checked against Python's
+// zlib, the real broadcast file, and the files that must not pass as good.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Date.h"
+#include "base/DateTool.h"
+#include "geo/Domain.h"
+#include "image/GiniFile.h"
+#include "image/Image.h"
+#include "support/TestSupport.h"
+
+using ZOL::Date;
+using ZOL::Domain;
+using ZOL::GiniFile;
+using ZOL::Image;
+
+namespace {
+
+constexpr int kPdbSize = 512;
+
+// A product definition block written octet by octet (octets numbered from 1, as the format does).
+struct Pdb {
+  unsigned char b[kPdbSize];
+  Pdb() {
+    memset(b, 0, sizeof b);
+    b[0] = 1;
+    at(2, 18);
+    at(3, 5);
+    at(4, 3);
+    date(115, 7, 16, 17, 45, 19);
+    at(16, 5);  // polar stereographic
+    size(8, 4);
+    degrees(21, 25.0);
+    degrees(24, -120.0);
+    degrees(28, -105.0);
+    u24(31, 952500);
+    u24(34, 952500);
+  }
+  Pdb& at(int octet, int v) {
+    b[octet - 1] = (unsigned char)v;
+    return *this;
+  }
+  Pdb& u16(int octet, int v) { return at(octet, v >> 8).at(octet + 1, v & 255); }
+  Pdb& u24(int octet, long v) { return at(octet, int(v >> 16) & 255).at(octet + 1, int(v >> 8) & 255).at(octet + 2, int(v & 255)); }
+  Pdb& degrees(int octet, double deg) {
+    long v = std::lround(std::fabs(deg) * 10000.0);
+    return u24(octet, deg < 0 ? v | 0x800000 : v);
+  }
+  Pdb& size(int nx, int ny) { return u16(17, nx).u16(19, ny); }
+  Pdb& date(int y, int mo, int d, int h, int mi, int s) { return at(9, y).at(10, mo).at(11, d).at(12, h).at(13, mi).at(14, s); }
+  std::string bytes() const { return std::string(reinterpret_cast<const char*>(b), kPdbSize); }
+};
+
+std::string pixelsFor(int nx, int ny) {
+  std::string px;
+  for (int i = 0; i < nx * ny; i++) px += char((i * 37 + 11) & 255);
+  return px;
+}
+
+// A plain GINI file: heading, block, rows.
+std::string plainFile(const ZOLTest::TempDir& dir, const Pdb& pdb, const std::string& heading = "",
+                      const std::string* pixels = nullptr, const char* name = "plain.gini") {
+  int nx = (pdb.b[16] << 8) | pdb.b[17], ny = (pdb.b[18] << 8) | pdb.b[19];
+  std::string path = dir.file(name);
+  ZOLTest::writeFile(path, heading + pdb.bytes() + (pixels ? *pixels : pixelsFor(nx, ny)));
+  return path;
+}
+
+std::string pixelsOf(const Image& img) {
+  const unsigned char* d = img.getData();
+  return d ? std::string(reinterpret_cast<const char*>(d), size_t(img.getDataSize())) : std::string();
+}
+
+// Independent decoding of a compressed GINI file: Python's zlib over the streams that follow the
+// heading line, the first (heading copy and block) skipped, the trailer left out.
+std::string pythonPixels(const ZOLTest::TempDir& dir, const std::string& gini, int count) {
+  std::string out = dir.file("pixels.bin");
+  std::string script = dir.file("decode.py");
+  ZOLTest::writeFile(script,
+                     "import sys, zlib\n"
+                     "d = open(sys.argv[1], 'rb').read()\n"
+                     "pos = d.index(b'\\n') + 1\n"
+                     "parts = []\n"
+                     "while pos < len(d) and d[pos:] != b'\\r\\r\\n\\x03':\n"
+                     "    z = zlib.decompressobj()\n"
+                     "    parts.append(z.decompress(d[pos:]))\n"
+                     "    if not z.eof: break\n"
+                     "    pos = len(d) - len(z.unused_data)\n"
+                     "open(sys.argv[2], 'wb').write(b''.join(parts[1:])[:int(sys.argv[3])])\n");
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " '" + gini + "' '" + out + "' " +
+                          std::to_string(count),
+                      &status);
+  EXPECT_EQ(status, 0);
+  return ZOLTest::readFile(out);
+}
+
+// PROJ on a sphere of the domains' earth radius: forward (lon lat -> x y metres) or inverse.
+bool runProj(const std::string& params, bool inverse, double a, double b, double& u, double& v) {
+  int status = -1;
+  char line[128];
+  snprintf(line, sizeof line, "%.10f %.10f", a, b);
+  std::string out = ZOLTest::runCapture("echo '" + std::string(line) + "' | proj " + (inverse ? "-I " : "") +
+                                            "-f %.10f " + params + " +R=6371220",
+                                        &status);
+  return status == 0 && sscanf(out.c_str(), "%lf %lf", &u, &v) == 2;
+}
+
+struct Expected {
+  double clat, clon, dx, dy;  // degrees, plane units of 100 km
+};
+
+// The domain a GINI grid should give, by PROJ: Mercator from its two corners, the conic and
+// azimuthal grids from the first pixel and the cell size.
+bool projDomain(int projection, double la1, double lo1, double a, double b, double latin, int nx, int ny, Expected& e) {
+  double x1, y1, x2, y2, lon, lat;
+  if (projection == 1) {
+    double plon = lo1 > b ? (lo1 - 360 + b) / 2 : (lo1 + b) / 2;
+    if (plon < -180) plon += 360;
+    std::string p = "+proj=merc +lon_0=" + std::to_string(plon);
+    if (!runProj(p, false, lo1, la1, x1, y1) || !runProj(p, false, b, a, x2, y2)) return false;
+    if (x2 < x1) x2 += 2 * M_PI * 6371220.0;  // across the date line
+    e.dx = (x2 - x1) / (nx - 1) / 1e5;
+    e.dy = (y2 - y1) / (ny - 1) / 1e5;
+    if (!runProj(p, true, (x1 + x2) / 2, (y1 + y2) / 2, lon, lat)) return false;
+  } else {
+    std::string p = projection == 3 ? "+proj=lcc +lat_1=" + std::to_string(latin) + " +lat_2=" + std::to_string(latin) +
+                                          " +lat_0=" + std::to_string(latin) + " +lon_0=" + std::to_string(a)
+                                    : "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=" + std::to_string(a);
+    e.dx = e.dy = b / 1e5;
+    if (!runProj(p, false, lo1, la1, x1, y1)) return false;
+    if (!runProj(p, true, x1 + (nx - 1) / 2.0 * b, y1 + (ny - 1) / 2.0 * b, lon, lat)) return false;
+  }
+  e.clat = lat;
+  e.clon = lon;
+  return true;
+}
+
+void expectDomain(const Image& img, int proj, const Expected& e) {
+  Domain d = img.getDomain();
+  EXPECT_EQ(d.getProj(), proj);
+  EXPECT_NEAR(d.getCLat(), e.clat, 2e-3);
+  EXPECT_NEAR(d.getCLon(), e.clon, 2e-3);
+  EXPECT_NEAR(d.getDx(), e.dx, 1e-5 + 1e-5 * std::fabs(e.dx));
+  EXPECT_NEAR(d.getDy(), e.dy, 1e-5 + 1e-5 * std::fabs(e.dy));
+  EXPECT_EQ(d.getNx(), img.getWidth());
+  EXPECT_EQ(d.getNy(), img.getHeight());
+}
+
+struct Fixture {
+  const char* name;
+  int type;
+  int proj;  // GINI projection code
+  double la1, lo1, a, b, latin;  // b: Lo2 (Mercator) or the cell size in metres
+  const char* info;
+  int year, month, day, hour, minute, second;
+};
+
+// tests/data/image/gini/README gives the generator commands.
+const Fixture kFixtures[] = {
+    {"merc.giniz", 2, 1, 9.343, -167.315, 28.0922, -145.878, 20, "GOES 15 Infrared 11um", 2015, 7, 16, 17, 45, 19},
+    {"merc.gini", 1, 1, 9.343, -167.315, 28.0922, -145.878, 20, "GOES 15 Infrared 11um", 2015, 7, 16, 17, 45, 19},
+    {"lamb.giniz", 2, 3, 12.19, -133.459, -95, 81270.0, 25, "GOES 12 Infrared 11um", 2015, 7, 16, 17, 45, 19},
+    {"lamb.gini", 1, 3, 12.19, -133.459, -95, 81270.0, 25, "GOES 12 Infrared 11um", 2015, 7, 16, 17, 45, 19},
+    {"ps.giniz", 2, 5, 25, -120, -105, 95250.0, 60, "GOES NH Visible", 2008, 12, 25, 12, 0, 0},
+    {"ps.gini", 1, 5, 25, -120, -105, 95250.0, 60, "GOES NH Visible", 2008, 12, 25, 12, 0, 0},
+};
+
+int domainCode(int giniProjection) { return giniProjection == 1 ? 3 : giniProjection == 3 ? 4 : 1; }
+
+}  // namespace
+
+TEST(GiniFile, OwnFixturesReadWithPixelsDateDescriptionAndDomain) {
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  for (const Fixture& f : kFixtures) {
+    SCOPED_TRACE(f.name);
+    std::string path = ZOLTest::testData(std::string("image/gini/") + f.name);
+    GiniFile gini(path.c_str(), f.type);
+    ASSERT_TRUE(gini.isOpen());
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int ok = gini.read(img);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a good file reads without a warning";
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(img.getWidth(), 64);
+    EXPECT_EQ(img.getHeight(), 48);
+    EXPECT_EQ(img.getBytesLine(), 64);
+    EXPECT_EQ(img.getSource(), 1);
+    EXPECT_EQ(img.getType(), 2);
+    EXPECT_EQ(img.getDepth(), 8);
+    EXPECT_STREQ(img.getInfo(), f.info);
+    Date d = img.getDate();
+    EXPECT_EQ(d.year, f.year);
+    EXPECT_EQ(d.month, f.month);
+    EXPECT_EQ(d.day, f.day);
+    EXPECT_EQ(d.hour, f.hour);
+    EXPECT_EQ(d.min, f.minute);
+    EXPECT_EQ(int(d.sec), f.second);
+    EXPECT_EQ(img.hasValues(), std::string(f.info).find("11um") != std::string::npos);
+    if (img.hasValues()) {
+      EXPECT_FLOAT_EQ(img.getValue(175), -30.5f);
+    }
+
+    // Plain files end with their rows; compressed ones are decoded by Python's zlib.
+    std::string want = f.type == 1 ? ZOLTest::readFile(path).substr(ZOLTest::readFile(path).size() - 64 * 48)
+                                   : pythonPixels(dir, path, 64 * 48);
+    EXPECT_EQ(pixelsOf(img), want);
+
+    Expected e;
+    ASSERT_TRUE(projDomain(f.proj, f.la1, f.lo1, f.a, f.b, f.latin, 64, 48, e));
+    expectDomain(img, domainCode(f.proj), e);
+  }
+}
+
+TEST(GiniFile, RealBroadcastFile) {
+  ZOL_REQUIRE_SHARED(path, "gini/TIGH05");
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  GiniFile gini(path.c_str(), 2);
+  Image img;
+  testing::internal::CaptureStdout();
+  int ok = gini.read(img);
+  std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(img.getWidth(), 560);
+  EXPECT_EQ(img.getHeight(), 520);
+  EXPECT_STREQ(img.getInfo(), "GOES 15 Water Vapor");
+  EXPECT_FALSE(img.hasValues()) << "only the 11 um channel gets temperatures";
+  Date d = img.getDate();
+  EXPECT_EQ(d.year, 2015);
+  EXPECT_EQ(d.month, 7);
+  EXPECT_EQ(d.day, 16);
+  EXPECT_EQ(d.hour, 17);
+  EXPECT_EQ(d.min, 45);
+  EXPECT_EQ(pixelsOf(img), pythonPixels(dir, path, 560 * 520));
+  Expected e;
+  ASSERT_TRUE(projDomain(1, 9.343, -167.315, 28.0922, -145.878, 20, 560, 520, e));
+  expectDomain(img, 3, e);
+  EXPECT_NEAR(img.getDomain().getPLon(), -156.5965, 1e-3);
+  EXPECT_EQ(out.rfind("Ind: 0 Num: 10000 Max: 10000\n", 0), 0u) << out.substr(0, 200);
+}
+
+TEST(GiniFile, Descriptions) {
+  struct Case {
+    int entity, sector, channel;
+    const char* info;
+  };
+  const Case cases[] = {
+      {12, 1, 4, "GOES 9 Infrared 11um"},   {15, 0, 1, "GOES NH Visible"},      {15, 10, 1, "Composite NH Visible"},
+      {15, 9, 3, "GOES NC Water Vapor"},    {15, 1, 99, "GOES 12 99"},          {99, 1, 1, "Visible"},
+      {19, 2, 59, "GOES 16 Sounder visible"}, {7, 1, 27, "DMSP Gridded cloud top height"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    Pdb pdb;
+    pdb.at(2, c.entity).at(3, c.sector).at(4, c.channel);
+    GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+    Image img;
+    ASSERT_EQ(gini.read(img), 1);
+    EXPECT_STREQ(img.getInfo(), c.info);
+    EXPECT_EQ(img.hasValues(), c.channel == 4);
+    if (c.channel == 4) {
+      EXPECT_FLOAT_EQ(img.getValue(175), -30.5f);
+    }
+  }
+}
+
+TEST(GiniFile, DateAndLabel) {
+  ZOLTest::TempDir dir;
+  Pdb pdb;
+  pdb.date(108, 12, 25, 12, 0, 0);
+  GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+  Image img;
+  ASSERT_EQ(gini.readHeader(img), 1);
+  Date d = img.getDate();
+  EXPECT_EQ(d.year, 2008);
+  EXPECT_EQ(d.month, 12);
+  EXPECT_EQ(d.day, 25);
+  EXPECT_EQ(d.hour, 12);
+  EXPECT_EQ(d.min, 0);
+  // The block carries minute and second, so the label shows them; it reads back as the same date.
+  EXPECT_STREQ(img.getDatim(), "12:00:00Z 25 DEC 08");
+  Date back;
+  ASSERT_EQ(ZOL::DateTool::decode(img.getDatim(), back), 1);
+  EXPECT_EQ(back.getSeconds(), d.getSeconds());
+}
+
+TEST(GiniFile, HeadingsBeforeTheBlock) {
+  struct Case {
+    std::string heading;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "no heading: the block is the first 512 bytes"},
+      {"TIGH05 KNES 161745\r\r\n", "a WMO heading line"},
+      {"\n\nTIGH05 KNES 161745\r\r\n", "line feeds before the heading are skipped"},
+      {"\x01\r\r\n123 \r\r\nTIGE01 KNES 011200\r\r\n", "SOH, sequence number, heading: 32 bytes"},
+      {"** TIGH05 KNES 161745 **\n", "a heading marked with stars"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Pdb pdb;
+    std::string px = pixelsFor(8, 4);
+    GiniFile gini(plainFile(dir, pdb, c.heading, &px).c_str(), 1);
+    Image img;
+    ASSERT_EQ(gini.read(img), 1);
+    EXPECT_STREQ(img.getInfo(), "GOES 15 Water Vapor");
+    EXPECT_EQ(img.getWidth(), 8);
+    EXPECT_EQ(pixelsOf(img), px) << "the first pixel follows the block";
+    EXPECT_EQ(GiniFile::findPdb(reinterpret_cast<const unsigned char*>((c.heading + pdb.bytes()).data()), kPdbSize),
+              int(c.heading.size()));
+  }
+}
+
+TEST(GiniFile, HeadingWithoutLineBreakIsRefused) {
+  ZOLTest::TempDir dir;
+  std::string heading = "TIGH05 KNES 161745 AND A HEADING THAT NEVER ENDS ";
+  Pdb pdb;
+  GiniFile gini(plainFile(dir, pdb, heading).c_str(), 1);
+  Image img;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gini.read(img), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("GiniFile::readHeader"), std::string::npos);
+  EXPECT_FALSE(gini.isOpen());
+}
+
+TEST(GiniFile, MercatorReferenceLongitude) {
+  struct Case {
+    double lo1, lo2, plon;
+    const char* why;
+  };
+  const Case cases[] = {
+      {170, -150, -170, "across the date line: (170 - 360 - 150) / 2"},
+      {-100, -60, -80, "the middle of the two longitudes"},
+      {190, 200, -165, "longitudes above 180 are reduced by 360"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Pdb pdb;
+    pdb.at(16, 1).size(40, 30).degrees(21, 10).degrees(24, c.lo1).degrees(28, 30).degrees(31, c.lo2);
+    GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+    Image img;
+    ASSERT_EQ(gini.read(img), 1);
+    Domain d = img.getDomain();
+    EXPECT_EQ(d.getProj(), 3);
+    EXPECT_NEAR(d.getPLon(), c.plon, 1e-4);
+    EXPECT_GT(d.getDx(), 0.0f);
+  }
+}
+
+TEST(GiniFile, SignAndMagnitudeLatitudes) {
+  // La1 is 0x80 0x00 0x64: -0.01 degrees. With La2 = +0.01 the centre lies on the equator.
+  ZOLTest::TempDir dir;
+  Pdb pdb;
+  pdb.at(16, 1).size(10, 11).at(21, 0x80).at(22, 0x00).at(23, 0x64).degrees(24, -100).degrees(28, 0.01).degrees(31, -90);
+  GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+  Image img;
+  ASSERT_EQ(gini.read(img), 1);
+  EXPECT_NEAR(img.getDomain().getCLat(), 0.0, 1e-4);
+  EXPECT_GT(img.getDomain().getDy(), 0.0f);
+}
+
+TEST(GiniFile, ProjectionCentreAndLambertParameters) {
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  {
+    SCOPED_TRACE("south pole polar stereographic");
+    Pdb pdb;
+    pdb.at(37, 1).degrees(21, -60).degrees(24, 30).degrees(28, 0);
+    GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+    Image img;
+    ASSERT_EQ(gini.read(img), 1);
+    EXPECT_EQ(img.getDomain().getPLat(), -90.0f);
+  }
+  {
+    // A wide Lambert grid (1100 columns) read for its header: the centre is 549.5 cells east of
+    // the first pixel, checked against PROJ.
+    SCOPED_TRACE("Lambert, 1100 columns");
+    Pdb pdb;
+    pdb.at(16, 3).size(1100, 2).degrees(21, 16.369).degrees(24, -125.9).degrees(28, -95).u24(31, 50800).u24(34, 50800).degrees(39, 25);
+    GiniFile gini(plainFile(dir, pdb).c_str(), 1);
+    Image img;
+    ASSERT_EQ(gini.readHeader(img), 1);
+    ZOL::DomainVal v = img.getDomainVal();
+    EXPECT_EQ(v.plat, 90.0f);
+    EXPECT_EQ(v.param[0], 25.0f);
+    EXPECT_EQ(v.param[1], 25.0f);
+    EXPECT_EQ(v.param[2], 1.0f);
+    Expected e;
+    ASSERT_TRUE(projDomain(3, 16.369, -125.9, -95, 5080.0, 25, 1100, 2, e));
+    expectDomain(img, 4, e);
+  }
+}
+
+TEST(GiniFile, SatFudgeShiftsTheCentre) {
+  struct Case {
+    const char* value;
+    float dlat, dlon;
+  };
+  const Case cases[] = {{"0.5,-1", 0.5f, -1.0f}, {"0.5", 0.5f, 0.0f}, {"junk", 0.0f, 0.0f}};
+  ZOLTest::TempDir dir;
+  Pdb pdb;
+  std::string path = plainFile(dir, pdb);
+  unsetenv("SAT_FUDGE");
+  Image plain;
+  GiniFile(path.c_str(), 1).readHeader(plain);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("SAT_FUDGE", c.value, 1);
+    Image img;
+    ASSERT_EQ(GiniFile(path.c_str(), 1).readHeader(img), 1);
+    EXPECT_NEAR(img.getDomain().getCLat(), plain.getDomain().getCLat() + c.dlat, 1e-4);
+    EXPECT_NEAR(img.getDomain().getCLon(), plain.getDomain().getCLon() + c.dlon, 1e-4);
+  }
+  unsetenv("SAT_FUDGE");
+}
+
+TEST(GiniFile, InvalidImageParametersAreRefused) {
+  struct Case {
+    Pdb pdb;
+    const char* why;
+  };
+  std::vector<Case> cases;
+  cases.push_back({Pdb().size(0, 4), "no columns"});
+  cases.push_back({Pdb().size(8, 0), "no rows"});
+  cases.push_back({Pdb().size(20001, 4), "wider than 20000"});
+  cases.push_back({Pdb().size(20000, 20000), "more cells than an image may hold"});
+  cases.push_back({Pdb().at(16, 1).size(1, 4), "a Mercator grid of one column has no cell width"});
+  cases.push_back({Pdb().at(16, 1).size(4, 1), "a Mercator grid of one row has no cell height"});
+  cases.push_back({Pdb().at(16, 3).degrees(39, 0), "a Lambert cone at the equator"});
+  cases.push_back({Pdb().u24(31, 0), "zero cell width"});
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::writeFile(dir.file("bad.gini"), c.pdb.bytes() + std::string(64, '\0'));
+    GiniFile gini(dir.file("bad.gini").c_str(), 1);
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gini.read(img), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "GiniFile::readHeader: Invalid image parameters\n");
+    EXPECT_FALSE(gini.isOpen()) << "the file is closed";
+  }
+}
+
+TEST(GiniFile, TruncatedPlainFileKeepsItsRowsButFails) {
+  ZOLTest::TempDir dir;
+  Pdb pdb;  // 8 x 4
+  std::string px = pixelsFor(8, 4).substr(0, 12);  // one row and a half
+  GiniFile gini(plainFile(dir, pdb, "", &px).c_str(), 1);
+  Image img;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gini.read(img), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("ends after 1 of 4 rows"), std::string::npos);
+  std::string got = pixelsOf(img);
+  ASSERT_EQ(got.size(), 32u);
+  EXPECT_EQ(got.substr(0, 12), px);
+  EXPECT_EQ(got.substr(12), std::string(20, px[11])) << "the rest repeats the last byte read";
+}
+
+TEST(GiniFile, DamagedCompressedFiles) {
+  std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/merc.giniz"));
+  ASSERT_GT(good.size(), 1000u);
+  struct Case {
+    std::string bytes;
+    int answer;
+    const char* warning;
+    const char* why;
+  };
+  std::string flipped = good;
+  for (size_t i = 900; i < 940; i++) flipped[i] = char(flipped[i] ^ 0x5a);
+  std::string trailerless = good.substr(0, good.size() - 4);
+  const Case cases[] = {
+      {good, 1, "", "the trailer is cut: no inflater error"},
+      {trailerless, 1, "", "no trailer"},
+      {good.substr(0, 1200), 0, "the file ends after", "cut in the middle of a stream"},
+      {flipped, 0, "break off after", "a corrupt stream"},
+      {trailerless + "garbage after the image", 1, "not a zlib stream", "bytes after the last row"},
+  };
+  ZOLTest::TempDir dir;
+  std::string want = pythonPixels(dir, ZOLTest::testData("image/gini/merc.giniz"), 64 * 48);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::writeFile(dir.file("d.giniz"), c.bytes);
+    GiniFile gini(dir.file("d.giniz").c_str(), 2);
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int ok = gini.read(img);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.answer);
+    if (*c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    // Whatever was inflated before the damage stays.
+    std::string got = pixelsOf(img);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(got.substr(0, 64 * 8), want.substr(0, 64 * 8));
+  }
+}
+
+TEST(GiniFile, FirstStreamMustHoldTheBlock) {
+  ZOLTest::TempDir dir;
+  std::string heading = "TIGH05 KNES 161745\r\r\n";
+  std::string script = dir.file("make.py");
+  // A first stream of only 100 bytes, then pixel streams: no block to decode.
+  ZOLTest::writeFile(script,
+                     "import sys, zlib\n"
+                     "h = b'TIGH05 KNES 161745\\r\\r\\n'\n"
+                     "open(sys.argv[1], 'wb').write(h + zlib.compress(h + bytes(79)) + "
+                     "b''.join(zlib.compress(bytes(range(256)) * 40, 0) for i in range(2)))\n");
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " " + dir.file("short.giniz"), &status);
+  ASSERT_EQ(status, 0);
+  struct Case {
+    std::string path;
+    const char* why;
+  };
+  ZOLTest::writeFile(dir.file("notz.giniz"), heading + Pdb().bytes() + pixelsFor(8, 4));
+  ZOLTest::writeFile(dir.file("tiny.giniz"), heading + std::string(100, 'x'));
+  const Case cases[] = {
+      {dir.file("short.giniz"), "the first stream ends before 512 bytes"},
+      {dir.file("notz.giniz"), "a plain file read as compressed"},
+      {dir.file("tiny.giniz"), "fewer than 512 bytes after the heading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GiniFile gini(c.path.c_str(), 2);
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gini.read(img), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(img.getWidth(), 0) << "nothing was taken for a block";
+  }
+}
+
+TEST(GiniFile, CompressedReaderPrintsEveryChunk) {
+  // merc.giniz: heading, block stream, six pixel streams of 8 rows, trailer.
+  std::string path = ZOLTest::testData("image/gini/merc.giniz");
+  std::string whole = ZOLTest::readFile(path);
+  GiniFile gini(path.c_str(), 2);
+  Image img;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(gini.read(img), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  char first[64];
+  snprintf(first, sizeof first, "Ind: 0 Num: %d Max: 10000\n", int(whole.size()) - 21);
+  EXPECT_EQ(out.rfind(first, 0), 0u) << out.substr(0, 100);
+  size_t ends = 0, inds = 0;
+  for (size_t p = 0; (p = out.find("Decomp END = ", p)) != std::string::npos; p++) ends++;
+  for (size_t p = 0; (p = out.find("Ind: ", p)) != std::string::npos; p++) inds++;
+  EXPECT_EQ(ends, 6u) << "one inflater line per stream";
+  EXPECT_EQ(inds, 8u) << "the header's buffer line, then one per chunk and the last, empty one";
+  EXPECT_NE(out.find("Ind: 0 Num: 0 Max: 10000\n"), std::string::npos);
+}
+
+TEST(GiniFile, NothingIsReadWhenNotOpen) {
+  GiniFile gini;
+  Image img;
+  EXPECT_FALSE(gini.isOpen());
+  EXPECT_EQ(gini.read(img), 0);
+  EXPECT_EQ(gini.readHeader(img), 0);
+  EXPECT_EQ(gini.readData(img), 0);
+  EXPECT_EQ(gini.open("/nonexistent/dir/file.gini", 2), 0);
+  EXPECT_FALSE(gini.isOpen());
+}

@@ -1,0 +1,464 @@
+// LRIT segment reader: the header records laid out octet by octet as the format publishes them, the
+// geostationary-view domain checked against PROJ, raw 8- and 16-bit data, JPEG data of 8 bits
+// (encoded and decoded independently by PIL) and 12 bits, and the files that must not pass as good.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/Const.h"
+#include "base/Date.h"
+#include "geo/Domain.h"
+#include "image/Image.h"
+#include "image/JpegDecoder.h"
+#include "image/JpegEncoder.h"
+#include "image/LritFile.h"
+#include "support/TestSupport.h"
+
+using ZOL::Image;
+using ZOL::JpegEncoder;
+using ZOL::LritFile;
+
+namespace {
+
+// ---- Header records: type octet, total length (big-endian, with these 3 octets), data.
+
+std::string be16(unsigned v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
+std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
+
+std::string record(int type, const std::string& data) {
+  return std::string(1, char(type)) + be16(unsigned(data.size() + 3)) + data;
+}
+std::string structure(int bits, int cols, int rows, int compress) {
+  return record(1, std::string(1, char(bits)) + be16(cols) + be16(rows) + std::string(1, char(compress)));
+}
+std::string navigation(const std::string& name, int32_t cfac, int32_t lfac, int32_t coff, int32_t loff) {
+  std::string pname = name;
+  pname.resize(32, ' ');
+  return record(2, pname + be32(uint32_t(cfac)) + be32(uint32_t(lfac)) + be32(uint32_t(coff)) + be32(uint32_t(loff)));
+}
+std::string annotation(const std::string& text) { return record(4, text); }
+std::string timeStamp(unsigned days, uint32_t ms) { return record(5, std::string(1, '\x40') + be16(days) + be32(ms)); }
+std::string segmentId(int seg, int nseg, int line) {
+  return record(128, std::string(1, char(seg)) + std::string(1, char(nseg)) + be16(line));
+}
+
+// A segment: primary header (its total header length counts `pad` octets after the records), the
+// records, the padding, then the data.
+std::string segment(const std::string& records, const std::string& data, int pad = 0) {
+  uint32_t total = uint32_t(16 + records.size() + size_t(pad));
+  return record(0, std::string(1, '\0') + be32(total) + std::string(8, '\0')) + records + std::string(size_t(pad), '\0') +
+         data;
+}
+
+std::string ramp(int cols, int rows) {
+  std::string s;
+  for (int y = 0; y < rows; y++)
+    for (int x = 0; x < cols; x++) s.push_back(char(1 + (x * 7 + y * 31) % 250));
+  return s;
+}
+
+std::string pixels(Image& img) {
+  std::string s;
+  for (int y = 0; y < img.getHeight(); y++) {
+    const unsigned char* row = img.getRowData(y);
+    if (row) s.append(reinterpret_cast<const char*>(row), size_t(img.getWidth()));
+  }
+  return s;
+}
+
+struct Reader {
+  ZOLTest::TempDir dir;
+  LritFile lrit;
+  Image img;
+  int read(const std::string& bytes, const char* name = "seg001") {
+    std::string path = dir.file(name);
+    if (!ZOLTest::writeFile(path, bytes) || !lrit.open(path.c_str())) return -1;
+    int r = lrit.read(img);
+    lrit.close();
+    return r;
+  }
+};
+
+// Latitude and longitude of a plane point of the geostationary view through PROJ: the plane holds the
+// viewing angle times the satellite's distance (421.641 hundred km); PROJ's holds it times the height
+// above the equator.
+bool projGeos(double lon0, double x, double y, double& lat, double& lon) {
+  const double a = 6378136.8, b = 6356752.0, h = 42164100.0 - a;
+  char line[200];
+  std::snprintf(line, sizeof line, "echo '%.6f %.6f' | proj +proj=geos +h=%.1f +lon_0=%.6f +a=%.1f +b=%.1f -I -f %%.6f",
+                x / 421.641 * h, y / 421.641 * h, h, lon0, a, b);
+  std::string out = ZOLTest::runCapture(line);
+  return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
+}
+
+// Raw 8-bit segment of the given navigation with a small ramp.
+std::string navSegment(int32_t cfac, int32_t lfac, int seg, int nseg, int cols, int rows, int32_t coff, int32_t loff,
+                       const std::string& name = "GEOS(140.7)") {
+  return segment(structure(8, cols, rows, 0) + navigation(name, cfac, lfac, coff, loff) + segmentId(seg, nseg, 0),
+                 ramp(cols, rows));
+}
+
+}  // namespace
+
+TEST(LritFile, ReadsTheHeaderRecordsAndRawPixels) {
+  Reader r;
+  std::string data = ramp(7, 3);
+  std::string bytes = segment(structure(8, 7, 3, 0) + navigation("GEOS(140.7)", 40932549, 40932549, 3, 1500) +
+                                  record(3, "$HALFTONE:=8\n") + annotation("Test\tsegment\r\n") +
+                                  timeStamp(18262, 43200000) + segmentId(2, 10, 300) + record(7, std::string(4, '\0')),
+                              data);
+  ASSERT_EQ(r.read(bytes), 1);
+  const LritFile& f = r.lrit;
+  EXPECT_EQ(f.getHeaderLength(), int(bytes.size() - data.size()));
+  EXPECT_EQ(f.getBitsPixel(), 8);
+  EXPECT_EQ(f.getColumns(), 7);
+  EXPECT_EQ(f.getLines(), 3);
+  EXPECT_EQ(f.getCompression(), 0);
+  EXPECT_EQ(f.getSegment(), 2);
+  EXPECT_EQ(f.getSegmentCount(), 10);
+  EXPECT_EQ(f.getSegmentLine(), 300);
+  EXPECT_EQ(f.getCfac(), 40932549);
+  EXPECT_EQ(f.getLoff(), 1500);
+  EXPECT_STREQ(f.getProjName(), "GEOS(140.7)                     ");
+  // Days since 1958-01-01 and milliseconds of the day: 2008-01-01 12:00:00.
+  ZOL::Date d = r.img.getDate();
+  EXPECT_EQ(d.year, 2008);
+  EXPECT_EQ(d.month, 1);
+  EXPECT_EQ(d.day, 1);
+  EXPECT_EQ(d.hour, 12);
+  EXPECT_EQ(d.min, 0);
+  EXPECT_FLOAT_EQ(d.sec, 0.0f);
+  EXPECT_NE(std::string(r.img.getDatim()), "");
+  EXPECT_EQ(r.img.getWidth(), 7);
+  EXPECT_EQ(r.img.getHeight(), 3);
+  EXPECT_EQ(r.img.getBytesLine(), 7);
+  EXPECT_EQ(pixels(r.img), data);
+  EXPECT_EQ(r.img.getDomainVal().plon, 140.7f);
+  // Control characters inside become blanks, those at the end go.
+  EXPECT_STREQ(r.img.getInfo(), "Test segment");
+}
+
+TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
+  ZOL_REQUIRE_TOOL("proj");
+  // dx = 2^16 / CFAC radians-in-degrees times DRC times the satellite distance.
+  const double dx = 65536.0 / 40932549.0 * double(ZOL::Const::DRC) * double(421.641f);
+  EXPECT_NEAR(dx, 0.01178, 0.00001);
+  struct Case {
+    int32_t cfac, lfac;
+    int seg, nseg, cols, rows;
+    int32_t coff, loff;
+    int xdir, ydir;
+    double x, y;  // the segment's centre in the plane
+    const char* why;
+  };
+  const Case cases[] = {
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 5500, 1, 1, 0.0, (5500 - 1375 * 2.5) * dx,
+       "segment 3 of 10: centre line 1375 x 2.5 from the top"},
+      {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, -(25 - 10) * dx, (200 - 50) * dx,
+       "negative CFAC: columns run west, same cell size"},
+      {40932549, -40932549, 2, 4, 20, 100, 4, 300, 1, -1, (4 - 10) * dx, -(300 - 150) * dx,
+       "negative LFAC: lines run north"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    ASSERT_EQ(r.read(navSegment(c.cfac, c.lfac, c.seg, c.nseg, c.cols, c.rows, c.coff, c.loff)), 1);
+    EXPECT_EQ(r.lrit.getXdir(), c.xdir);
+    EXPECT_EQ(r.lrit.getYdir(), c.ydir);
+    ZOL::DomainVal dv = r.img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::DomainVal::SAT);
+    EXPECT_EQ(dv.plat, 0.0f);
+    EXPECT_FLOAT_EQ(dv.plon, 140.7f);
+    EXPECT_FLOAT_EQ(dv.param[0], 421.641f);
+    EXPECT_FLOAT_EQ(dv.param[1], 1.0f);
+    EXPECT_TRUE(dv.ellipse);
+    EXPECT_NEAR(dv.dx, dx, 1e-6);
+    EXPECT_NEAR(dv.dy, dx, 1e-6);
+    EXPECT_EQ(dv.nx, c.cols);
+    EXPECT_EQ(dv.ny, c.rows);
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(projGeos(140.7, c.x, c.y, lat, lon));
+    EXPECT_NEAR(dv.clat, lat, 0.002);
+    EXPECT_NEAR(dv.clon, lon, 0.002);
+  }
+}
+
+TEST(LritFile, SixteenBitPixelsKeepTheirTopEightOfTenBits) {
+  struct Case {
+    unsigned word;
+    int pixel;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0x03FF, 255, "the largest 10-bit value"},
+      {0x0004, 1, "the two low bits are dropped"},
+      {0x0003, 0, "below one step of 8 bits"},
+      {0x0200, 128, "the middle"},
+      {0xFFFF, 255, "beyond 10 bits: held at the top, not wrapped"},
+  };
+  std::string data;
+  for (const Case& c : cases) data += be16(c.word);
+  Reader r;
+  ASSERT_EQ(r.read(segment(structure(16, int(std::size(cases)), 1, 0), data)), 1);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    SCOPED_TRACE(cases[i].why);
+    EXPECT_EQ(r.img.getPixel(int(i), 0), cases[i].pixel);
+  }
+}
+
+TEST(LritFile, WithoutGeosNavigationTheSegmentHasItsSizeAndNoDomain) {
+  struct Case {
+    std::string records;
+    const char* why;
+  };
+  const Case cases[] = {
+      {structure(8, 5, 2, 0), "no navigation record"},
+      {structure(8, 5, 2, 0) + navigation("MERC(0.0)", 1000, 1000, 0, 0), "another projection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    ASSERT_EQ(r.read(segment(c.records, ramp(5, 2))), 1);
+    EXPECT_EQ(r.img.getWidth(), 5);
+    EXPECT_EQ(r.img.getHeight(), 2);
+    EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+  }
+}
+
+TEST(LritFile, RecordsNeverPassTheirHoldingAreaAndDataStartAtTheHeaderLength) {
+  struct Case {
+    std::string records;
+    int pad;
+    const char* why;
+  };
+  const std::string text4291(4291, 'T');  // as long as the data function record of the real segments
+  const Case cases[] = {
+      {record(3, text4291) + structure(8, 6, 2, 0) + navigation("GEOS(128.2)", 8170135, -8170135, 3, 10),
+       0, "a data function record of 4291 octets: its tail skipped, the records after it read"},
+      {structure(8, 6, 2, 0) + annotation(std::string(3000, 'A')), 0, "an annotation longer than the work area"},
+      {structure(8, 6, 2, 0) + record(131, std::string(2500, 'M')) + navigation("GEOS(128.2)", 8170135, 8170135, 3, 1),
+       0, "an unknown record longer than the work area is skipped"},
+      {structure(8, 6, 2, 0), 5, "zero padding before the data: a record of length 0 ends the header"},
+      {structure(8, 6, 2, 0) + record(99, "") , 0, "a record of length 3 holds no data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    std::string data = ramp(6, 2);
+    ASSERT_EQ(r.read(segment(c.records, data, c.pad)), 1);
+    EXPECT_EQ(r.img.getWidth(), 6);
+    EXPECT_EQ(pixels(r.img), data);
+    EXPECT_LE(std::string(r.lrit.getInfo()).size(), 99u);
+  }
+}
+
+TEST(LritFile, ANavigationRecordCutShortKeepsOnlyItsName) {
+  Reader r;
+  // 40 data octets: the name and CFAC, but not LFAC, COFF and LOFF.
+  std::string nav = navigation("GEOS(10.0)", 1000, 2000, 3, 4);
+  nav = nav.substr(0, 3 + 40);
+  nav[1] = 0;
+  nav[2] = char(43);
+  ASSERT_EQ(r.read(segment(structure(8, 4, 1, 0) + nav, ramp(4, 1))), 1);
+  EXPECT_EQ(r.lrit.getLfac(), 0);
+  EXPECT_EQ(r.lrit.getLoff(), 0);
+}
+
+TEST(LritFile, FilesThatAreNotWholeSegmentsAnswerZero) {
+  const std::string good = segment(structure(8, 6, 2, 0) + navigation("GEOS(128.2)", 8170135, 8170135, 3, 1) +
+                                       timeStamp(18262, 0),
+                                   ramp(6, 2));
+  const size_t headerLength = good.size() - 12;
+  struct Case {
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "an empty file"},
+      {"P5\n6 2\n255\n" + ramp(6, 2), "a foreign file"},
+      {structure(8, 6, 2, 0) + segment("", ramp(6, 2)), "the primary header is not first"},
+      {good.substr(0, headerLength - 20), "the header is cut off"},
+      {segment(navigation("GEOS(1.0)", 1, 1, 1, 1), ramp(6, 2)), "no image structure"},
+      {segment(structure(8, 6, 2, 1), ramp(6, 2)), "a compression this reader does not know"},
+      {segment(structure(4, 6, 2, 0), ramp(6, 2)), "4 bits per pixel"},
+      {segment(structure(8, 0, 2, 0), ""), "no columns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // Each file is read right after a good segment by the same reader: nothing of it survives.
+    Reader r;
+    ASSERT_EQ(r.read(good, "good"), 1);
+    EXPECT_EQ(r.read(c.bytes), 0);
+    if (c.bytes.size() < 16 || c.bytes[0] != 0 || !r.lrit.getColumns()) {
+      EXPECT_LE(r.img.getWidth(), 0);
+      EXPECT_FALSE(r.img.validData());
+    }
+    if (std::string(r.lrit.getProjName()).empty()) {
+      EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+    }
+    EXPECT_EQ(r.img.getDate().year, -9999);
+  }
+}
+
+TEST(LritFile, AShortDataPartRepeatsTheLastValueAndAnswersZero) {
+  Reader r;
+  std::string data = ramp(6, 3).substr(0, 8);
+  ASSERT_EQ(r.read(segment(structure(8, 6, 3, 0), data)), 0);
+  std::string got = pixels(r.img);
+  ASSERT_EQ(got.size(), 18u);
+  EXPECT_EQ(got.substr(0, 8), data);
+  EXPECT_EQ(got.substr(8), std::string(10, data.back()));
+}
+
+// ---- JPEG data.
+
+namespace {
+
+// A small grey picture encoded by PIL; `decoded` gets PIL's own decoding of the same stream.
+bool pilJpeg(const ZOLTest::TempDir& dir, int w, int h, std::string& stream, std::string& decoded) {
+  std::string script = dir.file("make.py");
+  ZOLTest::writeFile(script,
+                     "import sys, io\n"
+                     "from PIL import Image\n"
+                     "w, h = int(sys.argv[1]), int(sys.argv[2])\n"
+                     "im = Image.new('L', (w, h))\n"
+                     "im.putdata([(x * 9 + y * 5 + (x * y) % 7) % 256 for y in range(h) for x in range(w)])\n"
+                     "im.save(sys.argv[3], 'JPEG', quality=85)\n"
+                     "open(sys.argv[4], 'wb').write(Image.open(sys.argv[3]).tobytes())\n");
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " " + std::to_string(w) + " " + std::to_string(h) +
+                          " " + dir.file("p.jpg") + " " + dir.file("p.raw"),
+                      &status);
+  if (status != 0) return false;
+  stream = ZOLTest::readFile(dir.file("p.jpg"));
+  decoded = ZOLTest::readFile(dir.file("p.raw"));
+  return !stream.empty() && decoded.size() == size_t(w) * size_t(h);
+}
+
+// The stream's rows mirrored as the directions ask.
+std::string mirrored(const std::string& rows, int w, int h, int xdir, int ydir) {
+  std::string out(rows.size(), '\0');
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int ty = ydir == 1 ? y : h - 1 - y;
+      int tx = xdir == 1 ? x : w - 1 - x;
+      out[size_t(ty) * w + tx] = rows[size_t(y) * w + x];
+    }
+  return out;
+}
+
+std::string encode12(const ZOLTest::TempDir& dir, const std::vector<uint16_t>& samples, int w, int h) {
+  std::string path = dir.file("s12.jpg");
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) return "";
+  int ok = JpegEncoder::encode12(fp, samples.data(), w, h, 100);
+  std::fclose(fp);
+  return ok ? ZOLTest::readFile(path) : "";
+}
+
+}  // namespace
+
+TEST(LritFile, EightBitJpegRowsFollowTheNavigationDirections) {
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import PIL' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "PIL not installed";
+  ZOLTest::TempDir dir;
+  const int w = 37, h = 21;
+  std::string stream, decoded;
+  ASSERT_TRUE(pilJpeg(dir, w, h, stream, decoded));
+  struct Case {
+    int32_t cfac, lfac;
+    int xdir, ydir;
+    const char* why;
+  };
+  const Case cases[] = {
+      {8170135, 8170135, 1, 1, "stored as decoded"},
+      {-8170135, 8170135, -1, 1, "negative CFAC: each row right to left"},
+      {8170135, -8170135, 1, -1, "negative LFAC: rows bottom up"},
+      {-8170135, -8170135, -1, -1, "both"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    ASSERT_EQ(r.read(segment(structure(8, w, h, 2) + navigation("GEOS(128.2)", c.cfac, c.lfac, 18, 500), stream)), 1);
+    EXPECT_EQ(pixels(r.img), mirrored(decoded, w, h, c.xdir, c.ydir));
+  }
+}
+
+TEST(LritFile, TwelveBitJpegKeepsTheTopEightBits) {
+  if (!ZOL::JpegDecoder::has12()) GTEST_SKIP() << "no 12-bit JPEG library in this build";
+  ZOLTest::TempDir dir;
+  const int w = 24, h = 16;
+  // Samples of 16 v + 8: within one count of coding error they still read back as v.
+  std::vector<uint16_t> samples;
+  std::string expected;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int v = 20 + x * 8 + y * 3;
+      samples.push_back(uint16_t(v * 16 + 8));
+      expected.push_back(char(v));
+    }
+  std::string stream = encode12(dir, samples, w, h);
+  ASSERT_FALSE(stream.empty());
+  ASSERT_EQ(stream[0], '\xFF');
+  struct Case {
+    int32_t lfac;
+    int ydir;
+  };
+  for (const Case& c : {Case{8170135, 1}, Case{-8170135, -1}}) {
+    SCOPED_TRACE(c.ydir);
+    Reader r;
+    ASSERT_EQ(r.read(segment(structure(12, w, h, 2) + navigation("GEOS(128.2)", 8170135, c.lfac, 12, 8), stream)), 1);
+    EXPECT_EQ(pixels(r.img), mirrored(expected, w, h, 1, c.ydir));
+  }
+}
+
+TEST(LritFile, JpegStreamsThatDoNotFillTheImageAnswerZero) {
+  ZOLTest::TempDir dir;
+  const int w = 64, h = 64;
+  std::vector<unsigned char> grey;
+  for (int i = 0; i < w * h; i++) grey.push_back((unsigned char)((i * 37) % 251));
+  std::string path = dir.file("g.jpg");
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(fp, nullptr);
+  ASSERT_EQ(JpegEncoder::encode8(fp, grey.data(), w, h, 90), 1);
+  std::fclose(fp);
+  std::string stream = ZOLTest::readFile(path);
+  struct Case {
+    std::string records;
+    std::string data;
+    const char* why;
+  };
+  const Case cases[] = {
+      {structure(8, w, h, 2), stream.substr(0, stream.size() * 3 / 4), "the stream is cut off inside its scan"},
+      {structure(8, w + 4, h, 2), stream, "the stream is narrower than the image"},
+      {structure(8, w, h, 2), "not a JPEG stream", "no frame header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    EXPECT_EQ(r.read(segment(c.records, c.data)), 0);
+  }
+}
+
+TEST(LritFile, AFatalJpegErrorEndsTheProcessWithStatusOne) {
+  // A frame header whose length does not match its one component: the library's fatal error.
+  std::string stream = std::string("\xFF\xD8\xFF\xC0", 4) + be16(10) + std::string("\x08\x00\x10\x00\x10\x01\x01\x11", 8) +
+                       std::string("\xFF\xD9", 2);
+  ZOLTest::TempDir dir;
+  std::string path = dir.file("bad");
+  ASSERT_TRUE(ZOLTest::writeFile(path, segment(structure(8, 16, 16, 2), stream)));
+  EXPECT_EXIT(
+      {
+        LritFile f(path.c_str());
+        Image img;
+        f.read(img);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "Bogus marker length");
+}

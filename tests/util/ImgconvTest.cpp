@@ -1,0 +1,159 @@
+// The imgconv program end to end: the real broadcast file and the project's own GINI files become
+// "sat.png" with the GINI pixels (checked by pngcheck and by Python's PIL against Python's zlib),
+// the header and diagnostics are printed, and every failure ends with its own exit status and
+// leaves no "sat.png" behind (nor harms a previous one).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kProgram = std::string(ZOL_BINARY_DIR) + "/imgconv";
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+// Runs imgconv in dir with the given arguments; standard error goes to dir/err.txt.
+Result imgconv(const ZOLTest::TempDir& dir, const std::string& args) {
+  Result r{-1, ""};
+  r.out = ZOLTest::runCapture("cd '" + dir.path() + "' && zoldefault=. '" + kProgram + "' " + args + " 2>err.txt",
+                              &r.status);
+  return r;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// Independent check of sat.png: PIL's size and palette indices against the GINI pixels decoded by
+// Python's zlib (streams after the heading, the first skipped). Prints "W H same|differ".
+std::string comparePng(const ZOLTest::TempDir& dir, const std::string& gini) {
+  ZOLTest::writeFile(dir.file("check.py"),
+                     "import sys, zlib\n"
+                     "from PIL import Image\n"
+                     "d = open(sys.argv[1], 'rb').read()\n"
+                     "pos = d.index(b'\\n') + 1\n"
+                     "parts = []\n"
+                     "while pos < len(d) and d[pos:] != b'\\r\\r\\n\\x03':\n"
+                     "    z = zlib.decompressobj()\n"
+                     "    parts.append(z.decompress(d[pos:]))\n"
+                     "    if not z.eof: break\n"
+                     "    pos = len(d) - len(z.unused_data)\n"
+                     "im = Image.open(sys.argv[2])\n"
+                     "w, h = im.size\n"
+                     "same = im.mode == 'P' and bytes(im.getdata()) == b''.join(parts[1:])[:w * h]\n"
+                     "print(w, h, 'same' if same else 'differ')\n");
+  int status = -1;
+  std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " '" + dir.file("check.py") + "' '" + gini +
+                                            "' '" + dir.file("sat.png") + "'",
+                                        &status);
+  EXPECT_EQ(status, 0);
+  return out;
+}
+
+bool pngcheckPasses(const ZOLTest::TempDir& dir) {
+  int status = -1;
+  ZOLTest::runCapture("pngcheck -q '" + dir.file("sat.png") + "' >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+}  // namespace
+
+TEST(Imgconv, RealBroadcastFile) {
+  ZOL_REQUIRE_SHARED(path, "gini/TIGH05");
+  ZOL_REQUIRE_TOOL("pngcheck");
+  ZOLTest::TempDir dir;
+  Result r = imgconv(dir, "'" + path + "'");
+  ASSERT_EQ(r.status, 0) << ZOLTest::readFile(dir.file("err.txt"));
+  EXPECT_TRUE(pngcheckPasses(dir));
+  EXPECT_EQ(comparePng(dir, path), "560 520 same\n");
+  // The diagnostics come first, then the header.
+  EXPECT_EQ(r.out.rfind("Ind: 0 Num: 10000 Max: 10000\n", 0), 0u);
+  size_t header = r.out.find("Source: 1\n");
+  ASSERT_NE(header, std::string::npos);
+  EXPECT_LT(r.out.rfind("Decomp END"), header);
+  for (const char* line : {"Info: GOES 15 Water Vapor\n", "Type: 2\n", "Size: 560x520\n", "Depth: 8\n",
+                           "2015/07/16 17:45", "Date: 17:45:19Z 16 JUL 15\n", "Image domain: merc:0.000000:-156.59"}) {
+    EXPECT_NE(r.out.find(line, header), std::string::npos) << line;
+  }
+}
+
+TEST(Imgconv, OwnSamplesOfEveryProjection) {
+  ZOL_REQUIRE_TOOL("pngcheck");
+  struct Case {
+    const char* file;
+    const char* domain;
+    const char* info;
+  };
+  const Case cases[] = {
+      {"merc.giniz", "Image domain: merc:", "Info: GOES 15 Infrared 11um\n"},
+      {"lamb.giniz", "Image domain: lamb:", "Info: GOES 12 Infrared 11um\n"},
+      {"ps.giniz", "Image domain: pstereo:", "Info: GOES NH Visible\n"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = ZOLTest::testData(std::string("image/gini/") + c.file);
+    Result r = imgconv(dir, "'" + path + "' ignored-extra-argument");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(pngcheckPasses(dir));
+    EXPECT_EQ(comparePng(dir, path), "64 48 same\n") << "each run replaces sat.png";
+    EXPECT_NE(r.out.find(c.domain), std::string::npos);
+    EXPECT_NE(r.out.find(c.info), std::string::npos);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), "");
+  }
+}
+
+TEST(Imgconv, FailuresEndWithTheirStatusAndWriteNothing) {
+  ZOLTest::TempDir dir;
+  std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/ps.giniz"));
+  ZOLTest::writeFile(dir.file("truncated.giniz"), good.substr(0, good.size() / 2));
+  ZOLTest::writeFile(dir.file("plain.giniz"), ZOLTest::readFile(ZOLTest::testData("image/gini/ps.gini")));
+  struct Case {
+    std::string args;
+    int status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", 1, "no input name: NORUN"},
+      {"''", 1, "an empty input name: NORUN"},
+      {"'" + dir.file("missing.giniz") + "'", 6, "no such file: NOFILE"},
+      {"'" + dir.file("truncated.giniz") + "'", 10, "a file cut in half: NODATA"},
+      {"'" + dir.file("plain.giniz") + "'", 10, "a plain GINI file is not compressed: NODATA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Result r = imgconv(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(exists(dir.file("sat.png")));
+    if (c.status == 1) {
+      EXPECT_EQ(r.out, "Usage: imgconv file\n");
+    } else {
+      EXPECT_NE(ZOLTest::readFile(dir.file("err.txt")).find("imgconv: "), std::string::npos) << "the reason is told";
+    }
+  }
+
+  // A previous sat.png survives a failed run untouched.
+  ZOLTest::writeFile(dir.file("sat.png"), "previous");
+  EXPECT_EQ(imgconv(dir, "'" + dir.file("truncated.giniz") + "'").status, 10);
+  EXPECT_EQ(ZOLTest::readFile(dir.file("sat.png")), "previous");
+}
+
+TEST(Imgconv, UnwritableOutputEndsWithNowrite) {
+  // sat.png is a directory: no file can take its name (whoever runs the test).
+  ZOLTest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("sat.png").c_str(), 0755), 0);
+  Result r = imgconv(dir, "'" + ZOLTest::testData("image/gini/merc.giniz") + "'");
+  EXPECT_EQ(r.status, 8);
+  EXPECT_NE(r.out.find("Size: 64x48\n"), std::string::npos) << "the header is printed before the write";
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("sat.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}

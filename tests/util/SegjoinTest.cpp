@@ -1,0 +1,308 @@
+// segjoin end to end: the real segments joined and checked row by row by an independent reader of
+// the LRIT header records and the output's zlib streams (Python), generated raw and JPEG segments of
+// both precisions, the progress lines, the usage text and every failure's status and missing output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Const.h"
+#include "geo/Domain.h"
+#include "image/Image.h"
+#include "image/ImageFile.h"
+#include "image/LritFile.h"
+#include "support/TestSupport.h"
+
+using ZOL::Image;
+
+namespace {
+
+const std::string kSegjoin = std::string(ZOL_BINARY_DIR) + "/segjoin";
+const std::string kMakeLrit = std::string(ZOL_BINARY_DIR) + "/MakeLrit";
+
+struct Outcome {
+  std::string out;
+  int status;
+};
+
+Outcome segjoin(const ZOLTest::TempDir& dir, const std::string& args) {
+  Outcome r;
+  r.out = ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + args + " 2>/dev/null", &r.status);
+  return r;
+}
+
+bool makeLrit(const ZOLTest::TempDir& dir, const std::string& args) {
+  int status = -1;
+  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kMakeLrit + "' " + args, &status);
+  return status == 0;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// The independent reader: walks each segment's header records (type, 16-bit length), takes columns,
+// lines and bits from the image structure record and the data from the primary header's total header
+// length on (raw 8-bit as they are; JPEG through PIL, mirrored as negative CFAC/LFAC ask), reads the
+// output's header lines and inflates its concatenated zlib streams, and compares the two row by row.
+const char* kCheckScript = R"PY(
+import io, struct, sys, zlib
+out, segs = sys.argv[1], sys.argv[2:]
+rows, width = [], None
+for name in segs:
+    b = open(name, 'rb').read()
+    pos, hdr, cols, lines, bits, comp, cfac, lfac = 0, None, 0, 0, 8, 0, 1, 1
+    while hdr is None or pos < hdr:
+        t, n = b[pos], struct.unpack('>H', b[pos + 1:pos + 3])[0]
+        d = b[pos + 3:pos + n]
+        if t == 0: hdr = struct.unpack('>I', d[1:5])[0]
+        if t == 1: bits, cols, lines, comp = d[0], *struct.unpack('>HH', d[1:5]), d[5]
+        if t == 2: cfac, lfac = struct.unpack('>ii', d[32:40])
+        pos += n
+    if comp == 0 and bits == 16:
+        words = struct.unpack('>%dH' % (cols * lines), b[hdr:hdr + 2 * cols * lines])
+        data = bytes(min(255, w >> 2) for w in words)
+        seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
+    elif comp == 0:
+        data = b[hdr:hdr + cols * lines]
+        seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
+    else:
+        from PIL import Image
+        im = Image.open(io.BytesIO(b[hdr:]))
+        if cfac < 0: im = im.transpose(Image.FLIP_LEFT_RIGHT)
+        if lfac < 0: im = im.transpose(Image.FLIP_TOP_BOTTOM)
+        data = im.tobytes()
+        seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
+    width = width or cols
+    rows += seg
+f = open(out, 'rb').read()
+head = f.split(b'\n', 4)
+if not head[0].startswith(b'ZOLIMG') or b'Z' not in head[0][6:] or b'V' in head[0][6:] or b'C' in head[0][6:]:
+    print('BAD HEADER', head[0]); sys.exit(0)
+rest, pix = head[4], b''
+while rest:
+    z = zlib.decompressobj()
+    pix += z.decompress(rest)
+    if not z.eof: print('BAD STREAM'); sys.exit(0)
+    rest = z.unused_data
+want = b''.join(rows)
+if pix != want:
+    diff = next(i for i in range(min(len(pix), len(want))) if pix[i] != want[i]) if min(len(pix), len(want)) else 0
+    print('MISMATCH', len(pix), len(want), 'first difference at row', diff // width); sys.exit(0)
+print('OK', width, len(rows))
+)PY";
+
+std::string check(const ZOLTest::TempDir& dir, const std::string& out, const std::string& segments) {
+  std::string script = dir.file("check.py");
+  ZOLTest::writeFile(script, kCheckScript);
+  return ZOLTest::runCapture("cd '" + dir.path() + "' && " + ZOLTest::kPython + " check.py " + out + " " + segments);
+}
+
+bool havePil() {
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import PIL' 2>/dev/null", &status);
+  return status == 0;
+}
+
+std::string rowsOf(Image& img) {
+  std::string s;
+  for (int y = 0; y < img.getHeight(); y++)
+    s.append(reinterpret_cast<const char*>(img.getRowData(y)), size_t(img.getWidth()));
+  return s;
+}
+
+}  // namespace
+
+TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
+  ZOL_REQUIRE_SHARED(first, "lrit/IMG_ENH_01_VIS_20120101_000920_01.lrit");
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  // The sample's names end in two digits; segjoin wants three.
+  for (int i = 1; i <= 4; i++) {
+    std::string src = ZOLTest::sharedData("lrit/IMG_ENH_01_VIS_20120101_000920_0" + std::to_string(i) + ".lrit");
+    ASSERT_FALSE(src.empty());
+    ASSERT_EQ(symlink(src.c_str(), dir.file("seg00" + std::to_string(i)).c_str()), 0);
+  }
+  Outcome r = segjoin(dir, "seg 4 full.imgz");
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Processing: seg001\nProcessing: seg002\nProcessing: seg003\nProcessing: seg004\n"
+            "Saving: full.imgz\n");
+  // Segments of 309, 309, 308 and 308 lines: nothing overwritten, nothing left over.
+  EXPECT_EQ(check(dir, "full.imgz", "seg001 seg002 seg003 seg004"), "OK 1547 1234\n");
+
+  Image img;
+  ZOL::ImageFile f;
+  ASSERT_EQ(f.read(dir.file("full.imgz").c_str(), img), 1);
+  EXPECT_EQ(img.getWidth(), 1547);
+  EXPECT_EQ(img.getHeight(), 1234);
+  EXPECT_STREQ(img.getInfo(), "IMG_ENH_01_VIS_20120101_000920_01.lrit");
+  // The first segment's time stamp: day 19722 after 1958-01-01, 85 520 000 ms: 2011-12-31 23:45:20.
+  ZOL::Date d = img.getDate();
+  EXPECT_EQ(d.year, 2011);
+  EXPECT_EQ(d.month, 12);
+  EXPECT_EQ(d.day, 31);
+  EXPECT_EQ(d.hour, 23);
+  EXPECT_EQ(d.min, 45);
+
+  // Each segment's domain: GEOS(128.2), CFAC 8170135, LFAC -8170135, COFF 773, LOFF 1010. A negative
+  // LFAC turns the line direction, so the first segment's centre line 154.5 lies at plane
+  // y = -(1010 - 154.5) dy, in the southern half of the disc.
+  const double dx = 65536.0 / 8170135.0 * double(ZOL::Const::DRC) * double(421.641f);
+  ZOL::LritFile lrit(dir.file("seg001").c_str());
+  Image seg;
+  ASSERT_EQ(lrit.read(seg), 1);
+  ZOL::DomainVal sv = seg.getDomainVal();
+  EXPECT_EQ(sv.proj, ZOL::DomainVal::SAT);
+  EXPECT_NEAR(sv.plon, 128.2, 1e-4);
+  EXPECT_NEAR(sv.param[0], 421.641, 1e-3);
+  EXPECT_NEAR(sv.dx, dx, 1e-5);
+  EXPECT_NEAR(sv.dy, dx, 1e-5);
+  EXPECT_EQ(sv.nx, 1547);
+  EXPECT_EQ(sv.ny, 309);
+  auto viaProj = [&](double y, double& lat, double& lon) {
+    const double a = 6378136.8, h = 42164100.0 - a;
+    char cmd[300];
+    std::snprintf(cmd, sizeof cmd,
+                  "echo '0 %.3f' | proj +proj=geos +h=%.1f +lon_0=128.2 +a=%.1f +b=6356752 -I -f %%.6f",
+                  y / 421.641 * h, h, a);
+    std::string out = ZOLTest::runCapture(cmd);
+    return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
+  };
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(viaProj(-(1010 - 154.5) * dx, lat, lon));
+  EXPECT_NEAR(sv.clat, lat, 0.01);
+  EXPECT_NEAR(sv.clon, lon, 0.01);
+  // The mosaic's centre lies 616.5 lines below the first segment's top row: beyond the disc's edge,
+  // where no latitude exists. The mosaic then keeps its size without a map.
+  double topRow = -(1010 - 154.5) * dx + (309 - 1) * 0.5 * dx;
+  EXPECT_FALSE(viaProj(topRow - (1234 - 1) * 0.5 * dx, lat, lon));
+  ZOL::DomainVal dv = img.getDomainVal();
+  EXPECT_EQ(dv.proj, -9999);
+  EXPECT_EQ(dv.nx, 1547);
+  EXPECT_EQ(dv.ny, 1234);
+}
+
+TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
+  struct Case {
+    const char* make;
+    bool pil;  // the check script decodes the JPEG streams with PIL
+    const char* why;
+  };
+  const Case cases[] = {
+      {"-n 3 -c 50 -l 12 -L 9", false, "raw 8-bit, a shorter last segment"},
+      {"-n 3 -c 50 -l 12 -b 16", false, "raw 16-bit"},
+      {"-n 2 -c 40 -l 10 -N", false, "no navigation: joined by size alone"},
+      {"-n 3 -c 64 -l 16 -L 8 -j 8", true, "8-bit JPEG"},
+      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F -2945438", true, "8-bit JPEG, negative CFAC and LFAC"},
+      {"-n 3 -c 64 -l 16 -L 12 -j 12 -q 100", false, "12-bit JPEG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    ASSERT_TRUE(makeLrit(dir, std::string(c.make) + " seg"));
+    std::string segments;
+    int n = c.make[3] - '0';
+    for (int i = 1; i <= n; i++) segments += " seg00" + std::to_string(i);
+    Outcome r = segjoin(dir, "seg " + std::to_string(n) + " out.imgz");
+    ASSERT_EQ(r.status, 0);
+    if (c.pil && !havePil()) continue;
+    // Raw data and 8-bit JPEG (through PIL) against the independent reader; 12-bit JPEG, which PIL
+    // does not decode, against the segments as this project's reader gives them (below).
+    if (c.pil || std::string(c.make).find("-j") == std::string::npos) {
+      std::string truth = check(dir, "out.imgz", segments);
+      EXPECT_EQ(truth.substr(0, 3), "OK ") << truth;
+    }
+    // Every kind: the mosaic's rows are the segments' rows as the reader gives them, in order.
+    Image mosaic;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), mosaic), 1);
+    std::string want;
+    int width = 0;
+    for (int i = 1; i <= n; i++) {
+      ZOL::LritFile lrit(dir.file("seg00" + std::to_string(i)).c_str());
+      Image seg;
+      ASSERT_EQ(lrit.read(seg), 1);
+      width = seg.getWidth();
+      want += rowsOf(seg);
+    }
+    EXPECT_EQ(mosaic.getWidth(), width);
+    EXPECT_EQ(size_t(mosaic.getHeight()) * size_t(width), want.size());
+    EXPECT_TRUE(rowsOf(mosaic) == want);
+    if (std::string(c.make).find("-N") != std::string::npos) {
+      EXPECT_EQ(mosaic.getDomainVal().proj, -9999);
+    } else {
+      EXPECT_EQ(mosaic.getDomainVal().proj, ZOL::DomainVal::SAT);
+    }
+  }
+}
+
+TEST(Segjoin, UsageAndFailuresLeaveNoOutput) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 20 -l 5 seg"));
+  ASSERT_TRUE(makeLrit(dir, "-n 1 -c 20 -l 5 one"));
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 20 -l 5 gap"));
+  ASSERT_EQ(unlink(dir.file("gap002").c_str()), 0);
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 bad"));
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("bad002"), "P5\n20 5\n255\n" + std::string(100, 'x')));
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 wide"));
+  ASSERT_TRUE(makeLrit(dir, "-n 1 -c 30 -l 5 wider"));
+  ASSERT_EQ(rename(dir.file("wider001").c_str(), dir.file("wide002").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  const std::string usage = "segjoin syntax:\n   segjoin prefix num out\n";
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;     // standard output, when it matters
+    std::string output;  // the output name that must not exist afterwards ("" for none)
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", 1, usage, "", "no arguments"},
+      {"seg 3", 1, usage, "", "two arguments"},
+      {"seg three x.imgz", 1, usage, "x.imgz", "a count that is not a number"},
+      {"seg 3x x.imgz", 1, usage, "x.imgz", "a count with a tail"},
+      {"seg 0 x.imgz", 1, usage, "x.imgz", "no segments"},
+      {"none 2 x.imgz", 6, "", "x.imgz", "the first segment is missing"},
+      {"gap 3 x.imgz", 6, "", "x.imgz", "the second of three is missing"},
+      {"bad 2 x.imgz", 10, "", "x.imgz", "a foreign file as a segment"},
+      {"wide 2 x.imgz", 10, "", "x.imgz", "a segment wider than the first"},
+      {"seg 3 adir", 8, "", "", "the output cannot be written"},
+      {"one 1 x.imgz", 0, "Processing: one001\nSaving: x.imgz\n", "", "one segment"},
+      {"seg 2 y.imgz", 0, "Processing: seg001\nProcessing: seg002\nSaving: y.imgz\n", "", "fewer than there are"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Outcome r = segjoin(dir, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out);
+    }
+    if (!c.output.empty()) {
+      EXPECT_FALSE(exists(dir.file(c.output)));
+    }
+  }
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("adir").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_TRUE(exists(dir.file("y.imgz")));
+}
+
+TEST(Segjoin, AFatalJpegErrorEndsWithStatusOneAndNoOutput) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 32 -l 8 -j 8 seg"));
+  // Break the second segment's frame header: a length that does not fit its one component.
+  std::string bytes = ZOLTest::readFile(dir.file("seg002"));
+  size_t sof = bytes.find(std::string("\xFF\xC0", 2));
+  ASSERT_NE(sof, std::string::npos);
+  bytes[sof + 2] = 0;
+  bytes[sof + 3] = 10;
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("seg002"), bytes));
+  Outcome r = segjoin(dir, "seg 2 out.imgz");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_FALSE(exists(dir.file("out.imgz")));
+}

@@ -1,0 +1,148 @@
+// segjoin: stacks the numbered segment files of one satellite image (LRIT segments, raw or
+// JPEG-compressed), prefix001 to prefixNNN, top to bottom into one image and writes it in the own
+// image format with compressed pixels.
+//
+//   segjoin prefix num out
+//
+// Exit status: 0 done; NORUN (1) with the usage text when an argument is missing or unusable;
+// NOFILE when a segment cannot be opened; NODATA when a segment is not a whole LRIT segment or does
+// not fit the mosaic; NOWRITE when the output cannot be written (no file is then left under its name).
+// A fatal error inside the JPEG decoder ends the program with status 1 after the decoder's message.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/FileAttr.h"
+#include "base/Prog.h"
+#include "base/StrLib.h"
+#include "base/Zol.h"
+#include "image/Image.h"
+#include "image/ImageFile.h"
+#include "image/ImagePiece.h"
+#include "image/SatFile.h"
+
+using namespace ZOL;
+
+namespace {
+
+constexpr int kPrefixSize = 200;   // a segment name: the prefix, three digits and the NUL
+constexpr int kPrefixMax = kPrefixSize - 4;
+constexpr int kNameSize = kPrefixSize + 8;  // numbers above 999 take more digits
+constexpr int kOutSize = 100;
+constexpr int kMaxSegments = 99999;
+
+[[noreturn]] void usage() {
+  std::printf("segjoin syntax:\n");
+  std::printf("   segjoin prefix num out\n");
+  std::fflush(stdout);
+  Zol::exit(Zol::NORUN);
+}
+
+// The segment count: digits only, 1 or more.
+int readCount(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  errno = 0;
+  long n = std::strtol(text, &end, 10);
+  if (errno || *end || n < 1 || n > kMaxSegments) return 0;
+  return int(n);
+}
+
+void segmentName(char* name, const char* prefix, int number) {
+  std::snprintf(name, kNameSize, "%s%3.3d", prefix, number);
+}
+
+// Opens one segment by its type and reads its header or its whole image.
+Zol::Error readSegment(SatFile& sfile, const char* name, Image& image, bool whole) {
+  if (!sfile.open(name, FileAttr::READ, SatFile::LRIT)) {
+    int err = errno;
+    Zol::outError("segjoin: unable to open %s: %s\n", name, err ? std::strerror(err) : "not readable");
+    return Zol::NOFILE;
+  }
+  int ok = whole ? sfile.read(image) : sfile.getHeader(image);
+  sfile.close();
+  if (!ok || image.getWidth() <= 0 || image.getHeight() <= 0) {
+    Zol::outError("segjoin: %s is not a whole LRIT segment\n", name);
+    return Zol::NODATA;
+  }
+  return Zol::NOERR;
+}
+
+// The whole job. Every segment's header is read first, so that the mosaic is laid out once with the
+// height of all segments together (the last segments of an image may be shorter than the first).
+Zol::Error join(const char* prefix, int num, const char* out) {
+  char filename[kNameSize];
+  Image image;
+  Image oimage;
+  ImagePiece piece;
+  SatFile sfile;
+
+  int width = 0;
+  int64_t height = 0;
+  for (int i = 0; i < num; i++) {
+    segmentName(filename, prefix, i + 1);
+    Zol::Error code = readSegment(sfile, filename, image, false);
+    if (code != Zol::NOERR) return code;
+    if (i == 0) width = image.getWidth();
+    height += image.getHeight();
+    if (!Image::isSizeAllowed(width, height)) {
+      Zol::outError("segjoin: the segments make an image too large to hold\n");
+      return Zol::NODATA;
+    }
+  }
+
+  for (int i = 0; i < num; i++) {
+    segmentName(filename, prefix, i + 1);
+    std::printf("Processing: %s\n", filename);
+    std::fflush(stdout);
+    Zol::Error code = readSegment(sfile, filename, image, true);
+    if (code != Zol::NOERR) return code;
+    if (i == 0 && !piece.set(oimage, 1, num, image, width, int(height))) {
+      Zol::outError("segjoin: unable to lay out the mosaic\n");
+      return Zol::NOMEMORY;
+    }
+    int ret = piece.add(oimage, 0, i, image);
+    if (!ret) {
+      Zol::outError("segjoin: %s (%d x %d) does not fit below the segments before it\n", filename,
+                    image.getWidth(), image.getHeight());
+      return Zol::NODATA;
+    }
+  }
+  image.init();  // the last segment's pixels are no longer needed
+
+  ImageFile ifile;
+  std::printf("Saving: %s\n", out);
+  std::fflush(stdout);
+  if (!ifile.write(out, ImageFile::IMGZ, oimage)) {
+    Zol::outError("segjoin: unable to write %s\n", out);
+    return Zol::NOWRITE;
+  }
+  return Zol::NOERR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Prog::readResrcFile("segjoin");
+  if (argc < 4) usage();
+  // Names longer than the program's buffers would be cut into other names: refused instead.
+  if (!*argv[1] || std::strlen(argv[1]) > size_t(kPrefixMax) || !*argv[3] ||
+      std::strlen(argv[3]) >= size_t(kOutSize)) {
+    Zol::outError("segjoin: the prefix may hold %d characters and the output name %d\n", kPrefixMax,
+                  kOutSize - 1);
+    usage();
+  }
+  int num = readCount(argv[2]);
+  if (num == 0) {
+    Zol::outError("segjoin: the segment count must be a number from 1 to %d: %s\n", kMaxSegments, argv[2]);
+    usage();
+  }
+  char prefix[kPrefixSize];
+  char out[kOutSize];
+  StrLib::copy(prefix, kPrefixSize, argv[1]);
+  StrLib::copy(out, kOutSize, argv[3]);
+  Zol::Error code = join(prefix, num, out);
+  if (code != Zol::NOERR) Zol::exit(code);
+  return 0;
+}
