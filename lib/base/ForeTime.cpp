@@ -472,6 +472,28 @@ int ForeTime::toString(String& out) const {
 
 // ---------------------------------------------------------------- labels
 
+namespace {
+
+// The label of a forecast time in its unit. Hours: the plain label says "analysis" at 0 and counts
+// days only beyond 60 hours, the day label counts days wherever they are whole or half. Minutes:
+// the plain label gives an hour or more in hours.
+int unitLabel(float fore, int unit, bool dayLabel, String& out) {
+  out.clear();
+  if (!isCount(fore)) return 1;
+  const char* word = unitWord(unit);
+  if (word == nullptr && !dayLabel) return ForeTime::toTimeLabel(fore, out);
+  int f = static_cast<int>(fore);
+  char text[48];
+  if (word == nullptr) hoursAsDays(f, text, sizeof text);
+  else if (!dayLabel && unit == ForeTime::MINUTE && f >= 60)
+    snprintf(text, sizeof text, "%.2f hour", f / 60.0);
+  else snprintf(text, sizeof text, "%d %s", f, word);
+  out.copy(text);
+  return 1;
+}
+
+}  // namespace
+
 int ForeTime::toTimeLabel(float hours, String& out) {
   out.clear();
   if (!isCount(hours)) return 1;
@@ -484,32 +506,9 @@ int ForeTime::toTimeLabel(float hours, String& out) {
   return 1;
 }
 
-int ForeTime::toTimeLabel(String& out) const {
-  float fore = getFore();
-  out.clear();
-  if (!isCount(fore)) return 1;
-  int f = static_cast<int>(fore);
-  char text[48];
-  const char* word = unitWord(unit);
-  if (word == nullptr) return toTimeLabel(fore, out);
-  if (unit == MINUTE && f >= 60) snprintf(text, sizeof text, "%.2f hour", f / 60.0);
-  else snprintf(text, sizeof text, "%d %s", f, word);
-  out.copy(text);
-  return 1;
-}
+int ForeTime::toTimeLabel(String& out) const { return unitLabel(getFore(), unit, false, out); }
 
-int ForeTime::toTimeLabelDay(String& out) const {
-  float fore = getFore();
-  out.clear();
-  if (!isCount(fore)) return 1;
-  int f = static_cast<int>(fore);
-  char text[48];
-  const char* word = unitWord(unit);
-  if (word != nullptr) snprintf(text, sizeof text, "%d %s", f, word);
-  else hoursAsDays(f, text, sizeof text);
-  out.copy(text);
-  return 1;
-}
+int ForeTime::toTimeLabelDay(String& out) const { return unitLabel(getFore(), unit, true, out); }
 
 int ForeTime::toVarLabel(String& out) const {
   if (type < RNG || type > 8) return 1;

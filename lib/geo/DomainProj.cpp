@@ -43,6 +43,16 @@ bool isMap(int proj) { return proj >= Domain::PSTEREO && proj <= Domain::SAT; }
 
 double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
+// The inverse of an azimuthal projection about a centre of longitude plon whose latitude has the
+// cosine cp and the sine sp: the point at the angular distance c from the centre, in the plane
+// direction (x, y) of length rho > 0.
+void azimuthalInverse(double x, double y, double rho, double c, double cp, double sp, float plon,
+                      EarthPoint& e) {
+  double lat = std::asin(clampUnit(std::cos(c) * sp + y * std::sin(c) * cp / rho));
+  double lon = std::atan2(x * std::sin(c), rho * cp * std::cos(c) - y * sp * std::sin(c));
+  e.set(float(lat / kDeg), float(plon + lon / kDeg));
+}
+
 // A transform's result for a point it cannot place: both coordinates missing, with the answer.
 template <typename Pair>
 int missing(Pair& out, int answer) {
@@ -383,11 +393,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
         e.set(plat, plon);
         return 1;
       }
-      double c = std::atan(rho / R);
-      double cp = exact[0], sp = exact[2];
-      double lat = std::asin(clampUnit(std::cos(c) * sp + y * std::sin(c) * cp / rho));
-      double lon = std::atan2(x * std::sin(c), rho * cp * std::cos(c) - y * sp * std::sin(c));
-      e.set(float(lat / kDeg), float(plon + lon / kDeg));
+      azimuthalInverse(x, y, rho, std::atan(rho / R), exact[0], exact[2], plon, e);
       return 1;
     }
     case MOLL: {
@@ -417,11 +423,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
         e.set(plat, plon);
         return 1;
       }
-      double z = 2 * std::asin(c);
-      double cp = exact[0], sp = exact[2];
-      double lat = std::asin(clampUnit(std::cos(z) * sp + y * std::sin(z) * cp / rho));
-      double lon = std::atan2(x * std::sin(z), rho * cp * std::cos(z) - y * sp * std::sin(z));
-      e.set(float(lat / kDeg), float(plon + lon / kDeg));
+      azimuthalInverse(x, y, rho, 2 * std::asin(c), exact[0], exact[2], plon, e);
       return 1;
     }
     case SAT: {
