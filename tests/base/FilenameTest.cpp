@@ -239,13 +239,17 @@ TEST_F(FilenameTest, SeriesFiles) {
     const char* stamp;
   };
   const Case back[] = {{0, 1, "08122505"}, {5, 1, "08122510"}, {6, 1, "08122511"}, {7, 0, nullptr}, {-1, 0, nullptr}};
-  for (const auto& c : back) {
-    SCOPED_TRACE(c.i);
-    EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) {
-      EXPECT_EQ(run(c.stamp), f.getName());
+  // File i of the series: whether there is one, and its name.
+  auto expectFiles = [&](const auto& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.i);
+      EXPECT_EQ(c.answer, f.setFile(c.i));
+      if (c.stamp) {
+        EXPECT_EQ(run(c.stamp), f.getName());
+      }
     }
-  }
+  };
+  expectFiles(back);
   Date d;
   f.getDate(d);
   EXPECT_EQ(11, d.hour) << "the date follows the file";
@@ -253,13 +257,7 @@ TEST_F(FilenameTest, SeriesFiles) {
   // The step given with the span is the one the series uses.
   f.setNumFiles("12,3");
   const Case forward[] = {{1, 1, "08122514"}, {4, 1, "08122523"}, {5, 0, nullptr}};
-  for (const auto& c : forward) {
-    SCOPED_TRACE(c.i);
-    EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) {
-      EXPECT_EQ(run(c.stamp), f.getName());
-    }
-  }
+  expectFiles(forward);
 
   Filename fixed;
   fixed.setNameConv("ruc4");
