@@ -328,6 +328,20 @@ int LritFile::readRaw(Image& image) {
   }
   int last = 0;  // the last value read, which fills the pixels a short file lacks
   bool shortData = false;
+  unsigned char* first = image.getRowData(0);
+  int64_t cells = int64_t(width) * height;
+  if (step == 1 && first && image.getBytesLine() == width && image.getDataSize() >= cells) {
+    // Rows that lie back to back in the file and in the image move in one read.
+    int n = file.read(first, int(cells));
+    int64_t got = n > 0 ? n : 0;
+    if (got < cells) {
+      if (got > 0) last = first[got - 1];
+      std::memset(first + got, last, size_t(cells - got));
+      Zol::outWarning("LritFile: image data end early\n");
+      return 0;
+    }
+    return 1;
+  }
   for (int y = 0; y < height; y++) {
     unsigned char* row = image.getRowData(y);
     if (!row) break;
