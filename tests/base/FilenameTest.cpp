@@ -19,7 +19,7 @@ namespace {
 
 constexpr int M = Zol::MISS;
 
-using ZOLTest::putFile;
+using ZOLTest::put;
 
 class FilenameTest : public ZOLTest::NameTreeFixture {
 protected:
@@ -27,7 +27,7 @@ protected:
 
   // Runs of 2008-12-25 06, 09, 10 and 11Z; "now" is 11:40.
   void makeRuns() {
-    for (const char* h : {"06", "09", "10", "11"}) putFile(run((std::string("081225") + h).c_str()), 100);
+    for (const char* h : {"06", "09", "10", "11"}) put(run((std::string("081225") + h).c_str()), 100);
     setNow(2008, 12, 25, 11, 40);
   }
 };
@@ -82,7 +82,7 @@ TEST_F(FilenameTest, NoRunNamesTheLastNameTried) {
 }
 
 TEST_F(FilenameTest, FileBelowTheMinimumSizeIsNotFound) {
-  putFile(run("08122511"), 10);
+  put(run("08122511"), 10);
   setNow(2008, 12, 25, 11, 40);
   Filename f;
   EXPECT_EQ(0, f.set("rucmin", "#2008122511"));
@@ -92,7 +92,7 @@ TEST_F(FilenameTest, FileBelowTheMinimumSizeIsNotFound) {
 }
 
 TEST_F(FilenameTest, LiteralNames) {
-  putFile(dir("x.grb"), 5);
+  put(dir("x.grb"), 5);
   Filename f;
   EXPECT_EQ(1, f.set("", dir("x.grb").c_str()));
   EXPECT_EQ(dir("x.grb"), f.getName());
@@ -428,9 +428,9 @@ TEST_F(FilenameTest, PromptAsksUpToFourTimes) {
 
 TEST_F(FilenameTest, ListsMatchingEntriesInNameOrder) {
   makeRuns();
-  putFile(dir("ruc/readme.txt"), 1);
-  putFile(dir("ruc/0812251_ruc.grb"), 1);
-  putFile(dir("ruc/08122512_ruc.grb.old"), 1);
+  put(dir("ruc/readme.txt"), 1);
+  put(dir("ruc/0812251_ruc.grb"), 1);
+  put(dir("ruc/08122512_ruc.grb.old"), 1);
   Filename f;
   f.setNameConv("ruc4");
   testing::internal::CaptureStdout();
@@ -453,9 +453,9 @@ TEST_F(FilenameTest, ListingWalksWildDirectoriesWithoutAShell) {
   // Characters a shell would act on are plain characters here.
   std::string odd = dir("a b;$(x)");
   Zol::setResrc("data_path", odd.c_str());
-  putFile(odd + "/08/1225.grb", 1);
-  putFile(odd + "/09/0101.grb", 1);
-  putFile(odd + "/xyz/1225.grb", 1);
+  put(odd + "/08/1225.grb", 1);
+  put(odd + "/09/0101.grb", 1);
+  put(odd + "/xyz/1225.grb", 1);
   Filename f;
   f.setNameConv("@%D/%y/%m%d.grb");
   testing::internal::CaptureStdout();

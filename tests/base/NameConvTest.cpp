@@ -21,7 +21,7 @@ namespace {
 
 constexpr int M = Zol::MISS;
 
-using ZOLTest::putFile;
+using ZOLTest::put;
 
 // The date of a "yymmddhh" stamp.
 void expectStamp(const Date& d, const char* stamp) {
@@ -37,10 +37,10 @@ class NameConvTest : public ZOLTest::NameTreeFixture {
 protected:
   // Model runs of 2008-12-25 06, 09, 10 and 11Z under ruc/; the 11Z file is only 10 bytes long.
   void makeRuns() {
-    putFile(dir("ruc/08122506_ruc.grb"), 100);
-    putFile(dir("ruc/08122509_ruc.grb"), 100);
-    putFile(dir("ruc/08122510_ruc.grb"), 100);
-    putFile(dir("ruc/08122511_ruc.grb"), 10);
+    put(dir("ruc/08122506_ruc.grb"), 100);
+    put(dir("ruc/08122509_ruc.grb"), 100);
+    put(dir("ruc/08122510_ruc.grb"), 100);
+    put(dir("ruc/08122511_ruc.grb"), 10);
   }
 };
 
@@ -640,7 +640,7 @@ TEST_F(NameConvTest, NowComesFromOneSource) {
 }
 
 TEST_F(NameConvTest, DirectoryAlternatives) {
-  putFile(dir("b/08122509_ruc.grb"), 100);
+  put(dir("b/08122509_ruc.grb"), 100);
   FileTool::makeDir(dir("a/x").c_str());
   Zol::setResrc("data_path", (dir("none") + ":" + dir("a") + ":" + dir("b")).c_str());
   setNow(2008, 12, 25, 11, 40);
@@ -712,13 +712,13 @@ TEST_F(NameConvTest, TemplateWithoutTimeCodeLooksAtOneName) {
   EXPECT_EQ(dir("ruc/static.grb"), r.getFilename());
   EXPECT_FALSE(nc.isFound());
 
-  putFile(dir("ruc/static.grb"), 5);
+  put(dir("ruc/static.grb"), 5);
   nc.setLatest("la", r);
   EXPECT_TRUE(nc.isFound());
 }
 
 TEST_F(NameConvTest, HeaderNamesAndTheFilesDate) {
-  putFile(dir("ruc/08122512_eta.grb"), 2000);
+  put(dir("ruc/08122512_eta.grb"), 2000);
   setNow(2008, 12, 25, 14, 40);
   NameConv nc("eta");
   NameConvFile r;

@@ -15,7 +15,7 @@
 namespace ZOLTest {
 
 // Writes a file of the given size, creating its directories.
-inline void putFile(const std::string& path, int bytes) {
+inline void put(const std::string& path, int bytes) {
   ZOL::FileTool::makeDir(path.c_str());
   ASSERT_TRUE(writeFile(path, std::string(bytes, 'x'))) << path;
 }
