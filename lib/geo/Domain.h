@@ -153,6 +153,7 @@ private:
   void refreshConstants() const;  // computes the constants when they are stale
   int computeConstants() const;
   float turnWidth(float y) const;
+  int northTurn(const Point& p, double& turn) const;
 };
 
 }  // namespace ZOL

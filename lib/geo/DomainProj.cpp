@@ -575,41 +575,53 @@ float wrapDirection(double d) {
 
 }  // namespace
 
+// The turn of the plane's up direction from true north at p, in degrees: adjustDir takes it off a
+// true direction, unadjustDir puts it back. The planes whose meridians meet (at the pole of the polar
+// stereographic plane, at the cone's apex, both at the plane origin, the southern planes mirroring
+// the northern ones) turn; the other planes keep north up, except the satellite's view, which has
+// no closed form. Answers 1 with the turn on a plane that turns, 0 on a plane that keeps north up,
+// -1 for a missing point on a plane that turns.
+int Domain::northTurn(const Point& p, double& turn) const {
+  turn = 0;
+  switch (proj) {
+    case PSTEREO:
+      if (p.x == kMiss || p.y == kMiss) return -1;
+      if (p.x == 0 && p.y == 0)
+        turn = plat >= 0 ? plon : -plon;
+      else if (plat >= 0)
+        turn = std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        turn = -(std::atan2(double(p.x), double(p.y)) / kDeg);
+      return 1;
+    case LAMB:
+      if (p.x == kMiss || p.y == kMiss) return -1;
+      refreshConstants();
+      if (exact[3] > 0)
+        turn = std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        turn = -(std::atan2(double(p.x), double(p.y)) / kDeg);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 float Domain::adjustDir(float dir, const Point& p) const {
   if (dir == kMiss || !std::isfinite(dir)) return kMiss;
   double d = dir;
-  switch (proj) {
-    case PSTEREO:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (p.x == 0 && p.y == 0)
-        d += plat >= 0 ? -plon : plon;
-      else if (plat >= 0)
-        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d += std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case LAMB:
-      // Meridians meet at the cone's apex, at the plane origin; the southern cone mirrors the
-      // northern one, as the polar stereographic planes do.
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      refreshConstants();
-      if (exact[3] > 0)
-        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d += std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case SAT: {
-      // No closed form on the satellite's view: step 1 km along the direction and look.
-      EarthPoint e, step;
-      if (!tran(p, e) || e.lat == kMiss) return kMiss;
-      offsetLatLon(e, dir, 1, step);
-      Point q;
-      if (!tran(step, q) || q.x == kMiss) return kMiss;
-      d = std::atan2(double(q.x) - p.x, double(q.y) - p.y) / kDeg;
-      break;
-    }
-    default:
-      break;
+  if (proj == SAT) {
+    // No closed form on the satellite's view: step 1 km along the direction and look.
+    EarthPoint e, step;
+    if (!tran(p, e) || e.lat == kMiss) return kMiss;
+    offsetLatLon(e, dir, 1, step);
+    Point q;
+    if (!tran(step, q) || q.x == kMiss) return kMiss;
+    d = std::atan2(double(q.x) - p.x, double(q.y) - p.y) / kDeg;
+  } else {
+    double turn = 0;
+    int turns = northTurn(p, turn);
+    if (turns < 0) return kMiss;
+    if (turns > 0) d -= turn;
   }
   return wrapDirection(d);
 }
@@ -623,27 +635,10 @@ float Domain::adjustDir(float dir, EarthPoint& e) const {
 float Domain::unadjustDir(float dir, const Point& p) const {
   if (dir == kMiss || !std::isfinite(dir)) return kMiss;
   double d = dir;
-  switch (proj) {
-    case PSTEREO:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (p.x == 0 && p.y == 0)
-        d += plat >= 0 ? plon : -plon;
-      else if (plat >= 0)
-        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case LAMB:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      refreshConstants();
-      if (exact[3] > 0)
-        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    default:
-      break;
-  }
+  double turn = 0;
+  int turns = northTurn(p, turn);
+  if (turns < 0) return kMiss;
+  if (turns > 0) d += turn;
   return wrapDirection(d);
 }
 
