@@ -25,6 +25,13 @@ class FilenameTest : public ZOLTest::NameTreeFixture {
 protected:
   std::string run(const char* stamp) const { return dir("ruc/") + stamp + "_ruc.grb"; }
 
+  // Only the path resources and, where given, the resources filename and current.
+  void setFileResources(const char* filename, const char* current) const {
+    setPaths();
+    if (filename) Zol::setResrc("filename", filename);
+    if (current) Zol::setResrc("current", current);
+  }
+
   // Runs of 2008-12-25 06, 09, 10 and 11Z; "now" is 11:40.
   void makeRuns() {
     for (const char* h : {"06", "09", "10", "11"}) put(run((std::string("081225") + h).c_str()), 100);
@@ -307,9 +314,7 @@ TEST_F(FilenameTest, FilesFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    setPaths();
-    if (c.filename) Zol::setResrc("filename", c.filename);
-    if (c.current) Zol::setResrc("current", c.current);
+    setFileResources(c.filename, c.current);
     Filename f;
     f.setNameConv("ruc4");
     EXPECT_EQ(1, f.setFile(""));
@@ -381,9 +386,7 @@ TEST_F(FilenameTest, PromptFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    setPaths();
-    if (c.filename) Zol::setResrc("filename", c.filename);
-    if (c.current) Zol::setResrc("current", c.current);
+    setFileResources(c.filename, c.current);
     Filename f;
     f.setNameConv("ruc4");
     EXPECT_EQ(c.answer, f.setFilePrompt("File? "));
