@@ -5,18 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/File.h"
 #include "base/String.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/ImageFile.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
 using ZOL::ImageFile;
+using ZOLTest::samePixels;
 
 namespace {
 
@@ -28,14 +29,6 @@ void makeImage(Image& img, int w, int h) {
     for (int x = 0; x < w; x++) row[size_t(x)] = static_cast<unsigned char>(x + 3 * y);
     img.setRow(y, row.data());
   }
-}
-
-bool samePixels(Image& a, Image& b) {
-  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || !a.validData() || !b.validData())
-    return false;
-  for (int y = 0; y < a.getHeight(); y++)
-    if (memcmp(a.getRowData(y), b.getRowData(y), size_t(a.getWidth())) != 0) return false;
-  return true;
 }
 
 }  // namespace
