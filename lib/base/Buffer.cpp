@@ -10,17 +10,26 @@
 
 namespace ZOL {
 
+namespace {
+
+// Puts storage of n bytes (n > 0) in place of data, holding the first keep bytes of from. When
+// memory runs out nothing changes and the answer is false.
+bool replaceBytes(unsigned char*& data, int n, const unsigned char* from, int keep) {
+  unsigned char* p = new (std::nothrow) unsigned char[n];
+  if (!p) return false;
+  if (keep > 0) memcpy(p, from, (size_t)keep);
+  delete[] data;
+  data = p;
+  return true;
+}
+
+}  // namespace
+
 Buffer::Buffer() : size(0), max(0), ind(0), data(nullptr) {}
 
 Buffer::Buffer(int n) : Buffer() { init(n); }
 
-Buffer::Buffer(const Buffer& other) : Buffer() {
-  if (other.size > 0 && init(other.size)) {
-    memcpy(data, other.data, (size_t)other.size);
-    size = other.size;
-    ind = other.ind;
-  }
-}
+Buffer::Buffer(const Buffer& other) : Buffer() { *this = other; }
 
 Buffer& Buffer::operator=(const Buffer& other) {
   if (this == &other) return *this;
@@ -28,11 +37,8 @@ Buffer& Buffer::operator=(const Buffer& other) {
     clear();
     return *this;
   }
-  unsigned char* p = new (std::nothrow) unsigned char[other.size];
-  if (!p) return *this;  // keeps what it held: allocation never throws
-  memcpy(p, other.data, (size_t)other.size);
-  delete[] data;
-  data = p;
+  // Without memory it keeps what it held: allocation never throws.
+  if (!replaceBytes(data, other.size, other.data, other.size)) return *this;
   size = max = other.size;
   ind = other.ind;
   return *this;
@@ -49,10 +55,7 @@ int Buffer::initClass() {
 
 int Buffer::init(int n) {
   if (n <= 0) return initClass();
-  unsigned char* p = new (std::nothrow) unsigned char[n];
-  if (!p) return 0;
-  delete[] data;
-  data = p;
+  if (!replaceBytes(data, n, nullptr, 0)) return 0;
   max = n;
   size = ind = 0;
   return 1;
@@ -67,12 +70,8 @@ int Buffer::check(int n) {
 int Buffer::resize(int n) {
   if (n < 0) return 0;
   if (n == 0) return initClass();
-  unsigned char* p = new (std::nothrow) unsigned char[n];
-  if (!p) return 0;
   int keep = size < n ? size : n;
-  if (keep > 0) memcpy(p, data, (size_t)keep);
-  delete[] data;
-  data = p;
+  if (!replaceBytes(data, n, data, keep)) return 0;
   max = n;
   size = keep;
   if (ind > size) ind = size;

@@ -1,6 +1,8 @@
 #include "base/FileTool.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,8 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/File.h"
 #include "base/StrLib.h"
 #include "base/String.h"
+#include "base/Zol.h"
 
 namespace ZOL {
 
@@ -185,15 +189,28 @@ int FileTool::addPathDelim(String& s) {
   return 1;
 }
 
-bool FileTool::addPath(const char* list, const char* name, String& out) {
+namespace {
+
+// No directory of a list applies to a missing name, a standard stream, a full path, or any name
+// when the list is empty: such a name stands as the user wrote it (out, empty for a missing name)
+// and there says whether it exists. Answers whether the name was such a one.
+bool nameAsGiven(const char* list, const char* name, String& out, bool& there) {
+  there = false;
   if (!name) {
     out.clear();
-    return false;
+    return true;
   }
-  if (isStdio(name) || isFullPath(name) || !list || !*list) {
-    addUserPath(name, out);
-    return exist(out.get());
-  }
+  if (!FileTool::isStdio(name) && !FileTool::isFullPath(name) && list && *list) return false;
+  FileTool::addUserPath(name, out);
+  there = FileTool::exist(out.get());
+  return true;
+}
+
+}  // namespace
+
+bool FileTool::addPath(const char* list, const char* name, String& out) {
+  bool there = false;
+  if (nameAsGiven(list, name, out, there)) return there;
   String dir;
   for (int k = 0; listElement(list, k, dir); k++) {
     joinPath(dir, name, out);
@@ -208,14 +225,8 @@ bool FileTool::checkPath(const char* list, const char* name) {
 }
 
 bool FileTool::addOutPath(const char* list, const char* name, String& out) {
-  if (!name) {
-    out.clear();
-    return false;
-  }
-  if (isStdio(name) || isFullPath(name) || !list || !*list) {
-    addUserPath(name, out);
-    return exist(out.get());
-  }
+  bool there = false;
+  if (nameAsGiven(list, name, out, there)) return there;
   String dir;
   for (int k = 0; listElement(list, k, dir); k++) {
     joinPath(dir, name, out);
@@ -224,6 +235,98 @@ bool FileTool::addOutPath(const char* list, const char* name, String& out) {
     if (isDir(expanded.get())) break;
   }
   return exist(out.get());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output files written under a temporary name
+
+static constexpr const char* kTempSuffix = ".XXXXXX";
+static constexpr int kTempSuffixLen = 7;
+
+int FileTool::openOutput(File& file, const char* name, String& tempName) {
+  tempName.clear();
+  if (!name || !*name) return 0;
+  if (name[0] == '|' || isStdio(name)) return file.open(name, "w");
+  String path;
+  addUserPath(name, path);
+  struct stat st;
+  if (lstat(path.get(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    char* target = realpath(path.get(), nullptr);
+    if (!target) return file.open(path.get(), "w");
+    path.copy(target);
+    free(target);
+  }
+  if (stat(path.get(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Devices and FIFOs are written in place; a directory fails to open as it should.
+    return file.open(path.get(), "w");
+  }
+  makeDir(path.get(), 0);
+  String temp(path.length() + kTempSuffixLen + 1);
+  temp.copy(path.get());
+  temp.append(kTempSuffix);
+  int fd = mkstemp(temp.get());
+  if (fd < 0) {
+    Zol::outError("Unable to create %s: %s\n", path.get(), strerror(errno));
+    return 0;
+  }
+  // mkstemp creates the file private; give it the permissions a plain creation would.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  if (!file.open(temp.get(), "w")) {
+    unlink(temp.get());
+    return 0;
+  }
+  tempName.copy(temp);
+  return 1;
+}
+
+int FileTool::commitOutput(File& file, String& tempName) {
+  // The close flushes and reports a failed flush or close as a failed write.
+  int ok = file.isOpen() && file.close();
+  if (!tempName.valid()) return ok;
+  String final;
+  final.copy(tempName.get(), tempName.length() - kTempSuffixLen);
+  if (ok && rename(tempName.get(), final.get()) != 0) {
+    Zol::outError("Unable to rename %s to %s: %s\n", tempName.get(), final.get(), strerror(errno));
+    ok = 0;
+  }
+  if (!ok) unlink(tempName.get());
+  tempName.clear();
+  return ok;
+}
+
+int FileTool::discardOutput(File& file, String& tempName) {
+  file.close();
+  if (tempName.valid()) unlink(tempName.get());
+  tempName.clear();
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names found inside data files
+
+int FileTool::resolveDataName(const char* dataFile, const char* word, String& out) {
+  out.clear();
+  if (!word || !*word) return 0;
+  bool refused = word[0] == '|' || word[0] == '~' || word[0] == '/' || isStdio(word);
+  // A ".." component anywhere could climb out of the data file's directory.
+  for (const char* p = word; !refused && *p;) {
+    const char* end = strchr(p, '/');
+    size_t n = end ? size_t(end - p) : strlen(p);
+    if (n == 2 && p[0] == '.' && p[1] == '.') refused = true;
+    p = end ? end + 1 : p + n;
+  }
+  if (refused) {
+    Zol::outWarning("Refused external file name: %s\n", word);
+    return 0;
+  }
+  int slash = StrLib::lastIndex(dataFile, '/');
+  if (slash >= 0) out.copy(dataFile, slash + 1);
+  out.append(word);
+  return 1;
 }
 
 }  // namespace ZOL

@@ -12,29 +12,32 @@ namespace ZOL {
 
 namespace {
 constexpr float kMissing = (float)Const::MISS;
+
+// Puts an array of n values (none for n of 0) in place of vals, holding the first keep values of
+// from. When memory runs out nothing changes and the answer is false.
+bool replaceValues(float*& vals, int n, const float* from, int keep) {
+  float* p = nullptr;
+  if (n > 0) {
+    p = new (std::nothrow) float[n];
+    if (!p) return false;
+    if (keep > 0) memcpy(p, from, sizeof(float) * (size_t)keep);
+  }
+  delete[] vals;
+  vals = p;
+  return true;
 }
+}  // namespace
 
 FloatArray::FloatArray() : num(0), max(0), ind(0), vals(nullptr) { init(kDefaultSize); }
 
 FloatArray::FloatArray(int n) : num(0), max(0), ind(0), vals(nullptr) { init(n); }
 
-FloatArray::FloatArray(const FloatArray& other) : num(0), max(0), ind(0), vals(nullptr) {
-  if (init(other.max) && other.num > 0) {
-    memcpy(vals, other.vals, sizeof(float) * (size_t)other.num);
-    num = other.num;
-  }
-}
+FloatArray::FloatArray(const FloatArray& other) : num(0), max(0), ind(0), vals(nullptr) { *this = other; }
 
 FloatArray& FloatArray::operator=(const FloatArray& other) {
   if (this == &other) return *this;
-  float* p = nullptr;
-  if (other.max > 0) {
-    p = new (std::nothrow) float[other.max];
-    if (!p) return *this;  // keeps what it held: allocation never throws
-    if (other.num > 0) memcpy(p, other.vals, sizeof(float) * (size_t)other.num);
-  }
-  delete[] vals;
-  vals = p;
+  // Without memory it keeps what it held: allocation never throws.
+  if (!replaceValues(vals, other.max, other.vals, other.num)) return *this;
   max = other.max;
   num = other.num;
   ind = 0;
@@ -50,26 +53,14 @@ int FloatArray::init() {
 }
 
 int FloatArray::init(int n) {
-  float* p = nullptr;
-  if (n > 0) {
-    p = new (std::nothrow) float[n];
-    if (!p) return 0;
-  }
-  delete[] vals;
-  vals = p;
+  if (!replaceValues(vals, n, nullptr, 0)) return 0;
   max = n > 0 ? n : 0;
-  num = 0;
-  ind = 0;
-  return 1;
+  return init();
 }
 
 int FloatArray::grow(int n) {
   if (n <= max) return 1;
-  float* p = new (std::nothrow) float[n];
-  if (!p) return 0;
-  if (num > 0) memcpy(p, vals, sizeof(float) * (size_t)num);
-  delete[] vals;
-  vals = p;
+  if (!replaceValues(vals, n, vals, num)) return 0;
   max = n;
   return 1;
 }

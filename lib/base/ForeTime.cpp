@@ -41,6 +41,27 @@ const char* rangeWord(int type) {
   }
 }
 
+// Forecast times that make a label or a count of seconds: set, and small enough to be a count.
+bool isCount(float f) { return f != MISS && std::fabs(f) < 1e9f; }
+
+// The word of a count in a unit that labels in its own name; null for hours.
+const char* unitWord(int unit) {
+  switch (unit) {
+    case ForeTime::MINUTE: return "min";
+    case ForeTime::DAY: return "day";
+    case ForeTime::MONTH: return "month";
+    case ForeTime::YEAR: return "year";
+    default: return nullptr;
+  }
+}
+
+// A count of hours as days where it falls on a whole or half day, else as hours.
+void hoursAsDays(int f, char* text, size_t size) {
+  if (f % 24 == 0) snprintf(text, size, "%d day", f / 24);
+  else if (f % 24 == 12) snprintf(text, size, "%d.5 day", f / 24);
+  else snprintf(text, size, "%d hour", f);
+}
+
 // The kind a range word names; anything else is a plain range.
 int rangeType(const char* word) {
   if (StrLib::iequal(word, "avg")) return ForeTime::AVG;
@@ -261,7 +282,7 @@ float ForeTime::getHours() const {
 
 int64_t ForeTime::getSeconds() const {
   float f = getFore();
-  if (f == MISS || !(std::fabs(f) < 1e9f)) return MISS;
+  if (!isCount(f)) return MISS;
   double s = f;
   switch (unit) {
     case MINUTE: s *= 60; break;
@@ -451,59 +472,43 @@ int ForeTime::toString(String& out) const {
 
 // ---------------------------------------------------------------- labels
 
+namespace {
+
+// The label of a forecast time in its unit. Hours: the plain label says "analysis" at 0 and counts
+// days only beyond 60 hours, the day label counts days wherever they are whole or half. Minutes:
+// the plain label gives an hour or more in hours.
+int unitLabel(float fore, int unit, bool dayLabel, String& out) {
+  out.clear();
+  if (!isCount(fore)) return 1;
+  const char* word = unitWord(unit);
+  if (word == nullptr && !dayLabel) return ForeTime::toTimeLabel(fore, out);
+  int f = static_cast<int>(fore);
+  char text[48];
+  if (word == nullptr) hoursAsDays(f, text, sizeof text);
+  else if (!dayLabel && unit == ForeTime::MINUTE && f >= 60)
+    snprintf(text, sizeof text, "%.2f hour", f / 60.0);
+  else snprintf(text, sizeof text, "%d %s", f, word);
+  out.copy(text);
+  return 1;
+}
+
+}  // namespace
+
 int ForeTime::toTimeLabel(float hours, String& out) {
   out.clear();
-  if (hours == MISS || !(std::fabs(hours) < 1e9f)) return 1;
+  if (!isCount(hours)) return 1;
   int f = static_cast<int>(hours);
   char text[48];
-  if (f > 60 && f % 24 == 0) snprintf(text, sizeof text, "%d day", f / 24);
-  else if (f > 60 && f % 24 == 12) snprintf(text, sizeof text, "%d.5 day", f / 24);
+  if (f > 60) hoursAsDays(f, text, sizeof text);
   else if (f == 0) snprintf(text, sizeof text, "analysis");
   else snprintf(text, sizeof text, "%d hour", f);
   out.copy(text);
   return 1;
 }
 
-int ForeTime::toTimeLabel(String& out) const {
-  float fore = getFore();
-  out.clear();
-  if (fore == MISS || !(std::fabs(fore) < 1e9f)) return 1;
-  int f = static_cast<int>(fore);
-  char text[48];
-  switch (unit) {
-    case MINUTE:
-      if (f < 60) snprintf(text, sizeof text, "%d min", f);
-      else snprintf(text, sizeof text, "%.2f hour", f / 60.0);
-      break;
-    case DAY: snprintf(text, sizeof text, "%d day", f); break;
-    case MONTH: snprintf(text, sizeof text, "%d month", f); break;
-    case YEAR: snprintf(text, sizeof text, "%d year", f); break;
-    default: return toTimeLabel(fore, out);
-  }
-  out.copy(text);
-  return 1;
-}
+int ForeTime::toTimeLabel(String& out) const { return unitLabel(getFore(), unit, false, out); }
 
-int ForeTime::toTimeLabelDay(String& out) const {
-  float fore = getFore();
-  out.clear();
-  if (fore == MISS || !(std::fabs(fore) < 1e9f)) return 1;
-  int f = static_cast<int>(fore);
-  char text[48];
-  switch (unit) {
-    case MINUTE: snprintf(text, sizeof text, "%d min", f); break;
-    case DAY: snprintf(text, sizeof text, "%d day", f); break;
-    case MONTH: snprintf(text, sizeof text, "%d month", f); break;
-    case YEAR: snprintf(text, sizeof text, "%d year", f); break;
-    default:
-      if (f % 24 == 0) snprintf(text, sizeof text, "%d day", f / 24);
-      else if (f % 24 == 12) snprintf(text, sizeof text, "%d.5 day", f / 24);
-      else snprintf(text, sizeof text, "%d hour", f);
-      break;
-  }
-  out.copy(text);
-  return 1;
-}
+int ForeTime::toTimeLabelDay(String& out) const { return unitLabel(getFore(), unit, true, out); }
 
 int ForeTime::toVarLabel(String& out) const {
   if (type < RNG || type > 8) return 1;
@@ -511,10 +516,7 @@ int ForeTime::toVarLabel(String& out) const {
   float length = tim1 == MISS ? tim2 : tim2 - tim1;
   char text[64];
   if (tim2 == MISS) text[0] = 0;
-  else if (unit == DAY) snprintf(text, sizeof text, "%.0f day ", length);
-  else if (unit == MONTH) snprintf(text, sizeof text, "%.0f month ", length);
-  else if (unit == MINUTE) snprintf(text, sizeof text, "%.0f min ", length);
-  else if (unit == YEAR) snprintf(text, sizeof text, "%.0f year ", length);
+  else if (unitWord(unit) != nullptr) snprintf(text, sizeof text, "%.0f %s ", length, unitWord(unit));
   else if (tim2 >= kMonthMark) snprintf(text, sizeof text, "%.0f month ", length);
   else if (tim2 >= kDayMark) snprintf(text, sizeof text, "%.0f day ", length);
   else snprintf(text, sizeof text, "%.0f hour ", length);

@@ -147,6 +147,47 @@ int fieldLength(const char* p, const char* t) {
   return n;
 }
 
+// Walks a template as names are written: literal characters go out as they stand in a name (a
+// space as '_', the braces around a resource code dropped), "%%" as '%', and every other code goes
+// to expand, which appends what it stands for.
+template <typename Expand>
+void walkTemplate(const char* t, String& out, Expand expand) {
+  while (*t != '\0') {
+    if (*t != '%') {
+      if (*t == ' ') {
+        out.append('_');
+      } else if (*t != '{' && *t != '}') {
+        out.append(*t);
+      }
+      t++;
+      continue;
+    }
+    Code c;
+    t += parseCode(t + 1, c) + 1;
+    if (c.letter == '%') {
+      out.append('%');
+    } else if (c.letter != '\0') {
+      expand(c);
+    }
+  }
+}
+
+// A directory code: one of the path letters or a %{resource}.
+bool isDirCode(const Code& c) { return c.letter == '{' || dirResource(c.letter) != nullptr; }
+
+// Offers each non-empty directory of a ':'-separated list, with its place in the list, to visit
+// until visit answers true; answers whether one did.
+template <typename Visit>
+bool findDir(const char* list, Visit visit) {
+  int n = FileTool::numPath(list);
+  String alt(256);
+  for (int k = 0; k < n; k++) {
+    if (!FileTool::getPath(list, k, alt) || alt.length() == 0) continue;
+    if (visit(k, alt)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 NameConv::NameConv() {
@@ -384,7 +425,7 @@ void NameConv::applyFormat(const char* text) {
     if (comma != nullptr) StrLib::copy(type, kTypeSize, comma + 1);
   } else {
     int n = comma != nullptr ? static_cast<int>(comma - text) : StrLib::length(text);
-    StrLib::copy(type, kTypeSize, text, n < kTypeSize - 1 ? n : kTypeSize - 1);
+    StrLib::copy(type, kTypeSize - 1, text, n);
     if (comma != nullptr && std::isdigit(static_cast<unsigned char>(comma[1])))
       min_size = std::atoi(comma + 1);
   }
@@ -562,54 +603,25 @@ int NameConv::encode(const Date& d, int which, String& out) {
   const char* t = which == 0 ? file : hdr;
   if (t[0] == '\0') return 0;
   DateVal rec;
-  char buf[32];
-  while (*t != '\0') {
-    if (*t != '%') {
-      if (*t == ' ') {
-        out.append('_');
-      } else if (*t != '{' && *t != '}') {
-        out.append(*t);
-      }
-      t++;
-      continue;
-    }
-    Code c;
-    t += parseCode(t + 1, c) + 1;
+  walkTemplate(t, out, [&](const Code& c) {
     int n = c.count;
+    // A date field rounded down to the code's count; the name records the date it stands for.
+    auto field = [&](int& kept, int value, const char* format, const char* missing) {
+      kept = roundDown(value, n);
+      writeNumber(out, kept, format, missing);
+    };
     switch (c.letter) {
-      case '\0': break;
-      case '%': out.append('%'); break;
-      case 'Y':
-        rec.year = roundDown(d.year, n);
-        writeNumber(out, rec.year, "%4.4d", "0000");
-        break;
+      case 'Y': field(rec.year, d.year, "%4.4d", "0000"); break;
       case 'y': {
-        if (d.year < 0) {
-          out.append("00");
-        } else {
-          int yy = roundDown(d.year % 100, n);
-          rec.year = d.year - d.year % 100 + yy;
-          std::snprintf(buf, sizeof buf, "%2.2d", yy);
-          out.append(buf);
-        }
+        int yy = roundDown(d.year % 100, n);
+        if (d.year >= 0) rec.year = d.year - d.year % 100 + yy;
+        writeNumber(out, d.year < 0 ? Zol::MISS : yy, "%2.2d", "00");
         break;
       }
-      case 'm':
-        rec.month = roundDown(d.month, n);
-        writeNumber(out, rec.month, "%2.2d", "00");
-        break;
-      case 'd':
-        rec.day = roundDown(d.day, n);
-        writeNumber(out, rec.day, "%2.2d", "00");
-        break;
-      case 'h':
-        rec.hour = roundDown(d.hour, n);
-        writeNumber(out, rec.hour, "%2.2d", "00");
-        break;
-      case 'n':
-        rec.min = roundDown(d.min, n);
-        writeNumber(out, rec.min, "%2.2d", "00");
-        break;
+      case 'm': field(rec.month, d.month, "%2.2d", "00"); break;
+      case 'd': field(rec.day, d.day, "%2.2d", "00"); break;
+      case 'h': field(rec.hour, d.hour, "%2.2d", "00"); break;
+      case 'n': field(rec.min, d.min, "%2.2d", "00"); break;
       case 'B':
       case 'b':
         rec.month = d.month;
@@ -628,7 +640,7 @@ int NameConv::encode(const Date& d, int which, String& out) {
       case 'e': out.append(ext); break;
       case '{': expandDir('{', c.name, c.nameLen, false, out); break;
       default:
-        if (dirResource(c.letter) != nullptr) {
+        if (isDirCode(c)) {
           expandDir(c.letter, nullptr, 0, true, out);
         } else if (std::isalpha(static_cast<unsigned char>(c.letter))) {
           const char* v = getKey(c.letter);
@@ -644,7 +656,7 @@ int NameConv::encode(const Date& d, int which, String& out) {
         }
         break;
     }
-  }
+  });
   date.set(rec);
   Zol::outDebug(6, "Filename: %s\n", out.get());
   if (Zol::checkMessage(12 + 6)) {
@@ -752,21 +764,17 @@ int NameConv::decode(const char* name) {
         break;
       }
       default:
-        if (c.letter == '{' || dirResource(c.letter) != nullptr) {
+        if (isDirCode(c)) {
           String list(256);
           dirList(c.letter, c.name, c.nameLen, list);
-          int alts = FileTool::numPath(list.get());
-          bool skipped = false;
-          for (int k = 0; k < alts && !skipped; k++) {
-            String alt(256);
-            if (!FileTool::getPath(list.get(), k, alt) || alt.length() == 0) continue;
-            if (std::strncmp(p, alt.get(), alt.length()) == 0 &&
-                (p[alt.length()] == '/' || p[alt.length()] == '\0')) {
-              p += alt.length();
-              cpath = k;
-              skipped = true;
-            }
-          }
+          bool skipped = findDir(list.get(), [&](int k, const String& alt) {
+            if (std::strncmp(p, alt.get(), alt.length()) != 0 ||
+                (p[alt.length()] != '/' && p[alt.length()] != '\0'))
+              return false;
+            p += alt.length();
+            cpath = k;
+            return true;
+          });
           if (!skipped) {
             int n = parsePath(p, t);
             if (n <= 0) return 0;
@@ -1092,21 +1100,8 @@ int NameConv::setLatest(const char* spec, NameConvFile& result) {
 
 int NameConv::toPattern(String& out) const {
   out.clear();
-  for (const char* t = file; *t != '\0';) {
-    if (*t != '%') {
-      if (*t == ' ') {
-        out.append('_');
-      } else if (*t != '{' && *t != '}') {
-        out.append(*t);
-      }
-      t++;
-      continue;
-    }
-    Code c;
-    t += parseCode(t + 1, c) + 1;
+  walkTemplate(file, out, [&](const Code& c) {
     switch (c.letter) {
-      case '\0': break;
-      case '%': out.append('%'); break;
       case 'Y': out.append("????"); break;
       case 'j':
       case 'b':
@@ -1118,18 +1113,17 @@ int NameConv::toPattern(String& out) const {
       case 'y': out.append("??"); break;
       case 'e': out.append(ext[0] != '\0' ? ext : "*"); break;
       default:
-        if (c.letter == '{' || dirResource(c.letter) != nullptr) {
+        if (isDirCode(c)) {
           // The first directory of the list that exists, else the first one.
-          String list(256), alt(256), first(256);
+          String list(256), hit(256), first(256);
           dirList(c.letter, c.name, c.nameLen, list);
-          int n = FileTool::numPath(list.get());
-          bool got = false;
-          for (int k = 0; k < n && !got; k++) {
-            if (!FileTool::getPath(list.get(), k, alt) || alt.length() == 0) continue;
+          bool got = findDir(list.get(), [&](int, const String& alt) {
             if (first.length() == 0) first.copy(alt);
-            if (FileTool::isDir(alt.get())) got = true;
-          }
-          out.append(got ? alt.get() : (first.length() > 0 ? first.get() : "."));
+            if (!FileTool::isDir(alt.get())) return false;
+            hit.copy(alt);
+            return true;
+          });
+          out.append(got ? hit.get() : (first.length() > 0 ? first.get() : "."));
         } else if (std::isalpha(static_cast<unsigned char>(c.letter))) {
           const char* v = getKey(c.letter);
           if (v[0] != '\0') {
@@ -1144,7 +1138,7 @@ int NameConv::toPattern(String& out) const {
         }
         break;
     }
-  }
+  });
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/DateTool.h"
+#include "base/File.h"
 #include "base/Resrc.h"
 #include "base/ResrcDB.h"
 #include "base/ResrcDBList.h"
@@ -130,17 +131,13 @@ int Prog::prompt(const char* text, char* buf, int size) {
     // The prompt is plain text: a '%' in it is printed, never interpreted.
     std::fputs(text != nullptr ? text : "", stdout);
     std::fflush(stdout);
-    if (std::fgets(buf, size - 1, stdin) == nullptr) {
+    // A whole line: the tail of one longer than the buffer is thrown away, not read as the next
+    // answer.
+    File in;
+    if (!in.open("-", "r") || in.readLine(buf, size - 1) <= 0) {
       // Standard input has ended: there will be no answer.
       buf[0] = '\0';
       return 0;
-    }
-    size_t n = std::strlen(buf);
-    if (n > 0 && buf[n - 1] != '\n') {
-      // A line longer than the buffer: its tail is thrown away, not read as the next answer.
-      int c;
-      while ((c = std::getchar()) != EOF && c != '\n') {
-      }
     }
     StrLib::trimWS(buf);
     if (!setCommand(buf)) return 1;

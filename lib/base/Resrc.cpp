@@ -16,13 +16,6 @@ namespace ZOL {
 
 namespace {
 
-char* copyText(const char* text) {
-  size_t n = strlen(text);
-  char* p = new (std::nothrow) char[n + 1];
-  if (p) memcpy(p, text, n + 1);
-  return p;
-}
-
 bool startsWithDigit(const char* s) { return s && *s >= '0' && *s <= '9'; }
 
 }  // namespace
@@ -99,7 +92,7 @@ int Resrc::add(const char* name, const char* value, int kind) {
   if (!name) return 0;
   // The new value is copied first: value may be this item's own text.
   char* data = nullptr;
-  if (value && !(data = copyText(value))) return 0;
+  if (value && !(data = StrLib::acopy(value))) return 0;
   ResrcItem* item = find(name);
   if (item) {
     delete[] item->data;
@@ -108,7 +101,7 @@ int Resrc::add(const char* name, const char* value, int kind) {
     return 1;
   }
   item = new (std::nothrow) ResrcItem;
-  char* copy = item ? copyText(name) : nullptr;
+  char* copy = item ? StrLib::acopy(name) : nullptr;
   if (!copy) {
     delete item;
     delete[] data;
@@ -133,7 +126,7 @@ int Resrc::join(const char* name, const char* value, char sep, bool front) {
   if (!item) return value ? add(name, value, kSet) : 1;
   if (!value) return 1;
   if (!item->data) {
-    char* data = copyText(value);
+    char* data = StrLib::acopy(value);
     if (!data) return 0;
     item->data = data;
     return 1;

@@ -11,6 +11,19 @@ namespace ZOL {
 namespace {
 // The empty end answered for positions when the buffer could not be allocated.
 char emptyText[1] = {0};
+
+// Puts storage of n characters (n > keep) in place of data, holding the first keep characters of
+// from and a NUL after them; from may lie in the old storage. The shared empty text is never freed.
+// When memory runs out nothing changes and the answer is false.
+bool replaceText(char*& data, int n, const char* from, int keep) {
+  char* p = new (std::nothrow) char[n];
+  if (!p) return false;
+  memcpy(p, from, keep);
+  p[keep] = 0;
+  if (data != emptyText) delete[] data;
+  data = p;
+  return true;
+}
 }  // namespace
 
 String::String() : len(0), maxlen(0), data(emptyText), ptr(0) { alloc(kDefaultSize); }
@@ -62,11 +75,7 @@ int String::alloc(int n) {
 
 int String::grow(int need) {
   if (need <= maxlen) return 1;
-  char* p = new (std::nothrow) char[need];
-  if (!p) return 0;
-  memcpy(p, data, len + 1);
-  if (data != emptyText) delete[] data;
-  data = p;
+  if (!replaceText(data, need, data, len)) return 0;
   maxlen = need;
   return 1;
 }
@@ -84,13 +93,8 @@ int String::clear() { return init(); }
 
 int String::resize(int n) {
   if (n < 1) n = 1;
-  char* p = new (std::nothrow) char[n];
-  if (!p) return 0;
   int keep = len < n - 1 ? len : n - 1;
-  memcpy(p, data, keep);
-  p[keep] = 0;
-  if (data != emptyText) delete[] data;
-  data = p;
+  if (!replaceText(data, n, data, keep)) return 0;
   maxlen = n;
   len = keep;
   if (ptr > len) ptr = len;
@@ -121,15 +125,10 @@ int String::assign(const char* text, int n) {
   if (n < 0) n = 0;
   ptr = 0;
   if (n + 1 > maxlen) {
-    char* p = new (std::nothrow) char[n + 1];
-    if (!p) {
+    if (!replaceText(data, n + 1, text, n)) {
       init();
       return 0;
     }
-    memcpy(p, text, n);
-    p[n] = 0;
-    if (data != emptyText) delete[] data;
-    data = p;
     maxlen = n + 1;
     len = n;
     return 1;

@@ -150,8 +150,10 @@ private:
 
   int forward(EarthPoint& e, Point& p) const;
   int inverse(const Point& p, EarthPoint& e) const;
+  void refreshConstants() const;  // computes the constants when they are stale
   int computeConstants() const;
   float turnWidth(float y) const;
+  int northTurn(const Point& p, double& turn) const;
 };
 
 }  // namespace ZOL

@@ -43,14 +43,33 @@ bool isMap(int proj) { return proj >= Domain::PSTEREO && proj <= Domain::SAT; }
 
 double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
-int missPoint(Point& p, int answer) {
-  p.set(kMiss, kMiss);
+// The inverse of an azimuthal projection about a centre of longitude plon whose latitude has the
+// cosine cp and the sine sp: the point at the angular distance c from the centre, in the plane
+// direction (x, y) of length rho > 0.
+void azimuthalInverse(double x, double y, double rho, double c, double cp, double sp, float plon,
+                      EarthPoint& e) {
+  double lat = std::asin(clampUnit(std::cos(c) * sp + y * std::sin(c) * cp / rho));
+  double lon = std::atan2(x * std::sin(c), rho * cp * std::cos(c) - y * sp * std::sin(c));
+  e.set(float(lat / kDeg), float(plon + lon / kDeg));
+}
+
+// A transform's result for a point it cannot place: both coordinates missing, with the answer.
+template <typename Pair>
+int missing(Pair& out, int answer) {
+  out.set(kMiss, kMiss);
   return answer;
 }
 
-int missEarth(EarthPoint& e, int answer) {
-  e.set(kMiss, kMiss);
-  return answer;
+// What both directions answer before projecting: a pair with a missing coordinate gives a missing
+// result and 1, a pair that is no number gives a missing result and 0, and a domain without a
+// projection passes the pair through. -1 when the pair goes on to be projected.
+template <typename Pair>
+int unprojected(float a, float b, int proj, Pair& out) {
+  if (a == kMiss || b == kMiss) return missing(out, 1);
+  if (!std::isfinite(a) || !std::isfinite(b)) return missing(out, 0);
+  if (proj != Const::MISS) return -1;
+  out.set(a, b);
+  return 1;
 }
 
 // Solves t + sin t = pi sin(lat) for the Mollweide auxiliary angle t (twice the usual theta) by
@@ -72,6 +91,12 @@ double mollweideAngle(double lat) {
 }
 
 }  // namespace
+
+// The cached constants are stale after a change (xfactor missing); the satellite view's earth ratio
+// is one of them.
+void Domain::refreshConstants() const {
+  if (xfactor == kMiss || (proj == SAT && earth_sat_ratio == kMiss)) computeConstants();
+}
 
 int Domain::computeConstants() const {
   double pl = plat == kMiss ? 0 : double(plat) * kDeg;
@@ -149,19 +174,15 @@ int Domain::computeConstants() const {
 }
 
 int Domain::tran(EarthPoint& e, Point& p) const {
-  if (e.lat == kMiss || e.lon == kMiss) return missPoint(p, 1);
-  if (!std::isfinite(e.lat) || !std::isfinite(e.lon)) return missPoint(p, 0);
-  if (proj == Const::MISS) {
-    p.set(e.lat, e.lon);
-    return 1;
-  }
-  if (xfactor == kMiss || (proj == SAT && earth_sat_ratio == kMiss)) computeConstants();
+  int answer = unprojected(e.lat, e.lon, proj, p);
+  if (answer >= 0) return answer;
+  refreshConstants();
   if (isMap(proj)) {
-    if (std::fabs(e.lon) > kMaxLongitude) return missPoint(p, 0);
+    if (std::fabs(e.lon) > kMaxLongitude) return missing(p, 0);
     e.lon = float(wrap180(e.lon));
   }
   int ok = forward(e, p);
-  if (ok && (!std::isfinite(p.x) || !std::isfinite(p.y))) return missPoint(p, 0);
+  if (ok && (!std::isfinite(p.x) || !std::isfinite(p.y))) return missing(p, 0);
   return ok;
 }
 
@@ -199,7 +220,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
     }
     case LAMB: {
       double n = exact[0], F = exact[1], s = exact[3];
-      if (n <= 0) return missPoint(p, 0);
+      if (n <= 0) return missing(p, 0);
       // The pole opposite the apex lies at infinity: latitudes are held short of it, visibly.
       if (s > 0 && e.lat < -89.99f) e.lat = -89.99f;
       if (s < 0 && e.lat > 89.99f) e.lat = 89.99f;
@@ -211,7 +232,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
     case ORTHO: {
       double cp = exact[0], sp = exact[2];
       double cosc = cp * std::cos(lat) * std::cos(dlon) + sp * std::sin(lat);
-      if (cosc < 0) return missPoint(p, 0);  // far side
+      if (cosc < 0) return missing(p, 0);  // far side
       p.set(float(R * std::cos(lat) * std::sin(dlon)),
             float(R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon))));
       return 1;
@@ -219,7 +240,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
     case GNOM: {
       double cp = exact[0], sp = exact[2];
       double cosc = cp * std::cos(lat) * std::cos(dlon) + sp * std::sin(lat);
-      if (cosc < 1e-10) return missPoint(p, 0);  // the horizon and beyond project to infinity
+      if (cosc < 1e-10) return missing(p, 0);  // the horizon and beyond project to infinity
       p.set(float(R * std::cos(lat) * std::sin(dlon) / cosc),
             float(R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon)) / cosc));
       return 1;
@@ -233,7 +254,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
     case LAMBAZ: {
       double cp = exact[0], sp = exact[2];
       double g = std::cos(dlon) * cp * std::cos(lat) + sp * std::sin(lat);
-      if (g <= -1 + 1e-12) return missPoint(p, 0);  // the antipode spreads over the whole rim
+      if (g <= -1 + 1e-12) return missing(p, 0);  // the antipode spreads over the whole rim
       double k = R * std::sqrt(2 / (1 + g));
       p.set(float(k * std::cos(lat) * std::sin(dlon)), float(k * (cp * std::sin(lat) - std::cos(dlon) * sp * std::cos(lat))));
       return 1;
@@ -246,7 +267,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       double r = ellipse ? kB / std::sqrt(1 - std::cos(latc) * std::cos(latc) * (1 - r2)) : R;
       // Visible when the point faces the satellite: its distance along the satellite's axis exceeds
       // a^2 / h (R / h of a unit vector on the sphere).
-      if (ellipse ? r * c * h < kA * kA : c < earth_sat_ratio) return missPoint(p, 0);
+      if (ellipse ? r * c * h < kA * kA : c < earth_sat_ratio) return missing(p, 0);
       double u = h - r * c;
       double X = r * std::sin(dlon) * std::cos(latc) / u;
       double side = r * std::cos(latc) * std::sin(dlon);
@@ -266,26 +287,26 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       return 1;
     case XLOGP:
     case EMA:
-      if (second <= 0) return missPoint(p, 0);
+      if (second <= 0) return missing(p, 0);
       p.set(float(first), float(-std::log(second)));
       return 1;
     case POLAR:
       p.set(float(second * std::sin(first * kDeg)), float(second * std::cos(first * kDeg)));
       return 1;
     case SKEWT: {
-      if (second <= 0) return missPoint(p, 0);
+      if (second <= 0) return missing(p, 0);
       double y = -std::log(second);
       p.set(float(first + (y - scale) * xfactor), float(y));
       return 1;
     }
     case STUVE:
-      if (second < 0) return missPoint(p, 0);
+      if (second < 0) return missing(p, 0);
       p.set(float(first), float(-std::pow(second, 0.285714)));
       return 1;
     case TEPH:
     case RTEPH: {
       float theta = Calc::potTemp(float(first + 273.15), float(second));
-      if (theta == kMiss) return missPoint(p, 0);
+      if (theta == kMiss) return missing(p, 0);
       double lt = std::log(double(theta));
       if (proj == RTEPH || xfactor == 0) {
         p.set(float(first), float(lt));
@@ -307,16 +328,12 @@ int Domain::forward(EarthPoint& e, Point& p) const {
 }
 
 int Domain::tran(const Point& p, EarthPoint& e) const {
-  if (p.x == kMiss || p.y == kMiss) return missEarth(e, 1);
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return missEarth(e, 0);
-  if (proj == Const::MISS) {
-    e.set(p.x, p.y);
-    return 1;
-  }
-  if (xfactor == kMiss || (proj == SAT && earth_sat_ratio == kMiss)) computeConstants();
+  int answer = unprojected(p.x, p.y, proj, e);
+  if (answer >= 0) return answer;
+  refreshConstants();
   int ok = inverse(p, e);
   if (!ok) return ok;
-  if (!std::isfinite(e.lat) || !std::isfinite(e.lon)) return missEarth(e, 0);
+  if (!std::isfinite(e.lat) || !std::isfinite(e.lon)) return missing(e, 0);
   if (isMap(proj)) e.lon = float(wrap180(e.lon));
   return ok;
 }
@@ -354,7 +371,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
     }
     case LAMB: {
       double n = exact[0], F = exact[1], s = exact[3];
-      if (n <= 0) return missEarth(e, 0);
+      if (n <= 0) return missing(e, 0);
       double theta = x == 0 && y == 0 ? 0 : std::atan2(x, -s * y);
       double rho = std::hypot(x, y);
       double lat = s * 90 - 2 * s * std::atan(std::pow(rho / (R * F), 1 / n)) / kDeg;
@@ -363,7 +380,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
     }
     case ORTHO: {
       double d2 = R * R - x * x - y * y;
-      if (d2 < 0) return missEarth(e, 0);
+      if (d2 < 0) return missing(e, 0);
       double d = std::sqrt(d2);
       double cp = exact[0], sp = exact[2];
       e.set(float(std::asin(clampUnit((d * sp + y * cp) / R)) / kDeg),
@@ -376,45 +393,37 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
         e.set(plat, plon);
         return 1;
       }
-      double c = std::atan(rho / R);
-      double cp = exact[0], sp = exact[2];
-      double lat = std::asin(clampUnit(std::cos(c) * sp + y * std::sin(c) * cp / rho));
-      double lon = std::atan2(x * std::sin(c), rho * cp * std::cos(c) - y * sp * std::sin(c));
-      e.set(float(lat / kDeg), float(plon + lon / kDeg));
+      azimuthalInverse(x, y, rho, std::atan(rho / R), exact[0], exact[2], plon, e);
       return 1;
     }
     case MOLL: {
       double t = y / R;
-      if (t < -1 || t > 1) return missEarth(e, 0);
+      if (t < -1 || t > 1) return missing(e, 0);
       double w = std::asin(t);
       double cw = std::cos(w);
       double c;
       if (cw < 1e-12) {
         // On a pole every longitude meets: only the meridian itself lies on the map.
-        if (std::fabs(x) > 1e-6) return missEarth(e, 0);
+        if (std::fabs(x) > 1e-6) return missing(e, 0);
         c = 0;
       } else {
         c = x / (R * cw);
       }
-      if (c < -2 || c > 2) return missEarth(e, 0);
+      if (c < -2 || c > 2) return missing(e, 0);
       double m = (2 * w + std::sin(2 * w)) / kPi;
-      if (m < -1 - 1e-12 || m > 1 + 1e-12) return missEarth(e, 0);
+      if (m < -1 - 1e-12 || m > 1 + 1e-12) return missing(e, 0);
       e.set(float(std::asin(clampUnit(m)) / kDeg), float(90 * c + plon));
       return 1;
     }
     case LAMBAZ: {
       double rho = std::hypot(x, y);
       double c = rho / (2 * R);
-      if (c > 1) return missEarth(e, 0);
+      if (c > 1) return missing(e, 0);
       if (rho < 1e-10) {
         e.set(plat, plon);
         return 1;
       }
-      double z = 2 * std::asin(c);
-      double cp = exact[0], sp = exact[2];
-      double lat = std::asin(clampUnit(std::cos(z) * sp + y * std::sin(z) * cp / rho));
-      double lon = std::atan2(x * std::sin(z), rho * cp * std::cos(z) - y * sp * std::sin(z));
-      e.set(float(lat / kDeg), float(plon + lon / kDeg));
+      azimuthalInverse(x, y, rho, 2 * std::asin(c), exact[0], exact[2], plon, e);
       return 1;
     }
     case SAT: {
@@ -436,7 +445,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       double A = cy * cy + sy * sy / r2;
       double b = h * cx * cy;
       double D = b * b - A * (h * h - a * a);
-      if (D < 0) return missEarth(e, 0);
+      if (D < 0) return missing(e, 0);
       double k = (b - std::sqrt(D)) / A;
       double o = h - k * cx * cy;
       double r = cy * k * sx;
@@ -448,7 +457,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       e.set(float(x), float(-y));
       return 1;
     case XP:
-      if (xfactor == 0 || yfactor == 0) return missEarth(e, 0);
+      if (xfactor == 0 || yfactor == 0) return missing(e, 0);
       e.set(float(limits.xmin + (x - limits.xmin) / xfactor), float(limits.ymin + (limits.ymin - y) / yfactor));
       return 1;
     case XLOGP:
@@ -456,7 +465,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       e.set(float(x), float(std::exp(-y)));
       return 1;
     case STUVE:
-      if (y > 0) return missEarth(e, 0);
+      if (y > 0) return missing(e, 0);
       e.set(float(x), float(std::pow(-y, 3.5)));
       return 1;
     case SKEWT:
@@ -484,7 +493,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       }
       // The inverse of theta = T (1000 / p)^0.286.
       double ratio = (t + 273.15) / theta;
-      if (!(ratio > 0)) return missEarth(e, 0);
+      if (!(ratio > 0)) return missing(e, 0);
       e.set(float(t), float(1000 * std::pow(ratio, 1 / kKappa)));
       return 1;
     }
@@ -547,7 +556,7 @@ float Domain::direct(const Point& a, const Point& b) const {
 float Domain::getMapFactor(const EarthPoint& e) const {
   if (proj != PSTEREO || plat == 0) return 1.0f;
   if (e.lat == kMiss) return kMiss;
-  if (xfactor == kMiss) computeConstants();
+  refreshConstants();
   // (1 + sin of the standard latitude) / (1 + sin of the latitude), mirrored in the south; the
   // latitude is held where the forward transform holds it.
   double s = scale;
@@ -566,41 +575,53 @@ float wrapDirection(double d) {
 
 }  // namespace
 
+// The turn of the plane's up direction from true north at p, in degrees: adjustDir takes it off a
+// true direction, unadjustDir puts it back. The planes whose meridians meet (at the pole of the polar
+// stereographic plane, at the cone's apex, both at the plane origin, the southern planes mirroring
+// the northern ones) turn; the other planes keep north up, except the satellite's view, which has
+// no closed form. Answers 1 with the turn on a plane that turns, 0 on a plane that keeps north up,
+// -1 for a missing point on a plane that turns.
+int Domain::northTurn(const Point& p, double& turn) const {
+  turn = 0;
+  switch (proj) {
+    case PSTEREO:
+      if (p.x == kMiss || p.y == kMiss) return -1;
+      if (p.x == 0 && p.y == 0)
+        turn = plat >= 0 ? plon : -plon;
+      else if (plat >= 0)
+        turn = std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        turn = -(std::atan2(double(p.x), double(p.y)) / kDeg);
+      return 1;
+    case LAMB:
+      if (p.x == kMiss || p.y == kMiss) return -1;
+      refreshConstants();
+      if (exact[3] > 0)
+        turn = std::atan2(double(p.x), -double(p.y)) / kDeg;
+      else
+        turn = -(std::atan2(double(p.x), double(p.y)) / kDeg);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 float Domain::adjustDir(float dir, const Point& p) const {
   if (dir == kMiss || !std::isfinite(dir)) return kMiss;
   double d = dir;
-  switch (proj) {
-    case PSTEREO:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (p.x == 0 && p.y == 0)
-        d += plat >= 0 ? -plon : plon;
-      else if (plat >= 0)
-        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d += std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case LAMB:
-      // Meridians meet at the cone's apex, at the plane origin; the southern cone mirrors the
-      // northern one, as the polar stereographic planes do.
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (xfactor == kMiss) computeConstants();
-      if (exact[3] > 0)
-        d -= std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d += std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case SAT: {
-      // No closed form on the satellite's view: step 1 km along the direction and look.
-      EarthPoint e, step;
-      if (!tran(p, e) || e.lat == kMiss) return kMiss;
-      offsetLatLon(e, dir, 1, step);
-      Point q;
-      if (!tran(step, q) || q.x == kMiss) return kMiss;
-      d = std::atan2(double(q.x) - p.x, double(q.y) - p.y) / kDeg;
-      break;
-    }
-    default:
-      break;
+  if (proj == SAT) {
+    // No closed form on the satellite's view: step 1 km along the direction and look.
+    EarthPoint e, step;
+    if (!tran(p, e) || e.lat == kMiss) return kMiss;
+    offsetLatLon(e, dir, 1, step);
+    Point q;
+    if (!tran(step, q) || q.x == kMiss) return kMiss;
+    d = std::atan2(double(q.x) - p.x, double(q.y) - p.y) / kDeg;
+  } else {
+    double turn = 0;
+    int turns = northTurn(p, turn);
+    if (turns < 0) return kMiss;
+    if (turns > 0) d -= turn;
   }
   return wrapDirection(d);
 }
@@ -614,27 +635,10 @@ float Domain::adjustDir(float dir, EarthPoint& e) const {
 float Domain::unadjustDir(float dir, const Point& p) const {
   if (dir == kMiss || !std::isfinite(dir)) return kMiss;
   double d = dir;
-  switch (proj) {
-    case PSTEREO:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (p.x == 0 && p.y == 0)
-        d += plat >= 0 ? plon : -plon;
-      else if (plat >= 0)
-        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    case LAMB:
-      if (p.x == kMiss || p.y == kMiss) return kMiss;
-      if (xfactor == kMiss) computeConstants();
-      if (exact[3] > 0)
-        d += std::atan2(double(p.x), -double(p.y)) / kDeg;
-      else
-        d -= std::atan2(double(p.x), double(p.y)) / kDeg;
-      break;
-    default:
-      break;
-  }
+  double turn = 0;
+  int turns = northTurn(p, turn);
+  if (turns < 0) return kMiss;
+  if (turns > 0) d += turn;
   return wrapDirection(d);
 }
 
@@ -650,7 +654,7 @@ float Domain::turnWidth(float y) const {
       return d > 0 ? float(4 * std::sqrt(d)) : 0;
     }
     case LAMB: {
-      if (xfactor == kMiss) computeConstants();
+      refreshConstants();
       double n = xfactor;
       // The cone's edge: the meridian opposite plon at angle n pi either side; the southern cone's
       // plane is the northern one mirrored.

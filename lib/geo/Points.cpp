@@ -14,6 +14,27 @@ namespace {
 // Fresh array of n floats, or null for n of 0 (and when memory runs out).
 float* newArray(int n) { return n > 0 ? new (std::nothrow) float[n] : nullptr; }
 
+// Puts arrays of n values in place of x and y, holding their first keep values. When memory runs
+// out nothing changes and the answer is false.
+bool replaceArrays(float*& x, float*& y, int n, int keep) {
+  float* nx = newArray(n);
+  float* ny = newArray(n);
+  if (n > 0 && (!nx || !ny)) {
+    delete[] nx;
+    delete[] ny;
+    return false;
+  }
+  if (keep > 0) {
+    std::memcpy(nx, x, sizeof(float) * keep);
+    std::memcpy(ny, y, sizeof(float) * keep);
+  }
+  delete[] x;
+  delete[] y;
+  x = nx;
+  y = ny;
+  return true;
+}
+
 }  // namespace
 
 Points::Points() : num(0), max(0), ind(0), x(nullptr), y(nullptr) { init(kDefaultSize); }
@@ -39,22 +60,9 @@ int Points::init() {
 }
 
 int Points::init(int n) {
-  if (n < 0) return 0;
-  float* nx = newArray(n);
-  float* ny = newArray(n);
-  if (n > 0 && (!nx || !ny)) {
-    delete[] nx;
-    delete[] ny;
-    return 0;
-  }
-  delete[] x;
-  delete[] y;
-  x = nx;
-  y = ny;
+  if (n < 0 || !replaceArrays(x, y, n, 0)) return 0;
   max = n;
-  num = 0;
-  ind = 0;
-  return 1;
+  return init();
 }
 
 int Points::copy(const Points& other) { return copy(other, 0, other.num); }
@@ -81,22 +89,7 @@ int Points::copy(const Points& other, int start, int count) {
 }
 
 int Points::grow(int n) {
-  if (n < num) return 0;
-  float* nx = newArray(n);
-  float* ny = newArray(n);
-  if (n > 0 && (!nx || !ny)) {
-    delete[] nx;
-    delete[] ny;
-    return 0;
-  }
-  if (num > 0) {
-    std::memcpy(nx, x, sizeof(float) * num);
-    std::memcpy(ny, y, sizeof(float) * num);
-  }
-  delete[] x;
-  delete[] y;
-  x = nx;
-  y = ny;
+  if (n < num || !replaceArrays(x, y, n, num)) return 0;
   max = n;
   return 1;
 }

@@ -44,18 +44,6 @@ public:
   static int checkType(const char* path);
   static int checkFilename(const char* name);
 
-  // Output files of the image writers. A regular file is written under a temporary name in its
-  // own directory and takes its final name only after every byte and the close succeeded, so a
-  // failed write never leaves a truncated file under the final name nor destroys the previous one.
-  // Pipes and the standard streams are written directly.
-  static int openOutput(File& file, const char* name, String& tempName);
-  static int commitOutput(File& file, String& tempName);
-  static int discardOutput(File& file, String& tempName);
-
-  // A file name found inside a data file, as a path beside that data file. Refused with a warning:
-  // pipes, the standard streams, names starting with '~' or '/', and names with a ".." component.
-  static int resolveDataName(const char* dataFile, const char* word, String& out);
-
 private:
   int type;
   int access;

@@ -6,11 +6,11 @@
 #include <new>
 
 #include "base/DateTool.h"
+#include "base/FileTool.h"
 #include "base/StrLib.h"
 #include "base/Swap.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
-#include "image/ImageFile.h"
 #include "image/Zlib.h"
 
 namespace ZOL {
@@ -94,7 +94,7 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
   }
   if (acc == 1) {
     type = typ;
-    if (!ImageFile::openOutput(file, fname, temp_name)) return 0;
+    if (!FileTool::openOutput(file, fname, temp_name)) return 0;
     opened = true;
     return 1;
   }
@@ -105,7 +105,7 @@ int ImgZolFile::close() {
   if (!opened) return 1;
   // A file still open for writing was not written whole: it never takes the final name.
   if (access == 1)
-    ImageFile::discardOutput(file, temp_name);
+    FileTool::discardOutput(file, temp_name);
   else
     file.close();
   opened = false;
@@ -348,7 +348,7 @@ int ImgZolFile::readExternal(Image& img) {
     return 0;
   }
   String path;
-  if (!ImageFile::resolveDataName(name.get(), word, path)) return 0;
+  if (!FileTool::resolveDataName(name.get(), word, path)) return 0;
   File ext;
   if (!ext.open(path.get(), "r")) {
     Zol::outWarning("Unable to open external pixel file: %s\n", path.get());
@@ -564,7 +564,7 @@ int ImgZolFile::write(Image& img) {
   }
   // The file takes its name only once every byte and the close succeeded.
   opened = false;
-  if (!ImageFile::commitOutput(file, temp_name)) {
+  if (!FileTool::commitOutput(file, temp_name)) {
     Zol::outError("Unable to write image file: %s\n", name.get());
     return 0;
   }

@@ -9,10 +9,10 @@
 #include <new>
 
 #include "base/DateTool.h"
+#include "base/FileTool.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
-#include "image/ImageFile.h"
 
 namespace ZOL {
 
@@ -252,7 +252,7 @@ int PngFile::open(const char* fname, int acc) {
   if (acc == 0)
     opened = file.open(fname, "r") != 0;
   else if (acc == 1)
-    opened = ImageFile::openOutput(file, fname, temp_name) != 0;
+    opened = FileTool::openOutput(file, fname, temp_name) != 0;
   else
     opened = false;
   return opened ? 1 : 0;
@@ -261,7 +261,7 @@ int PngFile::open(const char* fname, int acc) {
 int PngFile::close() {
   if (!opened) return 1;
   if (access == 1)
-    ImageFile::discardOutput(file, temp_name);
+    FileTool::discardOutput(file, temp_name);
   else
     file.close();
   opened = false;
@@ -424,7 +424,7 @@ int PngFile::write(Image& img) {
     close();
     return 0;
   }
-  int done = ImageFile::commitOutput(file, temp_name);
+  int done = FileTool::commitOutput(file, temp_name);
   opened = false;
   if (!done) Zol::outError("Unable to write PNG file: %s\n", name.get());
   return done;

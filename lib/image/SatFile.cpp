@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/FileAttr.h"
+#include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/Zol.h"
-#include "image/ImageFile.h"
 
 namespace ZOL {
 
@@ -89,7 +89,7 @@ int SatFile::open(const char* name, int mode, int t) {
     switch (t) {
       case RAW:
         raw_failed = false;
-        ok = ImageFile::openOutput(file, name, temp_name);
+        ok = FileTool::openOutput(file, name, temp_name);
         break;
       case IMG: ok = img.open(name, FileAttr::WRITE, 1); break;
       case IMGZ: ok = img.open(name, FileAttr::WRITE, 2); break;
@@ -159,10 +159,10 @@ int SatFile::closeReader() {
     case RAW:
       if (!file.isOpen()) return 1;
       if (raw_failed) {
-        ImageFile::discardOutput(file, temp_name);
+        FileTool::discardOutput(file, temp_name);
         return 0;
       }
-      return ImageFile::commitOutput(file, temp_name);
+      return FileTool::commitOutput(file, temp_name);
     case IMG:
     case IMGZ: return img.isOpen() ? img.close() : 1;
     case GINI:

@@ -175,15 +175,32 @@ TEST(Date, DayOfYear) {
   EXPECT_EQ(days.getDays(), 14239);
 }
 
+namespace {
+
+// An operation on a date: the date before, the operation, the date after.
+struct OpCase {
+  DateVal start;
+  std::function<void(Date&)> op;
+  DateVal expect;
+  const char* why;
+};
+
+template <size_t N>
+void expectOps(const OpCase (&cases)[N]) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Date d(c.start);
+    c.op(d);
+    EXPECT_EQ(fields(d), fields(c.expect));
+    EXPECT_EQ(d.getSeconds(), Date(c.expect).getSeconds()) << "secs follows the fields";
+  }
+}
+
+}  // namespace
+
 // Every operation keeps a missing field missing.
 TEST(Date, OperationsKeepMissingFields) {
-  struct Case {
-    DateVal start;
-    std::function<void(Date&)> op;
-    DateVal expect;
-    const char* why;
-  };
-  const Case cases[] = {
+  const OpCase cases[] = {
       {val(M, M, M, 12, 0, M), [](Date& d) { d.addHours(-13); }, val(M, M, M, 23, 0, M),
        "a time of day moved back past midnight gets no date"},
       {val(M, M, M, 23, 30, M), [](Date& d) { d.addMinutes(45); }, val(M, M, M, 0, 15, M),
@@ -216,13 +233,7 @@ TEST(Date, OperationsKeepMissingFields) {
       {val(M, M, M, 0, 0, 0), [](Date& d) { d.addSeconds(-9999); }, val(M, M, M, 21, 13, 21),
        "a moved count that equals MISS is still a time"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    Date d(c.start);
-    c.op(d);
-    EXPECT_EQ(fields(d), fields(c.expect));
-    EXPECT_EQ(d.getSeconds(), Date(c.expect).getSeconds()) << "secs follows the fields";
-  }
+  expectOps(cases);
 }
 
 TEST(Date, MonthArithmeticAndZones) {
@@ -252,13 +263,7 @@ TEST(Date, MonthArithmeticAndZones) {
 }
 
 TEST(Date, AdjustToNearestHourDayMonth) {
-  struct Case {
-    DateVal start;
-    std::function<void(Date&)> op;
-    DateVal expect;
-    const char* why;
-  };
-  const Case cases[] = {
+  const OpCase cases[] = {
       {val(2008, 12, 25, 1, 0, 0), [](Date& d) { d.adjustHour(23); }, val(2008, 12, 24, 23, 0, 0),
        "23Z nearest to 01Z is the evening before"},
       {val(2008, 12, 25, 23, 0, 0), [](Date& d) { d.adjustHour(1); }, val(2008, 12, 26, 1, 0, 0),
@@ -278,13 +283,7 @@ TEST(Date, AdjustToNearestHourDayMonth) {
       {val(2008, 12, 25, 1, 0, 0), [](Date& d) { d.adjustSecond(23, 45, 30); }, val(2008, 12, 24, 23, 45, 30),
        "then minute and second"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    Date d(c.start);
-    c.op(d);
-    EXPECT_EQ(fields(d), fields(c.expect));
-    EXPECT_EQ(d.getSeconds(), Date(c.expect).getSeconds());
-  }
+  expectOps(cases);
 }
 
 TEST(Date, SettersRefuseOutOfRange) {

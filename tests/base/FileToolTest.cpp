@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include "base/File.h"
 #include "base/FileTool.h"
 #include "base/String.h"
 #include "support/TestSupport.h"
@@ -250,4 +251,104 @@ TEST(FileTool, MakeDirCreatesTheParentsOnly) {
   EXPECT_TRUE(FileTool::isDir(tmp.file("x/y").c_str())) << "a backslash counts as a slash";
   EXPECT_EQ(FileTool::makeDir(path.c_str()), 1) << "existing directories stay";
   EXPECT_EQ(FileTool::makeDir(nullptr), 1);
+}
+
+TEST(FileTool, OutputTakesItsNameOnlyWhenCommitted) {
+  TempDir dir;
+  std::string name = dir.file("out.dat");
+  writeFile(name, "old");
+  ZOL::File f;
+  String temp;
+
+  // Discarded: the previous file stays as it was and no temporary file is left.
+  ASSERT_EQ(FileTool::openOutput(f, name.c_str(), temp), 1);
+  ASSERT_TRUE(temp.valid());
+  EXPECT_EQ(f.write("new", 3), 3);
+  EXPECT_EQ(ZOLTest::readFile(name), "old") << "the final name is untouched while the output is written";
+  EXPECT_EQ(FileTool::discardOutput(f, temp), 1);
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_EQ(ZOLTest::readFile(name), "old");
+  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
+
+  // Committed: the new bytes take the final name.
+  ASSERT_EQ(FileTool::openOutput(f, name.c_str(), temp), 1);
+  EXPECT_EQ(f.write("new", 3), 3);
+  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
+  EXPECT_FALSE(temp.valid());
+  EXPECT_EQ(ZOLTest::readFile(name), "new");
+  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
+
+  // A rename that fails (a directory took the name meanwhile) fails the commit and removes the temporary.
+  std::string taken = dir.file("taken");
+  ASSERT_EQ(FileTool::openOutput(f, taken.c_str(), temp), 1);
+  EXPECT_EQ(f.write("x", 1), 1);
+  ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+  writeFile(dir.file("taken/inside"), "keep");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(FileTool::commitOutput(f, temp), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\ntaken\n");
+
+  // Nothing open: nothing to commit.
+  EXPECT_EQ(FileTool::commitOutput(f, temp), 0);
+  EXPECT_EQ(FileTool::openOutput(f, "", temp), 0);
+}
+
+TEST(FileTool, StreamsAndPipesAreWrittenDirectly) {
+  TempDir dir;
+  ZOL::File f;
+  String temp;
+  std::string sink = dir.file("piped");
+  std::string command = "|cat > " + sink;
+  ASSERT_EQ(FileTool::openOutput(f, command.c_str(), temp), 1);
+  EXPECT_TRUE(f.isPipe());
+  EXPECT_FALSE(temp.valid());
+  EXPECT_EQ(f.write("through", 7), 7);
+  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
+  EXPECT_EQ(ZOLTest::readFile(sink), "through");
+
+  ASSERT_EQ(FileTool::openOutput(f, "-", temp), 1);
+  EXPECT_TRUE(f.isStdio());
+  EXPECT_FALSE(temp.valid());
+  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
+}
+
+TEST(FileTool, NamesInsideDataFiles) {
+  struct Case {
+    const char* dataFile;
+    const char* word;
+    const char* path;  // nullptr: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/data/sat/a.img", "a.raw", "/data/sat/a.raw", "beside the data file"},
+      {"a.img", "a.raw", "a.raw", "data file in the working directory"},
+      {"/data/sat/a.img", "sub/a.raw", "/data/sat/sub/a.raw", "a subdirectory"},
+      {"/data/a.img", "..a.raw", "/data/..a.raw", "dots inside a name are no component"},
+      {"/data/a.img", "/etc/passwd", nullptr, "absolute path"},
+      {"/data/a.img", "../a.raw", nullptr, "parent directory"},
+      {"/data/a.img", "sub/../../a.raw", nullptr, "parent directory further in"},
+      {"/data/a.img", "sub/..", nullptr, "parent directory at the end"},
+      {"/data/a.img", "~root/a.raw", nullptr, "home directory"},
+      {"/data/a.img", "|rm -rf x", nullptr, "a command"},
+      {"/data/a.img", "-", nullptr, "standard input"},
+      {"/data/a.img", "Std", nullptr, "standard stream name"},
+      {"/data/a.img", "", nullptr, "empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    String out;
+    testing::internal::CaptureStderr();
+    int ok = FileTool::resolveDataName(c.dataFile, c.word, out);
+    std::string warned = testing::internal::GetCapturedStderr();
+    if (c.path) {
+      EXPECT_EQ(ok, 1);
+      EXPECT_STREQ(out.get(), c.path);
+    } else {
+      EXPECT_EQ(ok, 0);
+      if (*c.word) {
+        EXPECT_NE(warned, "");
+      }
+    }
+  }
 }

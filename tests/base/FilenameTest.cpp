@@ -11,6 +11,7 @@
 #include "base/Filename.h"
 #include "base/Zol.h"
 #include "support/TestSupport.h"
+#include "NameTreeFixture.h"
 
 using namespace ZOL;
 
@@ -18,41 +19,24 @@ namespace {
 
 constexpr int M = Zol::MISS;
 
-void put(const std::string& path, int bytes) {
-  FileTool::makeDir(path.c_str());
-  ASSERT_TRUE(ZOLTest::writeFile(path, std::string(bytes, 'x'))) << path;
-}
+using ZOLTest::put;
 
-class FilenameTest : public ::testing::Test {
+class FilenameTest : public ZOLTest::NameTreeFixture {
 protected:
-  void SetUp() override {
-    reset();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
-  }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    Zol::resrc.clear();
-    Zol::setInitTime(M);
-    Zol::setMessageLevel(6);
-    unsetenv("zolcurtime");
-  }
-
-  static void setNow(int year, int month, int day, int hour, int min) {
-    Zol::setInitTime(Date(year, month, day, hour, min, 0).getSeconds());
-  }
-
-  std::string dir(const std::string& rel) const { return tmp.file(rel); }
   std::string run(const char* stamp) const { return dir("ruc/") + stamp + "_ruc.grb"; }
+
+  // Only the path resources and, where given, the resources filename and current.
+  void setFileResources(const char* filename, const char* current) const {
+    setPaths();
+    if (filename) Zol::setResrc("filename", filename);
+    if (current) Zol::setResrc("current", current);
+  }
 
   // Runs of 2008-12-25 06, 09, 10 and 11Z; "now" is 11:40.
   void makeRuns() {
     for (const char* h : {"06", "09", "10", "11"}) put(run((std::string("081225") + h).c_str()), 100);
     setNow(2008, 12, 25, 11, 40);
   }
-
-  ZOLTest::TempDir tmp;
 };
 
 TEST_F(FilenameTest, EveryMemberStartsKnown) {
@@ -262,13 +246,17 @@ TEST_F(FilenameTest, SeriesFiles) {
     const char* stamp;
   };
   const Case back[] = {{0, 1, "08122505"}, {5, 1, "08122510"}, {6, 1, "08122511"}, {7, 0, nullptr}, {-1, 0, nullptr}};
-  for (const auto& c : back) {
-    SCOPED_TRACE(c.i);
-    EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) {
-      EXPECT_EQ(run(c.stamp), f.getName());
+  // File i of the series: whether there is one, and its name.
+  auto expectFiles = [&](const auto& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.i);
+      EXPECT_EQ(c.answer, f.setFile(c.i));
+      if (c.stamp) {
+        EXPECT_EQ(run(c.stamp), f.getName());
+      }
     }
-  }
+  };
+  expectFiles(back);
   Date d;
   f.getDate(d);
   EXPECT_EQ(11, d.hour) << "the date follows the file";
@@ -276,13 +264,7 @@ TEST_F(FilenameTest, SeriesFiles) {
   // The step given with the span is the one the series uses.
   f.setNumFiles("12,3");
   const Case forward[] = {{1, 1, "08122514"}, {4, 1, "08122523"}, {5, 0, nullptr}};
-  for (const auto& c : forward) {
-    SCOPED_TRACE(c.i);
-    EXPECT_EQ(c.answer, f.setFile(c.i));
-    if (c.stamp) {
-      EXPECT_EQ(run(c.stamp), f.getName());
-    }
-  }
+  expectFiles(forward);
 
   Filename fixed;
   fixed.setNameConv("ruc4");
@@ -332,11 +314,7 @@ TEST_F(FilenameTest, FilesFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Zol::resrc.clear();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
-    if (c.filename) Zol::setResrc("filename", c.filename);
-    if (c.current) Zol::setResrc("current", c.current);
+    setFileResources(c.filename, c.current);
     Filename f;
     f.setNameConv("ruc4");
     EXPECT_EQ(1, f.setFile(""));
@@ -408,11 +386,7 @@ TEST_F(FilenameTest, PromptFromTheResources) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Zol::resrc.clear();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
-    if (c.filename) Zol::setResrc("filename", c.filename);
-    if (c.current) Zol::setResrc("current", c.current);
+    setFileResources(c.filename, c.current);
     Filename f;
     f.setNameConv("ruc4");
     EXPECT_EQ(c.answer, f.setFilePrompt("File? "));

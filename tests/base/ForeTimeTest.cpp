@@ -305,6 +305,7 @@ TEST(ForeTime, Labels) {
       {make(ForeTime::FORE, ForeTime::MINUTE, 30, 0), "30 min", "30 min"},
       {make(ForeTime::FORE, ForeTime::DAY, 2, 0), "2 day", "2 day"},
       {make(ForeTime::FORE, ForeTime::MONTH, 2, 0), "2 month", "2 month"},
+      {make(ForeTime::FORE, ForeTime::YEAR, 2, 0), "2 year", "2 year"},
       {make(ForeTime::ACC, ForeTime::HOUR, 6, 12), "12 hour", "0.5 day"},
       {ForeTime(), "", ""},
   };
@@ -332,6 +333,7 @@ TEST(ForeTime, VariableLabels) {
       {make(ForeTime::AVG, ForeTime::DAY, 1, 3), "2 day avg"},
       {make(ForeTime::MAX, ForeTime::MONTH, 0, 1), "1 month max"},
       {make(ForeTime::MIN, ForeTime::MINUTE, 0, 30), "30 min min"},
+      {make(ForeTime::AVG, ForeTime::YEAR, 0, 2), "2 year avg"},
       {make(8, ForeTime::HOUR, 0, 6), "6 hour "},
       {startless, "6 hour acc"},
       {make(ForeTime::FORE, ForeTime::HOUR, 12, 0), "unchanged"},

@@ -14,6 +14,7 @@
 #include "base/String.h"
 #include "base/Zol.h"
 #include "support/TestSupport.h"
+#include "NameTreeFixture.h"
 
 using namespace ZOL;
 
@@ -21,11 +22,7 @@ namespace {
 
 constexpr int M = Zol::MISS;
 
-// Writes a file of the given size, creating its directories.
-void put(const std::string& path, int bytes) {
-  FileTool::makeDir(path.c_str());
-  ASSERT_TRUE(ZOLTest::writeFile(path, std::string(bytes, 'x'))) << path;
-}
+using ZOLTest::put;
 
 // The date of a "yymmddhh" stamp.
 void expectStamp(const Date& d, const char* stamp) {
@@ -37,29 +34,8 @@ void expectStamp(const Date& d, const char* stamp) {
   EXPECT_EQ(h, d.hour);
 }
 
-class NameConvTest : public ::testing::Test {
+class NameConvTest : public ZOLTest::NameTreeFixture {
 protected:
-  void SetUp() override {
-    reset();
-    Zol::setResrc("file_path", ZOLTest::testData("base/names").c_str());
-    Zol::setResrc("data_path", dir("ruc").c_str());
-  }
-  void TearDown() override { reset(); }
-
-  static void reset() {
-    Zol::resrc.clear();
-    Zol::setInitTime(M);
-    Zol::setMessageLevel(6);
-    unsetenv("zolcurtime");
-  }
-
-  // "Now" as the resource cur_time fixes it.
-  static void setNow(int year, int month, int day, int hour, int min) {
-    Zol::setInitTime(Date(year, month, day, hour, min, 0).getSeconds());
-  }
-
-  std::string dir(const std::string& rel) const { return tmp.file(rel); }
-
   // Model runs of 2008-12-25 06, 09, 10 and 11Z under ruc/; the 11Z file is only 10 bytes long.
   void makeRuns() {
     put(dir("ruc/08122506_ruc.grb"), 100);
@@ -67,8 +43,6 @@ protected:
     put(dir("ruc/08122510_ruc.grb"), 100);
     put(dir("ruc/08122511_ruc.grb"), 10);
   }
-
-  ZOLTest::TempDir tmp;
 };
 
 // ---------------------------------------------------------------------------------------------

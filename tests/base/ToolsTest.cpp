@@ -29,13 +29,7 @@ std::string pythonExp(float x, int decimals) {
   return out;
 }
 
-template <typename F>
-std::string captureStdout(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using ZOLTest::captureStdout;
 
 }  // namespace
 

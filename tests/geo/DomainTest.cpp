@@ -30,13 +30,7 @@ constexpr float kMiss = -9999;
 constexpr double kR = 63.7122;
 constexpr double kDeg = M_PI / 180;
 
-template <typename F>
-std::string captured(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using ZOLTest::captureStdout;
 
 std::string text(const Domain& d) {
   String s;
@@ -75,9 +69,9 @@ TEST(DomainVal, StartsUnsetAndCompares) {
 
   // The record prints its text, without a name for the tephigrams.
   DomainVal t = domain("teph:0:1000:::,0,1000,41,41,1,0.02").get();
-  EXPECT_EQ(captured([&] { t.print(); }),
+  EXPECT_EQ(captureStdout([&] { t.print(); }),
             ":0.000000:1000.000000:::,0.000000,1000.000000,41,41,1.000000,0.020000\n");
-  EXPECT_EQ(captured([&] { domain("teph:0:1000:::,0,1000,41,41,1,0.02").print(); }),
+  EXPECT_EQ(captureStdout([&] { domain("teph:0:1000:::,0,1000,41,41,1,0.02").print(); }),
             "teph:0.000000:1000.000000:::,0.000000,1000.000000,41,41,1.000000,0.020000\n");
 }
 
@@ -102,7 +96,7 @@ TEST(Domain, ExampleDomainAndItsExtent) {
     EXPECT_NEAR((r.ymax + r.ymin) / 2, c.y, 1e-4);
     EXPECT_NEAR(d.getVert(), 39.92, 1e-4);
     EXPECT_EQ(text(d), "pstereo:38.500000:-98.000000:::,38.500000,-98.000000,700,500,0.080000,0.080000");
-    EXPECT_EQ(captured([&] { d.print(); }), text(d) + "\n");
+    EXPECT_EQ(captureStdout([&] { d.print(); }), text(d) + "\n");
   }
 }
 

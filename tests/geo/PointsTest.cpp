@@ -10,6 +10,7 @@
 #include "geo/GridPoint.h"
 #include "geo/Point.h"
 #include "geo/Rect.h"
+#include "support/TestSupport.h"
 
 using ZOL::Angle;
 using ZOL::EarthPoint;
@@ -22,13 +23,7 @@ namespace {
 
 constexpr float kMiss = -9999;
 
-template <typename F>
-std::string captured(F f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using ZOLTest::captureStdout;
 
 Points list(std::initializer_list<std::pair<float, float>> pts) {
   Points p;
@@ -44,17 +39,17 @@ TEST(Records, StartMissingAndPrint) {
   EarthPoint two(40, -100);
   EXPECT_EQ(two.elev, kMiss);
   two.set(41, -101);
-  EXPECT_EQ(captured([&] { two.print(); }), "41.000000,-101.000000\n");
+  EXPECT_EQ(captureStdout([&] { two.print(); }), "41.000000,-101.000000\n");
   two.setElev(1600);
   two.set(42, -102);  // keeps the elevation
-  EXPECT_EQ(captured([&] { two.print(); }), "42.000000,-102.000000,1600.000000\n");
+  EXPECT_EQ(captureStdout([&] { two.print(); }), "42.000000,-102.000000,1600.000000\n");
 
   Point p(1, 2);
   EXPECT_EQ(p.z, kMiss);
-  EXPECT_EQ(captured([&] { p.print(); }), "1.000000,2.000000\n");
+  EXPECT_EQ(captureStdout([&] { p.print(); }), "1.000000,2.000000\n");
   p.set(3, 4, 5);
   p.offset(1, -1);
-  EXPECT_EQ(captured([&] { p.print(); }), "4.000000,3.000000,5.000000\n");
+  EXPECT_EQ(captureStdout([&] { p.print(); }), "4.000000,3.000000,5.000000\n");
   Point m = Point::interp(Point(0, 10, 7), Point(10, 20, 7), 0.25f);
   EXPECT_FLOAT_EQ(m.x, 2.5f);
   EXPECT_FLOAT_EQ(m.y, 12.5f);
@@ -64,14 +59,14 @@ TEST(Records, StartMissingAndPrint) {
   EXPECT_EQ(g.gx, kMiss);
   g.set(1.5f, 2);
   g.offset(1, 1);
-  EXPECT_EQ(captured([&] { g.print(); }), "2.500000,3.000000\n");
+  EXPECT_EQ(captureStdout([&] { g.print(); }), "2.500000,3.000000\n");
 
   Angle a;
   EXPECT_EQ(a.ang, kMiss);
   a.set(M_PI / 6);
   EXPECT_NEAR(a.sin, 0.5, 1e-15);
   EXPECT_NEAR(a.cos, std::sqrt(3.0) / 2, 1e-15);
-  EXPECT_EQ(captured([&] { a.print(); }), "Ang: 0.523599 Sin: 0.500000 Cos: 0.866025\n");
+  EXPECT_EQ(captureStdout([&] { a.print(); }), "Ang: 0.523599 Sin: 0.500000 Cos: 0.866025\n");
 }
 
 TEST(Records, RectOrdersItsCorners) {
@@ -80,7 +75,7 @@ TEST(Records, RectOrdersItsCorners) {
   EXPECT_EQ(r.xmax, 5);
   EXPECT_EQ(r.ymin, 1);
   EXPECT_EQ(r.ymax, 4);
-  EXPECT_EQ(captured([&] { r.print(); }), "X: 2.000000 5.000000 Y: 1.000000 4.000000\n");
+  EXPECT_EQ(captureStdout([&] { r.print(); }), "X: 2.000000 5.000000 Y: 1.000000 4.000000\n");
   Rect unset;
   EXPECT_EQ(unset.xmin, kMiss);
 }
@@ -117,7 +112,7 @@ TEST(Points, IndexingFromEitherEnd) {
   EXPECT_EQ(p.add(1), 1);
   EXPECT_EQ(p.x[4], 2);
   EXPECT_EQ(p.getX(10), kMiss);
-  EXPECT_EQ(captured([&] { list({{1, 2}}).print(); }), "0 1.000000,2.000000\n");
+  EXPECT_EQ(captureStdout([&] { list({{1, 2}}).print(); }), "0 1.000000,2.000000\n");
 }
 
 TEST(Points, Growth) {

@@ -16,6 +16,7 @@
 #include "geo/Domain.h"
 #include "image/GiniFile.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "support/TestSupport.h"
 
 using ZOL::Date;
@@ -85,17 +86,8 @@ std::string pixelsOf(const Image& img) {
 std::string pythonPixels(const ZOLTest::TempDir& dir, const std::string& gini, int count) {
   std::string out = dir.file("pixels.bin");
   std::string script = dir.file("decode.py");
-  ZOLTest::writeFile(script,
-                     "import sys, zlib\n"
-                     "d = open(sys.argv[1], 'rb').read()\n"
-                     "pos = d.index(b'\\n') + 1\n"
-                     "parts = []\n"
-                     "while pos < len(d) and d[pos:] != b'\\r\\r\\n\\x03':\n"
-                     "    z = zlib.decompressobj()\n"
-                     "    parts.append(z.decompress(d[pos:]))\n"
-                     "    if not z.eof: break\n"
-                     "    pos = len(d) - len(z.unused_data)\n"
-                     "open(sys.argv[2], 'wb').write(b''.join(parts[1:])[:int(sys.argv[3])])\n");
+  ZOLTest::writeFile(script, std::string(ZOLTest::kGiniStreamsPython) +
+                                 "open(sys.argv[2], 'wb').write(b''.join(parts[1:])[:int(sys.argv[3])])\n");
   int status = -1;
   ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " '" + gini + "' '" + out + "' " +
                           std::to_string(count),

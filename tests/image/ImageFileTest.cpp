@@ -1,22 +1,22 @@
 // The image file front end: choosing a handler by type, content or name, the GIF handler that
-// refuses, output files that take their name only when complete, and names found inside data files.
+// refuses, and output files that take their name only when complete.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/File.h"
-#include "base/String.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/ImageFile.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
 using ZOL::ImageFile;
+using ZOLTest::samePixels;
 
 namespace {
 
@@ -28,14 +28,6 @@ void makeImage(Image& img, int w, int h) {
     for (int x = 0; x < w; x++) row[size_t(x)] = static_cast<unsigned char>(x + 3 * y);
     img.setRow(y, row.data());
   }
-}
-
-bool samePixels(Image& a, Image& b) {
-  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || !a.validData() || !b.validData())
-    return false;
-  for (int y = 0; y < a.getHeight(); y++)
-    if (memcmp(a.getRowData(y), b.getRowData(y), size_t(a.getWidth())) != 0) return false;
-  return true;
 }
 
 }  // namespace
@@ -126,44 +118,4 @@ TEST(ImageFile, OutputFilesTakeTheirNameWhenComplete) {
   f.close();
   EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "a\nlink.img\ntarget.img\n");
   umask(mask);
-}
-
-TEST(ImageFile, NamesInsideDataFiles) {
-  struct Case {
-    const char* dataFile;
-    const char* word;
-    const char* path;  // nullptr: refused
-    const char* why;
-  };
-  const Case cases[] = {
-      {"/data/sat/a.img", "a.raw", "/data/sat/a.raw", "beside the data file"},
-      {"a.img", "a.raw", "a.raw", "data file in the working directory"},
-      {"/data/sat/a.img", "sub/a.raw", "/data/sat/sub/a.raw", "a subdirectory"},
-      {"/data/a.img", "..a.raw", "/data/..a.raw", "dots inside a name are no component"},
-      {"/data/a.img", "/etc/passwd", nullptr, "absolute path"},
-      {"/data/a.img", "../a.raw", nullptr, "parent directory"},
-      {"/data/a.img", "sub/../../a.raw", nullptr, "parent directory further in"},
-      {"/data/a.img", "sub/..", nullptr, "parent directory at the end"},
-      {"/data/a.img", "~root/a.raw", nullptr, "home directory"},
-      {"/data/a.img", "|rm -rf x", nullptr, "a command"},
-      {"/data/a.img", "-", nullptr, "standard input"},
-      {"/data/a.img", "Std", nullptr, "standard stream name"},
-      {"/data/a.img", "", nullptr, "empty"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    ZOL::String out;
-    testing::internal::CaptureStderr();
-    int ok = ImageFile::resolveDataName(c.dataFile, c.word, out);
-    std::string warned = testing::internal::GetCapturedStderr();
-    if (c.path) {
-      EXPECT_EQ(ok, 1);
-      EXPECT_STREQ(out.get(), c.path);
-    } else {
-      EXPECT_EQ(ok, 0);
-      if (*c.word) {
-        EXPECT_NE(warned, "");
-      }
-    }
-  }
 }

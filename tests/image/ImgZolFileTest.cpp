@@ -10,6 +10,7 @@
 #include "base/Date.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/ImageFile.h"
 #include "image/ImgZolFile.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 using ZOL::Image;
 using ZOL::ImageFile;
 using ZOL::ImgZolFile;
+using ZOLTest::samePixels;
 
 namespace {
 
@@ -45,14 +47,6 @@ void makeImage(Image& img, int w, int h, unsigned char (*pixel)(int)) {
 
 unsigned char countUp(int k) { return static_cast<unsigned char>(k + 1); }
 unsigned char pattern(int k) { return static_cast<unsigned char>((k * 7 + k / 13) % 251); }
-
-bool samePixels(Image& a, Image& b) {
-  if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight() || !a.validData() || !b.validData())
-    return false;
-  for (int y = 0; y < a.getHeight(); y++)
-    if (memcmp(a.getRowData(y), b.getRowData(y), size_t(a.getWidth())) != 0) return false;
-  return true;
-}
 
 // Python: the header lines and the pixel part of an own-format file, streams counted.
 const char* kSplitStreams = R"(

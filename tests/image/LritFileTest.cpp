@@ -14,6 +14,7 @@
 #include "base/Date.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/JpegDecoder.h"
 #include "image/JpegEncoder.h"
 #include "image/LritFile.h"
@@ -22,6 +23,7 @@
 using ZOL::Image;
 using ZOL::JpegEncoder;
 using ZOL::LritFile;
+using ZOLTest::rowsOf;
 
 namespace {
 
@@ -59,15 +61,6 @@ std::string ramp(int cols, int rows) {
   std::string s;
   for (int y = 0; y < rows; y++)
     for (int x = 0; x < cols; x++) s.push_back(char(1 + (x * 7 + y * 31) % 250));
-  return s;
-}
-
-std::string pixels(Image& img) {
-  std::string s;
-  for (int y = 0; y < img.getHeight(); y++) {
-    const unsigned char* row = img.getRowData(y);
-    if (row) s.append(reinterpret_cast<const char*>(row), size_t(img.getWidth()));
-  }
   return s;
 }
 
@@ -137,7 +130,7 @@ TEST(LritFile, ReadsTheHeaderRecordsAndRawPixels) {
   EXPECT_EQ(r.img.getWidth(), 7);
   EXPECT_EQ(r.img.getHeight(), 3);
   EXPECT_EQ(r.img.getBytesLine(), 7);
-  EXPECT_EQ(pixels(r.img), data);
+  EXPECT_EQ(rowsOf(r.img), data);
   EXPECT_EQ(r.img.getDomainVal().plon, 140.7f);
   // Control characters inside become blanks, those at the end go.
   EXPECT_STREQ(r.img.getInfo(), "Test segment");
@@ -252,7 +245,7 @@ TEST(LritFile, RecordsNeverPassTheirHoldingAreaAndDataStartAtTheHeaderLength) {
     std::string data = ramp(6, 2);
     ASSERT_EQ(r.read(segment(c.records, data, c.pad)), 1);
     EXPECT_EQ(r.img.getWidth(), 6);
-    EXPECT_EQ(pixels(r.img), data);
+    EXPECT_EQ(rowsOf(r.img), data);
     EXPECT_LE(std::string(r.lrit.getInfo()).size(), 99u);
   }
 }
@@ -309,7 +302,7 @@ TEST(LritFile, AShortDataPartRepeatsTheLastValueAndAnswersZero) {
   Reader r;
   std::string data = ramp(6, 3).substr(0, 8);
   ASSERT_EQ(r.read(segment(structure(8, 6, 3, 0), data)), 0);
-  std::string got = pixels(r.img);
+  std::string got = rowsOf(r.img);
   ASSERT_EQ(got.size(), 18u);
   EXPECT_EQ(got.substr(0, 8), data);
   EXPECT_EQ(got.substr(8), std::string(10, data.back()));
@@ -386,7 +379,7 @@ TEST(LritFile, EightBitJpegRowsFollowTheNavigationDirections) {
     SCOPED_TRACE(c.why);
     Reader r;
     ASSERT_EQ(r.read(segment(structure(8, w, h, 2) + navigation("GEOS(128.2)", c.cfac, c.lfac, 18, 500), stream)), 1);
-    EXPECT_EQ(pixels(r.img), mirrored(decoded, w, h, c.xdir, c.ydir));
+    EXPECT_EQ(rowsOf(r.img), mirrored(decoded, w, h, c.xdir, c.ydir));
   }
 }
 
@@ -414,7 +407,7 @@ TEST(LritFile, TwelveBitJpegKeepsTheTopEightBits) {
     SCOPED_TRACE(c.ydir);
     Reader r;
     ASSERT_EQ(r.read(segment(structure(12, w, h, 2) + navigation("GEOS(128.2)", 8170135, c.lfac, 12, 8), stream)), 1);
-    EXPECT_EQ(pixels(r.img), mirrored(expected, w, h, 1, c.ydir));
+    EXPECT_EQ(rowsOf(r.img), mirrored(expected, w, h, 1, c.ydir));
   }
 }
 

@@ -9,11 +9,13 @@
 #include "base/Zol.h"
 #include "geo/DomainVal.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/SatSkyFile.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
 using ZOL::SatSkyFile;
+using ZOLTest::rowsOf;
 
 namespace {
 
@@ -24,15 +26,6 @@ std::string skyfold(const std::string& header, int w, int h) {
   size_t need = size_t(w) * size_t(h) - zeros;
   std::string s = header;
   for (size_t i = 0; i < need; i++) s.push_back(char(1 + ((header.size() + i) * 13) % 240));
-  return s;
-}
-
-std::string pixels(Image& img) {
-  std::string s;
-  for (int y = 0; y < img.getHeight(); y++) {
-    const unsigned char* row = img.getRowData(y);
-    if (row) s.append(reinterpret_cast<const char*>(row), size_t(img.getWidth()));
-  }
   return s;
 }
 
@@ -67,7 +60,7 @@ TEST(SatSkyFile, ReadsTheHeaderTokensAndTheRasterBehindThem) {
   EXPECT_EQ(d.min, 0);
   // The header and the blank after "end" read as 0; every later pixel is the file's octet there.
   std::string expected = std::string(header.size(), '\0') + file.substr(header.size());
-  EXPECT_EQ(pixels(r.img), expected);
+  EXPECT_EQ(rowsOf(r.img), expected);
   ZOL::DomainVal dv = r.img.getDomainVal();
   EXPECT_EQ(dv.proj, ZOL::DomainVal::PIXEL);
   EXPECT_EQ(dv.nx, 640);
@@ -147,7 +140,7 @@ TEST(SatSkyFile, NothingIsWrittenOutsideThePixels) {
           expected.push_back(file[next++]);
         }
       }
-    EXPECT_EQ(pixels(r.img), expected);
+    EXPECT_EQ(rowsOf(r.img), expected);
   }
 }
 
@@ -202,7 +195,7 @@ TEST(SatSkyFile, AShortRasterRepeatsTheLastOctetAndAnswersZero) {
   std::string bytes = "x8 y4 end " + std::string("ABCDEF");
   ASSERT_TRUE(r.open(bytes));
   EXPECT_EQ(r.sky.read(r.img), 0);
-  std::string got = pixels(r.img);
+  std::string got = rowsOf(r.img);
   ASSERT_EQ(got.size(), 32u);
   EXPECT_EQ(got.substr(0, 8), std::string(8, '\0'));
   EXPECT_EQ(got.substr(8, 6), "ABCDEF");

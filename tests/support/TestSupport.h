@@ -2,6 +2,9 @@
 // running independent oracle tools, and locating the real sample files beside the project.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <string>
 
 namespace ZOLTest {
@@ -37,6 +40,15 @@ std::string runCapture(const std::string& command, int* status = nullptr);
 
 // Whether a program is on the PATH (or an absolute path exists and is executable).
 bool haveTool(const std::string& name);
+
+// What f writes to standard output while it runs.
+template <typename F>
+std::string captureStdout(F f) {
+  testing::internal::CaptureStdout();
+  f();
+  std::fflush(stdout);
+  return testing::internal::GetCapturedStdout();
+}
 
 }  // namespace ZOLTest
 

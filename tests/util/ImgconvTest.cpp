@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "image/ImageCheck.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -36,20 +37,12 @@ bool exists(const std::string& path) {
 // Python's zlib (streams after the heading, the first skipped). Prints "W H same|differ".
 std::string comparePng(const ZOLTest::TempDir& dir, const std::string& gini) {
   ZOLTest::writeFile(dir.file("check.py"),
-                     "import sys, zlib\n"
-                     "from PIL import Image\n"
-                     "d = open(sys.argv[1], 'rb').read()\n"
-                     "pos = d.index(b'\\n') + 1\n"
-                     "parts = []\n"
-                     "while pos < len(d) and d[pos:] != b'\\r\\r\\n\\x03':\n"
-                     "    z = zlib.decompressobj()\n"
-                     "    parts.append(z.decompress(d[pos:]))\n"
-                     "    if not z.eof: break\n"
-                     "    pos = len(d) - len(z.unused_data)\n"
-                     "im = Image.open(sys.argv[2])\n"
-                     "w, h = im.size\n"
-                     "same = im.mode == 'P' and bytes(im.getdata()) == b''.join(parts[1:])[:w * h]\n"
-                     "print(w, h, 'same' if same else 'differ')\n");
+                     std::string(ZOLTest::kGiniStreamsPython) +
+                         "from PIL import Image\n"
+                         "im = Image.open(sys.argv[2])\n"
+                         "w, h = im.size\n"
+                         "same = im.mode == 'P' and bytes(im.getdata()) == b''.join(parts[1:])[:w * h]\n"
+                         "print(w, h, 'same' if same else 'differ')\n");
   int status = -1;
   std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " '" + dir.file("check.py") + "' '" + gini +
                                             "' '" + dir.file("sat.png") + "'",

@@ -12,11 +12,13 @@
 #include "base/Const.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
+#include "image/ImageCheck.h"
 #include "image/ImageFile.h"
 #include "image/LritFile.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
+using ZOLTest::rowsOf;
 
 namespace {
 
@@ -106,13 +108,6 @@ bool havePil() {
   int status = -1;
   ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import PIL' 2>/dev/null", &status);
   return status == 0;
-}
-
-std::string rowsOf(Image& img) {
-  std::string s;
-  for (int y = 0; y < img.getHeight(); y++)
-    s.append(reinterpret_cast<const char*>(img.getRowData(y)), size_t(img.getWidth()));
-  return s;
 }
 
 }  // namespace
