@@ -273,7 +273,9 @@ int LritFile::setNavigation(Image& image) {
   // nrow * (seg - 0.5) lines from the top of it.
   Domain d;
   d.set(dv);
-  Point p(float(xdir * (coff - ncol / 2) * double(dv.dx)),
+  // COFF and LOFF are 32-bit fields of the file: the offsets are taken in double, where no value
+  // of them overflows.
+  Point p(float(xdir * (double(coff) - ncol / 2) * double(dv.dx)),
           float(ydir * (loff - nrow * (seg - 0.5)) * double(dv.dy)));
   EarthPoint e;
   d.tran(p, e);

@@ -181,6 +181,19 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
   }
 }
 
+// COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
+// without overflow (the sanitizer build would stop at an int overflow here).
+TEST(LritFile, OffsetsAtTheEndsOfTheirFields) {
+  const int32_t ends[][2] = {{INT32_MIN + 16, INT32_MAX}, {INT32_MAX, INT32_MIN}};
+  for (const auto& off : ends) {
+    SCOPED_TRACE(off[0]);
+    Reader r;
+    ASSERT_EQ(r.read(navSegment(40932549, 40932549, 1, 1, 20, 4, off[0], off[1])), 1);
+    EXPECT_EQ(r.img.getDomainVal().nx, 20);
+    EXPECT_EQ(r.img.getDomainVal().ny, 4);
+  }
+}
+
 TEST(LritFile, SixteenBitPixelsKeepTheirTopEightOfTenBits) {
   struct Case {
     unsigned word;
