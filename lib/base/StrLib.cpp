@@ -17,8 +17,6 @@ constexpr int kMaxColumnField = 31;
 
 inline int lower(int c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
 
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Whether one character fits one item of a character-class pattern (single-letter items only).
 bool fitsClass(char item, unsigned char c) {
   switch (item) {
