@@ -1,0 +1,112 @@
+// Model names by centre and model number from "mod_name.lup", and the one-entry cache.
+#include "grid/ModelName.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/String.h"
+#include "base/Zol.h"
+#include "support/TestSupport.h"
+
+using ZOL::ModelName;
+using ZOL::Zol;
+
+namespace {
+
+const char* const kTable =
+    "# centre:model name\n"
+    "7:84 ETA\n"
+    "7:86 RUC   \t\n"
+    "98:123 ECMWF T\n"
+    "89 RUC2\n"
+    "7:60 RUC_13KM_HYBRID_B12\n"
+    "7:61 A_NAME_LONGER_THAN_NINETEEN\n"
+    "abc 12 not a number first\n"
+    "7:70\n"
+    "7:70 AFTER_NAMELESS\n"
+    "\n"
+    "7:99 HIDDEN\n";
+
+class ModelNameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(ZOLTest::writeFile(table(), kTable));
+    Zol::setDatabasePath(dir.path().c_str());
+  }
+  void TearDown() override { Zol::setDatabasePath(""); }
+  std::string table() const { return dir.file("mod_name.lup"); }
+  ZOLTest::TempDir dir;
+};
+
+TEST_F(ModelNameTest, LooksUpNamesByCentreAndModel) {
+  struct Case {
+    int src, mod;
+    const char* name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {7, 84, "ETA", "long form"},
+      {7, 86, "RUC", "trailing blanks and tab removed"},
+      {98, 123, "ECMWF T", "the name is the rest of the line, blanks inside kept"},
+      {7, 89, "RUC2", "short form: centre 7"},
+      {98, 89, "", "short form answers for no other centre"},
+      {7, 60, "RUC_13KM_HYBRID_B12", "a name of 19 characters is kept whole"},
+      {7, 61, "A_NAME_LONGER_THAN_", "a longer name is cut to 19 characters"},
+      {7, 70, "AFTER_NAMELESS", "a line without a name is passed over"},
+      {7, 99, "", "an empty line ends the table"},
+      {7, 12, "", "a line that does not start with a number is passed over"},
+      {84, 7, "", "centre and model are not interchangeable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ModelName names;
+    EXPECT_STREQ(names.get(c.src, c.mod), c.name);
+  }
+}
+
+TEST_F(ModelNameTest, SecondLookupComesFromTheCache) {
+  ModelName names;
+  EXPECT_STREQ(names.get(7, 84), "ETA");
+  std::remove(table().c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(names.get(7, 84), "ETA");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the cache answers without the file";
+  // A miss reaches the file, which is gone now: a warning each time, and the cache stays.
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(names.get(7, 86), "");
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ModelName: Unable to open file: " + table()), std::string::npos) << err;
+  EXPECT_STREQ(names.get(7, 84), "ETA");
+}
+
+TEST_F(ModelNameTest, MissKeepsThePreviousEntry) {
+  ModelName names;
+  EXPECT_STREQ(names.get(7, 86), "RUC");
+  EXPECT_STREQ(names.get(7, 1000), "");
+  std::remove(table().c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(names.get(7, 86), "RUC");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ModelNameTest, FreshObjectAnswersMissingPairAtOnce) {
+  std::remove(table().c_str());
+  ModelName names;
+  testing::internal::CaptureStderr();
+  EXPECT_STREQ(names.get(Zol::MISS, Zol::MISS), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file is read for the empty cache's own pair";
+}
+
+TEST_F(ModelNameTest, NameIntoString) {
+  ModelName names;
+  ZOL::String out;
+  out.set("old");
+  EXPECT_EQ(names.get(7, 84, out), 1);
+  EXPECT_STREQ(out.get(), "ETA");
+  EXPECT_EQ(names.get(7, 4242, out), 1);
+  EXPECT_STREQ(out.get(), "");
+}
+
+}  // namespace
