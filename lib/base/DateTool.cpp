@@ -300,64 +300,116 @@ int DateTool::createLabel(const Date& date, const Timezone& zone, const char* na
 
 // ---------------------------------------------------------------- reading a label
 
+namespace {
+
+// The fields one form reads: a form that does not match hands over nothing, so that no field of a
+// rejected reading (a minute, a month name) survives into the form that matches.
+struct LabelFields {
+  DateVal v;
+  char mon[4] = "";
+};
+
+// The time field of a form anchored at the end of a caption starts at a word boundary: at the start
+// of the text, or after a blank. Without it "ruc4 12Z 25 DEC 08" would read as 04:12, the "4" of the
+// name taken for the hour.
+bool startsWord(const char* text, const char* t) {
+  if (!t) return false;
+  if (t == text || isspace(static_cast<unsigned char>(t[0]))) return true;
+  return isspace(static_cast<unsigned char>(t[-1]));
+}
+
+}  // namespace
+
 int DateTool::decode(const char* text, Date& date) {
   date.init();
   if (!text) return 1;
-  DateVal v;
-  char mon[4] = "";
+  LabelFields got;
   int len = static_cast<int>(strlen(text));
-  // The tail of the text of n characters, or null when the text is shorter.
-  auto tail = [&](int n) -> const char* { return len >= n ? text + len - n : nullptr; };
+  // The tail of the text of n characters where it starts a word, or null.
+  auto tail = [&](int n) -> const char* {
+    const char* t = len >= n ? text + len - n : nullptr;
+    return startsWord(text, t) ? t : nullptr;
+  };
+  // One form: fields of its own, taken over only when all of them were read.
+  auto attempt = [&](const char* t, int want, auto scan) -> bool {
+    if (!t) return false;
+    LabelFields f;
+    if (scan(t, f.v, f.mon) != want) return false;
+    got = f;
+    return true;
+  };
   const char* t;
   bool done = false;
 
   // Forms anchored at the start, then at the end of a caption, in the order that keeps each label
-  // from being read by a shorter form. Fields a failed form assigned stay unless a later form sets them.
-  if (sscanf(text, "%2dZ %2d %3s %4d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-  else if (sscanf(text, "%2dZ %2d %3s %2d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-  else if ((t = tail(17)) && sscanf(t, "%2d%2dZ %2d %3s %4d", &v.hour, &v.min, &v.day, mon, &v.year) == 5) {
-    rereadHourMinute(t, v);
-    done = true;
-  } else if ((t = tail(15)) && sscanf(t, "%2d%2dZ %2d %3s %2d", &v.hour, &v.min, &v.day, mon, &v.year) == 5) {
-    rereadHourMinute(t, v);
-    done = true;
-  } else if ((t = tail(21)) &&
-             sscanf(t, "%2d:%2d:%2fZ %2d %3s %4d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
-    done = true;
-  } else if ((t = tail(19)) &&
-             sscanf(t, "%2d:%2d:%2fZ %2d %3s %2d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
+  // from being read by a shorter form.
+  done = attempt(text, 4, [](const char* s, DateVal& v, char* mon) {
+           return sscanf(s, "%2dZ %2d %3s %4d", &v.hour, &v.day, mon, &v.year);
+         }) ||
+         attempt(text, 4, [](const char* s, DateVal& v, char* mon) {
+           return sscanf(s, "%2dZ %2d %3s %2d", &v.hour, &v.day, mon, &v.year);
+         });
+  if (!done && (t = tail(17)) && attempt(t, 5, [](const char* s, DateVal& v, char* mon) {
+        return sscanf(s, "%2d%2dZ %2d %3s %4d", &v.hour, &v.min, &v.day, mon, &v.year);
+      })) {
+    rereadHourMinute(t, got.v);
     done = true;
   }
+  if (!done && (t = tail(15)) && attempt(t, 5, [](const char* s, DateVal& v, char* mon) {
+        return sscanf(s, "%2d%2dZ %2d %3s %2d", &v.hour, &v.min, &v.day, mon, &v.year);
+      })) {
+    rereadHourMinute(t, got.v);
+    done = true;
+  }
+  if (!done)
+    done = attempt(tail(21), 6, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2d:%2d:%2fZ %2d %3s %4d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year);
+           }) ||
+           attempt(tail(19), 6, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2d:%2d:%2fZ %2d %3s %2d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year);
+           });
   // Hour and minute, or hour, minute and second, with a weekday: the captions of forecasts valid at a
   // time with minutes. Tried before the hour-only weekday forms, which would read "1230Z" as hour 30.
   if (!done) {
-    if ((t = tail(25)) && hasSecondShape(t) &&
-        sscanf(t, "%2d:%2d:%2fZ %*3s %2d %3s %4d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
+    if ((t = tail(25)) && hasSecondShape(t) && attempt(t, 6, [](const char* s, DateVal& v, char* mon) {
+          return sscanf(s, "%2d:%2d:%2fZ %*3s %2d %3s %4d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year);
+        })) {
       done = true;
-    } else if ((t = tail(23)) && hasSecondShape(t) &&
-               sscanf(t, "%2d:%2d:%2fZ %*3s %2d %3s %2d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year) == 6) {
+    } else if ((t = tail(23)) && hasSecondShape(t) && attempt(t, 6, [](const char* s, DateVal& v, char* mon) {
+                 return sscanf(s, "%2d:%2d:%2fZ %*3s %2d %3s %2d", &v.hour, &v.min, &v.sec, &v.day, mon, &v.year);
+               })) {
       done = true;
-    } else if ((t = tail(21)) && hasMinuteShape(t) &&
-               sscanf(t, "%2d%2dZ %*3s %2d %3s %4d", &v.hour, &v.min, &v.day, mon, &v.year) == 5) {
-      rereadHourMinute(t, v);
+    } else if ((t = tail(21)) && hasMinuteShape(t) && attempt(t, 5, [](const char* s, DateVal& v, char* mon) {
+                 return sscanf(s, "%2d%2dZ %*3s %2d %3s %4d", &v.hour, &v.min, &v.day, mon, &v.year);
+               })) {
+      rereadHourMinute(t, got.v);
       done = true;
-    } else if ((t = tail(19)) && hasMinuteShape(t) &&
-               sscanf(t, "%2d%2dZ %*3s %2d %3s %2d", &v.hour, &v.min, &v.day, mon, &v.year) == 5) {
-      rereadHourMinute(t, v);
+    } else if ((t = tail(19)) && hasMinuteShape(t) && attempt(t, 5, [](const char* s, DateVal& v, char* mon) {
+                 return sscanf(s, "%2d%2dZ %*3s %2d %3s %2d", &v.hour, &v.min, &v.day, mon, &v.year);
+               })) {
+      rereadHourMinute(t, got.v);
       done = true;
     }
   }
-  if (!done) {
-    if ((t = tail(19)) && sscanf(t, "%2dZ %*3s %2d %3s %4d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-    else if ((t = tail(17)) && sscanf(t, "%2dZ %*3s %2d %3s %2d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-    else if ((t = tail(15)) && sscanf(t, "%2dZ %2d %3s %4d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-    else if ((t = tail(13)) && sscanf(t, "%2dZ %2d %3s %2d", &v.hour, &v.day, mon, &v.year) == 4) done = true;
-    else if (sscanf(text, "%2d %2d %2d %2d", &v.hour, &v.day, &v.month, &v.year) == 4) done = true;
-    else {
-      v.hour = MISS;
-      if (sscanf(text, "%2d %3s %2d", &v.day, mon, &v.year) == 3) done = true;
-    }
-  }
+  if (!done)
+    done = attempt(tail(19), 4, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2dZ %*3s %2d %3s %4d", &v.hour, &v.day, mon, &v.year);
+           }) ||
+           attempt(tail(17), 4, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2dZ %*3s %2d %3s %2d", &v.hour, &v.day, mon, &v.year);
+           }) ||
+           attempt(tail(15), 4, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2dZ %2d %3s %4d", &v.hour, &v.day, mon, &v.year);
+           }) ||
+           attempt(tail(13), 4, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2dZ %2d %3s %2d", &v.hour, &v.day, mon, &v.year);
+           }) ||
+           attempt(text, 4, [](const char* s, DateVal& v, char*) {
+             return sscanf(s, "%2d %2d %2d %2d", &v.hour, &v.day, &v.month, &v.year);
+           }) ||
+           attempt(text, 3, [](const char* s, DateVal& v, char* mon) {
+             return sscanf(s, "%2d %3s %2d", &v.day, mon, &v.year);
+           });
   // The shorter labels the writer makes for dates without an hour or a day, read only as whole texts:
   // "THU 25 DEC 08", "DEC 08" (also "DEC" of a date without year) and "08".
   if (!done) {
@@ -365,36 +417,28 @@ int DateTool::decode(const char* text, Date& date) {
     int d = MISS, y = MISS, n = 0;
     if (sscanf(text, " %3s %2d %3s %4d%n", w1, &d, w2, &y, &n) == 4 && restIsBlank(text, n) && isWeekday(w1) &&
         decodeMonth(w2)) {
-      v.init();
-      v.day = d;
-      v.year = y;
-      StrLib::copy(mon, sizeof mon, w2);
-      done = true;
+      got.v.day = d;
+      got.v.year = y;
+      StrLib::copy(got.mon, sizeof got.mon, w2);
     } else if (n = 0, y = MISS, sscanf(text, " %3s%n %4d%n", w1, &n, &y, &n) >= 1 && restIsBlank(text, n) &&
                decodeMonth(w1) && !isDigit(w1[0])) {
-      v.init();
-      v.year = y;
-      StrLib::copy(mon, sizeof mon, w1);
-      done = true;
+      got.v.year = y;
+      StrLib::copy(got.mon, sizeof got.mon, w1);
     } else {
       int digits = 0;
       while (isDigit(text[digits])) digits++;
-      if ((digits == 2 || digits == 4) && restIsBlank(text, digits)) {
-        v.init();
-        mon[0] = 0;
-        v.year = atoi(text);
-        done = true;
-      }
+      if ((digits == 2 || digits == 4) && restIsBlank(text, digits)) got.v.year = atoi(text);
     }
   }
 
+  DateVal& v = got.v;
   if (v.year != MISS) {
     if (v.year < 50) v.year += 2000;
     if (v.year < 200) v.year += 1900;
   }
   // An unknown month name stays missing rather than becoming January.
-  if (mon[0]) {
-    int m = decodeMonth(mon);
+  if (got.mon[0]) {
+    int m = decodeMonth(got.mon);
     if (m) v.month = m;
   }
   // Set field by field: Date::set would read a day without a month as a day of the year.

@@ -113,6 +113,11 @@ TEST(DateTool, DecodeLabels) {
       {"ruc4 12 hour valid 1230Z FRI 26 DEC 08", "2008/12/26 12:30:-9999", "weekday and minute"},
       {"12:30:05Z THU 25 DEC 2008", "2008/12/25 12:30:5", "weekday and seconds"},
       {"ruc4 12Z THU 25 DEC 08", "2008/12/25 12:-9999:-9999", "a digit before the hour is no minute form"},
+      {"ruc4 12Z 25 DEC 08", "2008/12/25 12:-9999:-9999", "a name ending in a digit: the hour starts a word"},
+      {"ruc4 12Z 25 DEC 2008", "2008/12/25 12:-9999:-9999", "the same with a four-digit year"},
+      {"eta12 1230Z 25 DEC 08", "2008/12/25 12:30:-9999", "a digit-ended name before hour and minute"},
+      {"12 25 11 08 x 1230Z 25 DEC YYYY", "2008/11/25 12:-9999:-9999",
+       "a rejected form (minute, month name read, then no year) leaves nothing to the form that matches"},
       {"12Z 25 jun 08", "2008/6/25 12:-9999:-9999", "lower-case month"},
       {"12Z 25 Jun 08", "2008/6/25 12:-9999:-9999", "mixed-case month"},
       {"12Z 25 XYZ 08", "2008/-9999/25 12:-9999:-9999", "an unknown month stays missing"},
@@ -159,6 +164,12 @@ TEST(DateTool, LabelRoundTrip) {
       DateTool::decode(text.c_str(), back);
       if (fields(back) != fields(d) && ++failures <= 5)
         ADD_FAILURE() << f.name << ": \"" << text << "\" read back as " << fields(back) << ", wrote " << fields(d);
+      // The same label after a name that ends in a digit, as captions carry it.
+      if (f.hour == M) continue;
+      text = label(d, utc, f.flags, "ruc4");
+      DateTool::decode(text.c_str(), back);
+      if (fields(back) != fields(d) && ++failures <= 5)
+        ADD_FAILURE() << f.name << ": \"" << text << "\" read back as " << fields(back) << ", wrote " << fields(d);
     }
   }
   EXPECT_EQ(failures, 0);
@@ -199,6 +210,7 @@ TEST(DateTool, HourLabels) {
   const Case cases[] = {
       {12, 0, "12 hour"}, {12, 1, "0.5 day"}, {24, 1, "1 day"},  {60, 1, "2.5 day"}, {72, 0, "3 day"},
       {84, 0, "3.5 day"}, {66, 0, "66 hour"}, {36, 0, "36 hour"}, {0, 0, ""},        {M, 0, ""},
+      {60, 0, "60 hour"}, {61, 0, "61 hour"},
       {-6, 0, "-6 hour"},
   };
   for (const auto& c : cases) {
@@ -260,6 +272,20 @@ TEST(DateTool, ForecastCaptionsMoveByHours) {
     String out;
     EXPECT_EQ(DateTool::createLabel(run, utc, "ruc4", c.fore, out), 1);
     EXPECT_STREQ(out.get(), c.expect);
+  }
+  // Name and forecast label are joined by one blank only when both are there.
+  struct Join { const char* name; ForeTime fore; const char* expect; };
+  const Join joins[] = {
+      {"", ForeTime(12), "12 hour valid 00Z 26 DEC 08"},
+      {nullptr, ForeTime(12), "12 hour valid 00Z 26 DEC 08"},
+      {"ruc4", ForeTime(), "ruc4 for 12Z 25 DEC 08"},
+      {"", ForeTime(), " for 12Z 25 DEC 08"},
+  };
+  for (const auto& j : joins) {
+    SCOPED_TRACE(j.expect);
+    String out;
+    DateTool::createLabel(run, utc, j.name, j.fore, out);
+    EXPECT_STREQ(out.get(), j.expect);
   }
   String out;
   DateTool::createLabel(Date(2008, 12, 25, 12, 0, M), utc, "ruc4", minutes, out);
