@@ -62,7 +62,8 @@ std::vector<ForeTime> everyKind(bool withOffsets) {
     for (int type : {ForeTime::FORE, ForeTime::ANY})
       for (float n : {0.0f, 1.0f, 2.0f}) all.push_back(make(type, unit, n * s, 0));
     for (int type : kRangeTypes) {
-      const float pairs[][2] = {{0, 2}, {1, 2}, {-1, 0}, {-1, 1}, {-2, 1}, {(float)M, 2}};
+      // {2, 2}: a range whose start equals its end.
+      const float pairs[][2] = {{0, 2}, {1, 2}, {-1, 0}, {-1, 1}, {-2, 1}, {(float)M, 2}, {2, 2}};
       for (const auto& p : pairs) {
         float t1 = p[0] == M ? (float)M : p[0] * s;
         all.push_back(make(type, unit, t1, p[1] * s));

@@ -430,6 +430,7 @@ TEST_F(NameConvTest, DecodeKeysAndExtensions) {
   };
   const Case cases[] = {
       {"%a_%y", "ruc_08", 1, 'a', "ruc", "up to the next literal"},
+      {"%a %y", "ruc_08", 1, 'a', "ruc", "up to the '_' that a blank of the template stands for"},
       {"%3a%y", "abc08", 1, 'a', "abc", "a count takes that many"},
       {"%a%y", "abc08", 1, 'a', "abc", "up to the digits of a date code"},
       {"%a_%y", "x/y_08", 0, 'a', "", "a value with '/' is refused"},
