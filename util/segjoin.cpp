@@ -8,12 +8,18 @@
 // NOFILE when a segment cannot be opened; NODATA when a segment is not a whole LRIT segment or does
 // not fit the mosaic; NOWRITE when the output cannot be written (no file is then left under its name).
 // A fatal error inside the JPEG decoder ends the program with status 1 after the decoder's message.
+//
+// The output name "-" writes the image to standard output. Standard output then carries the image
+// alone: the progress lines, the prints and every diagnostic go to standard error.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/FileAttr.h"
+#include "base/FileTool.h"
 #include "base/Prog.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
@@ -47,6 +53,28 @@ int readCount(const char* text) {
   long n = std::strtol(text, &end, 10);
   if (errno || *end || n < 1 || n > kMaxSegments) return 0;
   return int(n);
+}
+
+// Where the image goes when it is written to standard output: the descriptor standard output had at
+// the start, while descriptor 1 itself is standard error, so that whatever the program and its
+// libraries print there (progress lines, header prints, diagnostics) stays out of the image.
+int imageFd = -1;
+
+bool keepStdoutForImage() {
+  std::fflush(stdout);
+  imageFd = dup(STDOUT_FILENO);
+  if (imageFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    Zol::outError("segjoin: unable to set standard output aside for the image: %s\n", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+// Descriptor 1 is the image's only while the writer runs.
+void imageOnStdout(bool on) {
+  if (imageFd < 0) return;
+  std::fflush(stdout);
+  dup2(on ? imageFd : STDERR_FILENO, STDOUT_FILENO);
 }
 
 void segmentName(char* name, const char* prefix, int number) {
@@ -114,7 +142,10 @@ Zol::Error join(const char* prefix, int num, const char* out) {
   ImageFile ifile;
   std::printf("Saving: %s\n", out);
   std::fflush(stdout);
-  if (!ifile.write(out, ImageFile::IMGZ, oimage)) {
+  imageOnStdout(true);
+  int written = ifile.write(out, ImageFile::IMGZ, oimage);
+  imageOnStdout(false);
+  if (!written) {
     Zol::outError("segjoin: unable to write %s\n", out);
     return Zol::NOWRITE;
   }
@@ -142,6 +173,7 @@ int main(int argc, char** argv) {
   char out[kOutSize];
   StrLib::copy(prefix, kPrefixSize, argv[1]);
   StrLib::copy(out, kOutSize, argv[3]);
+  if (FileTool::isStdio(out) && !keepStdoutForImage()) Zol::exit(Zol::NOWRITE);
   Zol::Error code = join(prefix, num, out);
   if (code != Zol::NOERR) Zol::exit(code);
   return 0;

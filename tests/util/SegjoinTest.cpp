@@ -301,3 +301,38 @@ TEST(Segjoin, AFatalJpegErrorEndsWithStatusOneAndNoOutput) {
   EXPECT_EQ(r.status, 1);
   EXPECT_FALSE(exists(dir.file("out.imgz")));
 }
+
+// "-" writes the image to standard output, and nothing else goes there: progress lines, the domain
+// prints of message level out4 and diagnostics go to standard error, so the image reads back, into a
+// file and through a pipe alike, byte for byte the image written under a name.
+TEST(Segjoin, StandardOutputCarriesTheImageAlone) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 50 -l 12 seg"));
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("rc"), "segjoin.message out4\n"));
+  const std::string run = "cd '" + dir.path() + "' && zoldefault=rc '" + kSegjoin + "' seg 3 ";
+  int status = -1;
+  ZOLTest::runCapture(run + "named.imgz >/dev/null 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  ZOLTest::runCapture(run + "- >to-file.imgz 2>err.txt", &status);
+  EXPECT_EQ(status, 0);
+  ZOLTest::runCapture(run + "- 2>/dev/null | cat >piped.imgz", &status);
+  EXPECT_EQ(status, 0);
+
+  std::string named = ZOLTest::readFile(dir.file("named.imgz"));
+  ASSERT_FALSE(named.empty());
+  EXPECT_TRUE(ZOLTest::readFile(dir.file("to-file.imgz")) == named);
+  EXPECT_TRUE(ZOLTest::readFile(dir.file("piped.imgz")) == named);
+  Image img;
+  ZOL::ImageFile f;
+  ASSERT_EQ(f.read(dir.file("piped.imgz").c_str(), img), 1);
+  EXPECT_EQ(img.getWidth(), 50);
+  EXPECT_EQ(img.getHeight(), 36);
+
+  std::string err = ZOLTest::readFile(dir.file("err.txt"));
+  EXPECT_NE(err.find("Processing: seg001\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Processing: seg003\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Image domain: "), std::string::npos) << err;
+  EXPECT_NE(err.find("Saving: -\n"), std::string::npos) << err;
+  // No file named "-" appears.
+  EXPECT_FALSE(exists(dir.file("-")));
+}
