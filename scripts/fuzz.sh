@@ -66,15 +66,11 @@ for t in "${targets[@]}"; do
   esac
   dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
-  # A corrupt JPEG stream in an LRIT segment ends the process through libjpeg's own error exit (status
-  # 1), as the programs want: fork mode keeps that target going past such inputs, and every other
-  # finding still stops it. Inputs that only show the exit stay in artifacts/ for a look.
   # Plain GINI and Skyfold headers may name up to 2^28 pixels, which a short file fills with its last
   # octet: under the sanitizers such an input can pass 5 s. Fork mode records those timeouts in
   # artifacts/ and goes on; crashes and sanitizer reports still stop the target.
   mode=()
   case $t in
-    lrit) mode=(-fork=1 -ignore_crashes=1 -ignore_timeouts=0 -ignore_ooms=0) ;;
     gini | skyfold) mode=(-fork=1 -ignore_crashes=0 -ignore_timeouts=1 -ignore_ooms=0) ;;
   esac
   log=$build/$t.log

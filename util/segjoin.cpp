@@ -6,8 +6,8 @@
 //
 // Exit status: 0 done; NORUN (1) with the usage text when an argument is missing or unusable;
 // NOFILE when a segment cannot be opened; NODATA when a segment is not a whole LRIT segment or does
-// not fit the mosaic; NOWRITE when the output cannot be written (no file is then left under its name).
-// A fatal error inside the JPEG decoder ends the program with status 1 after the decoder's message.
+// not fit the mosaic, JPEG data the decoder fails on or decodes only with warnings (cut off or
+// corrupt) included; NOWRITE when the output cannot be written (no file is then left under its name).
 //
 // The output name "-" writes the image to standard output. Standard output then carries the image
 // alone: the progress lines, the prints and every diagnostic go to standard error.

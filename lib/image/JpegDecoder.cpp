@@ -51,19 +51,40 @@ int JpegDecoder::precision(FILE* fp) {
   return found;
 }
 
-int JpegDecoder::decode(FILE* fp, Image& image, int xdir, int ydir) {
+int JpegDecoder::decode(FILE* fp, Image& image, int xdir, int ydir, const char* name) {
   int bits = precision(fp);
-  if (bits == 8) return decode8(fp, image, xdir, ydir);
+  if (bits == 8) return decode8(fp, image, xdir, ydir, name);
   if (bits == 12) {
-    if (has12()) return decode12(fp, image, xdir, ydir);
-    Zol::outWarning("JPEG: this build cannot decode 12-bit data\n");
+    if (has12()) return decode12(fp, image, xdir, ydir, name);
+    Zol::outWarning("JPEG: %s: this build cannot decode 12-bit data\n", label(name));
     return 0;
   }
   if (bits == 0)
-    Zol::outWarning("JPEG: no frame header in the image data\n");
+    Zol::outWarning("JPEG: %s: no frame header in the image data\n", label(name));
   else
-    Zol::outWarning("JPEG: %d-bit samples are not supported\n", bits);
+    Zol::outWarning("JPEG: %s: %d-bit samples are not supported\n", label(name), bits);
   return 0;
+}
+
+const char* JpegDecoder::label(const char* name) { return name && *name ? name : "image data"; }
+
+int64_t JpegDecoder::memoryLimit(const Image& image) {
+  return kMemoryBase + kMemoryPerPixel * int64_t(image.getWidth()) * int64_t(image.getHeight());
+}
+
+bool JpegDecoder::refuseFrame(const Image& image, const char* name, int64_t width, int64_t height, int64_t need) {
+  if (width != image.getWidth() || height != image.getHeight()) {
+    Zol::outWarning("JPEG: %s: a frame of %lld x %lld for an image of %d x %d\n", label(name), (long long)width,
+                    (long long)height, image.getWidth(), image.getHeight());
+    return true;
+  }
+  if (need > memoryLimit(image)) {
+    Zol::outWarning("JPEG: %s: a stream of several scans that needs %lld octets of coefficients for %d x %d "
+                    "pixels\n",
+                    label(name), (long long)need, image.getWidth(), image.getHeight());
+    return true;
+  }
+  return false;
 }
 
 void JpegDecoder::putRow(Image& image, int line, const unsigned char* samples, int n, int xdir) {
@@ -81,17 +102,18 @@ void JpegDecoder::putRow(Image& image, int line, const unsigned char* samples, i
   }
 }
 
-int JpegDecoder::finish(Image& image, int width, int height, bool ended) {
-  if (ended) {
-    Zol::outWarning("JPEG: image data end early\n");
+int JpegDecoder::finish(const char* name, int warnings, const char* first, const char* fatal) {
+  if (fatal) {
+    Zol::outWarning("JPEG: %s: %s\n", label(name), fatal);
     return 0;
   }
-  if (width != image.getWidth() || height != image.getHeight()) {
-    Zol::outWarning("JPEG: stream of %d x %d for an image of %d x %d\n", width, height, image.getWidth(),
-                    image.getHeight());
-    return 0;
-  }
-  return 1;
+  if (warnings == 0) return 1;
+  // The library filled in what the stream lacked: the image stays, but it is not the file's.
+  if (warnings == 1)
+    Zol::outWarning("JPEG: %s: %s\n", label(name), first);
+  else
+    Zol::outWarning("JPEG: %s: %s (%d warnings)\n", label(name), first, warnings);
+  return 0;
 }
 
 }  // namespace ZOL

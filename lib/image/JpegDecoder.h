@@ -2,32 +2,54 @@
 // through the 12-bit IJG build, chosen by the sample precision of the stream's frame header.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 namespace ZOL {
 
 class Image;
 
-// The stream is read from the current position of an open file. Rows go into the image's allocated
-// rows: row r of the stream to row r (ydir 1) or to the mirrored row (ydir -1), sample i to column i
-// (xdir 1) or to the mirrored column (xdir -1); samples wider than 8 bits keep their top 8 bits.
-// A fatal decoding error ends the process with status 1 after the library's message.
+// The stream is read from the current position of an open file into an image whose size the file's
+// own header gave. Rows go into the image's allocated rows: row r of the stream to row r (ydir 1) or
+// to the mirrored row (ydir -1), sample i to column i (xdir 1) or to the mirrored column (xdir -1);
+// samples wider than 8 bits keep their top 8 bits.
+//
+// Nothing in a stream ends the process. A frame whose size is not the image's is refused before
+// anything is decompressed, and so is a stream of several scans that would need more working memory
+// than its size allows (the library's own memory is capped the same way). A fatal error of the
+// library comes back as a warning that names the file and quotes the library's message; the rows
+// decoded so far stay. The library reports a stream cut off or corrupt only as warnings and fills in
+// what is missing: such an image is kept, and the first warning is quoted. Each of these answers 0.
 class JpegDecoder {
 public:
+  // Working memory allowed for a stream, in octets per pixel of the image, beyond a fixed part for
+  // tables, row buffers and the padding of small images to whole blocks. A grey stream of several
+  // scans keeps 2 octets per pixel of coefficients, a colour one with subsampled chroma 3.
+  static constexpr int64_t kMemoryPerPixel = 4;
+  static constexpr int64_t kMemoryBase = 16 << 20;
+
   // Sample precision in the first frame header (SOFn) after the start of image, with the file left
   // where it was; 0 when the stream has no frame header.
   static int precision(FILE* fp);
-  // Decodes by the stream's precision. 1 when the stream filled the image; 0 when the precision is
-  // not one of 8 and 12, the stream ended early, or its size is not the image's (what fits is kept).
-  static int decode(FILE* fp, Image& image, int xdir, int ydir);
-  static int decode8(FILE* fp, Image& image, int xdir, int ydir);
-  static int decode12(FILE* fp, Image& image, int xdir, int ydir);
+  // Decodes by the stream's precision; `name` (the file's name) is what the warnings call it.
+  // 1 when the stream filled the image without a warning; 0 when the precision is not one of 8 and
+  // 12, the frame is not the image's size, or the library failed or warned (what was decoded stays).
+  static int decode(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);
+  static int decode8(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);
+  static int decode12(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);
   static bool has12();  // whether this build can decode 12-bit streams
 
-  // Stores n 8-bit samples as the row of the stream that maps to image row `line`.
+  // The working memory allowed for an image of this size (see kMemoryPerPixel).
+  static int64_t memoryLimit(const Image& image);
+
+  // Shared by both decoders. The name the warnings use; the refusal of a frame of another size or of
+  // a stream that needs too much memory (true when refused, with its warning); row storage; and the
+  // closing verdict from the library's warnings about the data (their count and the first one's
+  // text) or its fatal error (`fatal` non-null).
+  static const char* label(const char* name);
+  static bool refuseFrame(const Image& image, const char* name, int64_t width, int64_t height, int64_t need);
   static void putRow(Image& image, int line, const unsigned char* samples, int n, int xdir);
-  // The closing verdict shared by both decoders.
-  static int finish(Image& image, int width, int height, bool ended);
+  static int finish(const char* name, int warnings, const char* first, const char* fatal);
 };
 
 }  // namespace ZOL

@@ -69,7 +69,9 @@ int LritFile::clearSegment() {
 int LritFile::open(const char* name) {
   init();
   clearSegment();
+  path.clear();
   if (!name || !file.open(name, "r")) return 0;
+  path.copy(name);
   opened = true;
   return 1;
 }
@@ -377,7 +379,7 @@ int LritFile::readRaw(Image& image) {
 
 int LritFile::readJpeg(Image& image) {
   Zol::outDebug(4, "JPEG compression\n");
-  return JpegDecoder::decode(file.getFP(), image, xdir, ydir);
+  return JpegDecoder::decode(file.getFP(), image, xdir, ydir, path.get());
 }
 
 }  // namespace ZOL

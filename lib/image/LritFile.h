@@ -3,6 +3,7 @@
 
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/String.h"
 
 namespace ZOL {
 
@@ -53,7 +54,8 @@ public:
   int readHeader(Image& image);
   // Resets the image, reads the header and the pixels. 0 when the header is bad, the pixels cannot be
   // had, or the data part is shorter than the image (the missing pixels then repeat the last value
-  // read, with a warning).
+  // read, with a warning). JPEG data that the library cannot decode, or decodes only with warnings
+  // (cut off, corrupt), answer 0 with a warning that names the file; the rows decoded stay.
   int read(Image& image);
 
   // What the header records gave (for printing and for tests).
@@ -88,6 +90,7 @@ private:
   int readJpeg(Image& image);
 
   File file;
+  String path;  // the name the file was opened by, for the warnings of its image data
   bool opened;
   Date date;
   int type;

@@ -452,19 +452,170 @@ TEST(LritFile, JpegStreamsThatDoNotFillTheImageAnswerZero) {
   }
 }
 
-TEST(LritFile, AFatalJpegErrorEndsTheProcessWithStatusOne) {
+namespace {
+
+// What a read says on standard error.
+std::string readWarning(Reader& r, const std::string& bytes, int* answer) {
+  testing::internal::CaptureStderr();
+  *answer = r.read(bytes);
+  return testing::internal::GetCapturedStderr();
+}
+
+std::string encode8(const ZOLTest::TempDir& dir, const std::vector<unsigned char>& grey, int w, int h) {
+  std::string path = dir.file("g.jpg");
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) return "";
+  int ok = JpegEncoder::encode8(fp, grey.data(), w, h, 90);
+  std::fclose(fp);
+  return ok ? ZOLTest::readFile(path) : "";
+}
+
+// Offset of the entropy-coded data: after the first start-of-scan marker and its segment.
+size_t scanData(const std::string& stream) {
+  size_t sos = stream.find(std::string("\xFF\xDA", 2));
+  if (sos == std::string::npos) return sos;
+  return sos + 2 + ((size_t(uint8_t(stream[sos + 2])) << 8) | size_t(uint8_t(stream[sos + 3])));
+}
+
+}  // namespace
+
+// A fatal error of the library comes back to the reader: the read answers 0 with a warning that
+// names the file and quotes the library, and the process goes on.
+TEST(LritFile, AFatalJpegErrorAnswersZeroWithTheLibrarysMessage) {
   // A frame header whose length does not match its one component: the library's fatal error.
   std::string stream = std::string("\xFF\xD8\xFF\xC0", 4) + be16(10) + std::string("\x08\x00\x10\x00\x10\x01\x01\x11", 8) +
                        std::string("\xFF\xD9", 2);
+  Reader r;
+  int answer = -1;
+  std::string err = readWarning(r, segment(structure(8, 16, 16, 2), stream), &answer);
+  EXPECT_EQ(answer, 0);
+  EXPECT_NE(err.find("JPEG: " + r.dir.file("seg001") + ": Bogus marker length"), std::string::npos) << err;
+  // The reader stays usable for the next segment.
   ZOLTest::TempDir dir;
-  std::string path = dir.file("bad");
-  ASSERT_TRUE(ZOLTest::writeFile(path, segment(structure(8, 16, 16, 2), stream)));
-  EXPECT_EXIT(
-      {
-        LritFile f(path.c_str());
-        Image img;
-        f.read(img);
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(1), "Bogus marker length");
+  std::vector<unsigned char> grey(16 * 16, 77);
+  std::string good = encode8(dir, grey, 16, 16);
+  ASSERT_FALSE(good.empty());
+  EXPECT_EQ(r.read(segment(structure(8, 16, 16, 2), good), "seg002"), 1);
+  EXPECT_EQ(rowsOf(r.img), std::string(16 * 16, char(77)));
+}
+
+// The library fills in what a cut-off or corrupt stream lacks and only warns: the image is kept,
+// the first warning quoted, and the read answers 0, in both sample widths. The rows before the
+// damage are the stream's.
+TEST(LritFile, CutOffAndCorruptJpegKeepTheImageAndAnswerZero) {
+  ZOLTest::TempDir dir;
+  const int w = 64, h = 64;
+  std::vector<unsigned char> grey;
+  std::vector<uint16_t> wide;
+  for (int i = 0; i < w * h; i++) {
+    grey.push_back((unsigned char)((i * 37) % 251));
+    wide.push_back(uint16_t(((i * 37) % 251) * 16 + 8));
+  }
+  struct Case {
+    int bits;
+    bool corrupt;
+    const char* message;
+  };
+  const Case cases[] = {
+      {8, false, "Premature end of JPEG file"},
+      {8, true, "Corrupt JPEG data"},
+      {12, false, "Premature end of JPEG file"},
+      {12, true, "Corrupt JPEG data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.corrupt ? "-bit, corrupt" : "-bit, cut off"));
+    if (c.bits == 12 && !ZOL::JpegDecoder::has12()) continue;
+    std::string stream = c.bits == 8 ? encode8(dir, grey, w, h) : encode12(dir, wide, w, h);
+    ASSERT_FALSE(stream.empty());
+    Reader whole;
+    ASSERT_EQ(whole.read(segment(structure(c.bits, w, h, 2), stream)), 1);
+    size_t scan = scanData(stream);
+    ASSERT_NE(scan, std::string::npos);
+    size_t middle = scan + (stream.size() - scan) * 3 / 4;
+    if (c.corrupt) {
+      for (size_t k = 0; k < 8; k++) stream[middle + k] = k % 2 == 0 ? '\xFF' : '\xD3';
+    } else {
+      stream.resize(middle);
+    }
+    Reader r;
+    int answer = -1;
+    std::string err = readWarning(r, segment(structure(c.bits, w, h, 2), stream), &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_NE(err.find("JPEG: " + r.dir.file("seg001") + ": " + c.message), std::string::npos) << err;
+    ASSERT_EQ(r.img.getWidth(), w);
+    ASSERT_EQ(r.img.getHeight(), h);
+    // The first rows of blocks came before the damage.
+    EXPECT_EQ(rowsOf(r.img).substr(0, size_t(w) * 16), rowsOf(whole.img).substr(0, size_t(w) * 16));
+  }
+}
+
+// The frame is compared with the header's columns and lines before anything is decompressed: a
+// stream of another size leaves the image untouched.
+TEST(LritFile, AFrameOfAnotherSizeIsRefusedBeforeDecompressing) {
+  ZOLTest::TempDir dir;
+  std::vector<unsigned char> grey(32 * 24, 200);
+  std::string stream = encode8(dir, grey, 32, 24);
+  ASSERT_FALSE(stream.empty());
+  struct Case {
+    int cols, rows;
+    const char* why;
+  };
+  const Case cases[] = {
+      {32, 2000, "a header taller than the frame"},
+      {16, 24, "a header narrower than the frame"},
+      {33, 24, "one column more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    int answer = -1;
+    std::string err = readWarning(r, segment(structure(8, c.cols, c.rows, 2), stream), &answer);
+    EXPECT_EQ(answer, 0);
+    EXPECT_NE(err.find("a frame of 32 x 24 for an image of " + std::to_string(c.cols) + " x " + std::to_string(c.rows)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(rowsOf(r.img), std::string(size_t(c.cols) * size_t(c.rows), '\0')) << "nothing decoded";
+  }
+}
+
+// A stream of several scans keeps every coefficient of the image. A grey progressive stream (2 octets
+// per pixel) decodes like PIL decodes it; one whose coefficients need more than the image's size
+// allows (4 octets per pixel and 16 MiB; three full-size components need 6) is refused before
+// decompressing.
+TEST(LritFile, ProgressiveStreamsWithinTheirMemory) {
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import PIL' 2>/dev/null", &status);
+  if (status != 0) GTEST_SKIP() << "PIL not installed";
+  ZOLTest::TempDir dir;
+  const int w = 40, h = 24;
+  const int cw = 4000, ch = 3000;
+  ZOLTest::writeFile(dir.file("make.py"),
+                     "import sys\n"
+                     "from PIL import Image\n"
+                     "w, h, cw, ch = [int(a) for a in sys.argv[1:5]]\n"
+                     "g = Image.new('L', (w, h))\n"
+                     "g.putdata([(x * 11 + y * 7) % 256 for y in range(h) for x in range(w)])\n"
+                     "g.save('g.jpg', 'JPEG', quality=90, progressive=True)\n"
+                     "open('g.raw', 'wb').write(Image.open('g.jpg').tobytes())\n"
+                     "Image.new('RGB', (cw, ch), (90, 120, 150)).save('c.jpg', 'JPEG', progressive=True, "
+                     "subsampling=0)\n");
+  ZOLTest::runCapture("cd '" + dir.path() + "' && " + ZOLTest::kPython + " make.py " + std::to_string(w) + " " +
+                          std::to_string(h) + " " + std::to_string(cw) + " " + std::to_string(ch),
+                      &status);
+  ASSERT_EQ(status, 0);
+  Reader grey;
+  EXPECT_EQ(grey.read(segment(structure(8, w, h, 2), ZOLTest::readFile(dir.file("g.jpg")))), 1);
+  EXPECT_TRUE(rowsOf(grey.img) == ZOLTest::readFile(dir.file("g.raw")));
+
+  Reader colour;
+  int answer = -1;
+  std::string err =
+      readWarning(colour, segment(structure(8, cw, ch, 2), ZOLTest::readFile(dir.file("c.jpg"))), &answer);
+  EXPECT_EQ(answer, 0);
+  // 4000 x 3000 pixels are 500 x 375 blocks; 3 components of 64 two-octet coefficients per block:
+  // 72 000 000 octets, where 48 000 000 and 16 MiB are allowed.
+  EXPECT_NE(err.find("a stream of several scans that needs 72000000 octets of coefficients for 4000 x 3000 pixels"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(rowsOf(colour.img) == std::string(size_t(cw) * ch, '\0')) << "nothing decoded";
 }

@@ -287,19 +287,69 @@ TEST(Segjoin, UsageAndFailuresLeaveNoOutput) {
   EXPECT_TRUE(exists(dir.file("y.imgz")));
 }
 
-TEST(Segjoin, AFatalJpegErrorEndsWithStatusOneAndNoOutput) {
-  ZOLTest::TempDir dir;
-  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 32 -l 8 -j 8 seg"));
-  // Break the second segment's frame header: a length that does not fit its one component.
-  std::string bytes = ZOLTest::readFile(dir.file("seg002"));
-  size_t sof = bytes.find(std::string("\xFF\xC0", 2));
-  ASSERT_NE(sof, std::string::npos);
-  bytes[sof + 2] = 0;
-  bytes[sof + 3] = 10;
-  ASSERT_TRUE(ZOLTest::writeFile(dir.file("seg002"), bytes));
-  Outcome r = segjoin(dir, "seg 2 out.imgz");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_FALSE(exists(dir.file("out.imgz")));
+namespace {
+
+// Where the entropy-coded data of an LRIT segment's JPEG stream begin: after the primary header's
+// total header length, the first start-of-scan marker and its segment.
+size_t scanStart(const std::string& seg) {
+  size_t hdr = (size_t(uint8_t(seg[4])) << 24) | (size_t(uint8_t(seg[5])) << 16) | (size_t(uint8_t(seg[6])) << 8) |
+               size_t(uint8_t(seg[7]));
+  size_t sos = seg.find(std::string("\xFF\xDA", 2), hdr);
+  if (sos == std::string::npos) return std::string::npos;
+  return sos + 2 + ((size_t(uint8_t(seg[sos + 2])) << 8) | size_t(uint8_t(seg[sos + 3])));
+}
+
+}  // namespace
+
+// JPEG data the library fails on, or decodes only with warnings, no longer end the process through
+// the library's own exit: the segment is named with the library's message, segjoin ends with NODATA
+// and leaves no output.
+TEST(Segjoin, DamagedJpegSegmentsEndWithNodataAndNoOutput) {
+  struct Case {
+    int bits;
+    const char* damage;
+    const char* message;  // what the library says, quoted in the warning
+  };
+  const Case cases[] = {
+      {8, "cut", "Premature end of JPEG file"},
+      {12, "cut", "Premature end of JPEG file"},
+      {8, "corrupt", "Corrupt JPEG data"},
+      {12, "corrupt", "Corrupt JPEG data"},
+      {8, "frame", "Bogus marker length"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + "-bit, " + c.damage);
+    ZOLTest::TempDir dir;
+    ASSERT_TRUE(makeLrit(dir, "-n 3 -c 64 -l 32 -q 90 -j " + std::to_string(c.bits) + " seg"));
+    std::string bytes = ZOLTest::readFile(dir.file("seg002"));
+    size_t scan = scanStart(bytes);
+    ASSERT_NE(scan, std::string::npos);
+    ASSERT_GT(bytes.size(), scan + 40);
+    size_t middle = scan + (bytes.size() - scan) / 2;
+    if (std::string(c.damage) == "cut") {
+      bytes.resize(middle);
+    } else if (std::string(c.damage) == "corrupt") {
+      // Markers where entropy-coded data belong.
+      for (size_t k = 0; k < 8; k++) bytes[middle + k] = k % 2 == 0 ? '\xFF' : '\xD3';
+    } else {
+      // A frame header whose length does not fit its one component: the library's fatal error.
+      size_t sof = bytes.find(std::string("\xFF\xC0", 2));
+      ASSERT_NE(sof, std::string::npos);
+      bytes[sof + 2] = 0;
+      bytes[sof + 3] = 10;
+    }
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("seg002"), bytes));
+    int status = -1;
+    std::string out = ZOLTest::runCapture(
+        "cd '" + dir.path() + "' && '" + kSegjoin + "' seg 3 out.imgz 2>err.txt", &status);
+    EXPECT_EQ(status, 10);
+    EXPECT_EQ(out, "Processing: seg001\nProcessing: seg002\n") << "the run stops at the damaged segment";
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    EXPECT_NE(err.find("JPEG: seg002: " + std::string(c.message)), std::string::npos) << err;
+    EXPECT_FALSE(exists(dir.file("out.imgz")));
+    // Nothing is left under a temporary name either.
+    EXPECT_EQ(ZOLTest::runCapture("ls '" + dir.path() + "' | grep -c imgz"), "0\n");
+  }
 }
 
 // "-" writes the image to standard output, and nothing else goes there: progress lines, the domain
