@@ -1,0 +1,355 @@
+// Image conversions, colour-table compaction, clipping, re-projection and blanking, against colours
+// and positions worked out by hand.
+#include <gtest/gtest.h>
+
+#include "geo/Domain.h"
+#include "image/ColorMap.h"
+#include "image/ImageMath.h"
+
+using ZOL::ColorMap;
+using ZOL::Domain;
+using ZOL::EarthPoint;
+using ZOL::GeomBox;
+using ZOL::Image;
+using ZOL::ImageMath;
+using ZOL::RGB;
+
+namespace {
+
+// A w x h image of `bits` bits per pixel and colour type ctype with zeroed pixels.
+Image makeImage(int w, int h, int bits, int ctype) {
+  Image img;
+  img.set(w, h, bits);
+  img.setColorType(ctype);
+  if (ctype == 0) {
+    img.setRedMask(0xFF0000);
+    img.setGrnMask(0xFF00);
+    img.setBluMask(0xFF);
+  }
+  img.allocData();
+  return img;
+}
+
+Image indexed(int w, int h, int ncolours) {
+  Image img = makeImage(w, h, 8, 1);
+  img.allocColors(ncolours);
+  return img;
+}
+
+}  // namespace
+
+TEST(ImageMathToIndex, EqualTrueColoursShareOneEntry) {
+  Image src = makeImage(2, 1, 24, 0);
+  src.setPixel(0, 0, 0xFF0000);
+  src.setPixel(1, 0, 0xFF0000);
+  Image dst;
+  ASSERT_EQ(ImageMath::toIndex(src, dst), 1);
+  EXPECT_EQ(dst.getColorType(), 1);
+  EXPECT_EQ(dst.getBitsPixel(), 8);
+  EXPECT_EQ(dst.getBytesLine(), 2);
+  ASSERT_EQ(dst.getNumColors(), 1);
+  EXPECT_FLOAT_EQ(dst.getRed(0), 1.0f);
+  EXPECT_FLOAT_EQ(dst.getGrn(0), 0.0f);
+  EXPECT_EQ(dst.getVal(0, 0), 0);
+  EXPECT_EQ(dst.getVal(1, 0), 0);
+}
+
+TEST(ImageMathToIndex, KeepsTheFirst256ColoursInRowOrder) {
+  Image src = makeImage(20, 15, 24, 0);  // 300 distinct colours
+  for (int y = 0; y < 15; y++)
+    for (int x = 0; x < 20; x++) src.setPixel(x, y, (y * 20 + x) * 3);
+  src.setTransColor(5 * 3);
+  Image dst;
+  ASSERT_EQ(ImageMath::toIndex(src, dst), 1);
+  ASSERT_EQ(dst.getNumColors(), 256);
+  EXPECT_EQ(dst.getVal(15, 12), 255) << "row 12, column 15 holds the 256th colour";
+  EXPECT_EQ(dst.getVal(16, 12), 0) << "the 257th colour is dropped to index 0";
+  EXPECT_EQ(dst.getVal(19, 14), 0);
+  EXPECT_FLOAT_EQ(dst.getBlu(255), 255 * 3 % 256 / 255.0f);
+  EXPECT_EQ(dst.getTransColor(), 5) << "the entry made for the transparent value";
+}
+
+TEST(ImageMathToIndex, DataValuesBecomeGreys) {
+  Image src = makeImage(3, 1, 8, 2);
+  src.setPixel(0, 0, 0);
+  src.setPixel(1, 0, 128);
+  src.setPixel(2, 0, 255);
+  Image dst;
+  ASSERT_EQ(ImageMath::toIndex(src, dst), 1);
+  ASSERT_EQ(dst.getNumColors(), 3);
+  EXPECT_FLOAT_EQ(dst.getGrn(dst.getVal(1, 0)), 128 / 255.0f);
+  EXPECT_FLOAT_EQ(dst.getRed(dst.getVal(2, 0)), 1.0f);
+  EXPECT_EQ(ImageMath::toIndex(src, 4, dst), 0) << "no image holds 4-bit pixels";
+}
+
+TEST(ImageMathToIndex, IndexedSourceIsCopiedWhole) {
+  Image src = indexed(2, 2, 3);
+  src.setColor(2, 0.25f, 0.5f, 0.75f);
+  src.setPixel(1, 1, 2);
+  src.setTransColor(2);
+  Image dst;
+  ASSERT_EQ(ImageMath::toIndex(src, dst), 1);
+  EXPECT_EQ(dst.getNumColors(), 3);
+  EXPECT_EQ(dst.getVal(1, 1), 2);
+  EXPECT_EQ(dst.getTransColor(), 2);
+  EXPECT_FLOAT_EQ(dst.getBlu(2), 0.75f);
+}
+
+TEST(ImageMathToIndex, NearestEntryOfAColourMap) {
+  ColorMap map;
+  map.add("black", 0, 0, 0);
+  map.add("red", 1, 0, 0);
+  map.add("red2", 1, 0, 0);  // an equal entry later never wins
+  map.add("grey", 0.5f, 0.5f, 0.5f);
+  Image src = makeImage(4, 1, 24, 0);
+  src.setPixel(0, 0, 0xF01010);  // near red
+  src.setPixel(1, 0, 0x707070);  // near grey
+  src.setPixel(2, 0, 0x101010);  // near black
+  src.setPixel(3, 0, 0xFF0000);
+  src.setTransColor(0x707070);
+  Image dst;
+  ASSERT_EQ(ImageMath::toIndex(src, map, dst), 1);
+  ASSERT_EQ(dst.getNumColors(), 4);
+  EXPECT_EQ(dst.getVal(0, 0), 1);
+  EXPECT_EQ(dst.getVal(1, 0), 3);
+  EXPECT_EQ(dst.getVal(2, 0), 0);
+  EXPECT_EQ(dst.getVal(3, 0), 1);
+  EXPECT_EQ(dst.getTransColor(), 3);
+
+  ColorMap empty;
+  ASSERT_EQ(ImageMath::toIndex(src, empty, dst), 1);
+  EXPECT_FALSE(dst.hasColors());
+  EXPECT_EQ(dst.getVal(0, 0), 0);
+}
+
+TEST(ImageMathToTrueColor, TableEntriesGreysAndTransparency) {
+  Image src = indexed(5, 1, 4);
+  src.setColor(3, 1.0f, 0.5f, 0.0f);
+  src.setColor(1, -1, -1, -1);  // a transparent entry
+  src.setPixel(0, 0, 3);
+  src.setPixel(1, 0, 1);
+  src.setPixel(2, 0, 9);  // beyond the table
+  src.setPixel(3, 0, 3);
+  src.setTransColor(3);
+  Image dst;
+  ASSERT_EQ(ImageMath::toTrueColor(src, dst), 1);
+  EXPECT_EQ(dst.getColorType(), 0);
+  EXPECT_EQ(dst.getBitsPixel(), 24);
+  EXPECT_EQ(dst.getBytesLine(), 15);
+  EXPECT_EQ(dst.getRedMask(), 0xFF0000u);
+  EXPECT_EQ(dst.getVal(0, 0), (255 << 16) | (127 << 8));
+  EXPECT_EQ(dst.getVal(1, 0), 0);
+  EXPECT_EQ(dst.getVal(2, 0), 0);
+  EXPECT_EQ(dst.getTransColor(), (255 << 16) | (127 << 8)) << "the colour of the transparent index";
+
+  Image data = makeImage(2, 1, 8, 2);
+  data.setPixel(0, 0, 200);
+  ASSERT_EQ(ImageMath::toTrueColor(data, 32, dst), 1);
+  EXPECT_EQ(dst.getBytesLine(), 8);
+  EXPECT_EQ(dst.getVal(0, 0), 0xC8C8C8);
+  EXPECT_EQ(ImageMath::toTrueColor(data, 16, dst), 0);
+
+  Image noTable = makeImage(1, 1, 8, 1);
+  noTable.setPixel(0, 0, 7);
+  ASSERT_EQ(ImageMath::toTrueColor(noTable, dst), 1);
+  EXPECT_EQ(dst.getVal(0, 0), 0x070707);
+}
+
+TEST(ImageMathToGray, HandComputedGreys) {
+  Image src = makeImage(2, 1, 24, 0);
+  src.setPixel(0, 0, (51 << 16) | (102 << 8) | 153);  // (0.2, 0.4, 0.6)
+  src.setPixel(1, 0, 0xFFFFFF);
+  src.setTransColor(0xFFFFFF);
+  Image dst;
+  ASSERT_EQ(ImageMath::toGray(src, dst), 1);
+  EXPECT_EQ(dst.getColorType(), 1);
+  EXPECT_EQ(dst.getVal(0, 0), 102);
+  EXPECT_EQ(dst.getVal(1, 0), 255);
+  EXPECT_EQ(dst.getTransColor(), 255);
+  ASSERT_EQ(dst.getNumColors(), 256);
+  EXPECT_FLOAT_EQ(dst.getGrn(102), 102 / 255.0f);
+  EXPECT_EQ(dst.getPixel(0, 0), 102) << "the entries' values are the grey levels";
+
+  Image data = makeImage(1, 1, 8, 2);
+  data.setPixel(0, 0, 99);
+  ASSERT_EQ(ImageMath::toGray(data, dst), 1);
+  EXPECT_EQ(dst.getVal(0, 0), 99) << "the stored byte is the grey level";
+}
+
+TEST(ImageMathCompressColor, MergesEqualEntriesAndMovesPixels) {
+  Image img = indexed(4, 1, 4);
+  img.setColor(0, 0, 0, 0);
+  img.setColor(1, 1, 0, 0);
+  img.setColor(2, 0, 0, 0);  // same as 0
+  img.setColor(3, 0, 1, 0);
+  for (int x = 0; x < 4; x++) img.setPixel(x, 0, x);
+  img.setTransColor(3);
+  ASSERT_EQ(ImageMath::compressColor(img), 1);
+  EXPECT_EQ(img.getNumColors(), 4) << "the count is unchanged";
+  EXPECT_EQ(img.getVal(0, 0), 0);
+  EXPECT_EQ(img.getVal(1, 0), 1);
+  EXPECT_EQ(img.getVal(2, 0), 0);
+  EXPECT_EQ(img.getVal(3, 0), 2);
+  EXPECT_FLOAT_EQ(img.getGrn(2), 1.0f);
+  EXPECT_EQ(img.getTransColor(), 2) << "the transparent colour moves with its entry";
+
+  Image noTable = makeImage(2, 1, 8, 1);
+  noTable.setPixel(0, 0, 5);
+  EXPECT_EQ(ImageMath::compressColor(noTable), 0);
+  EXPECT_EQ(noTable.getVal(0, 0), 5) << "refused, not zeroed";
+  Image trueColour = makeImage(1, 1, 24, 0);
+  EXPECT_EQ(ImageMath::compressColor(trueColour), 0);
+
+  // 16-bit indexed pixels above 255 lie beyond the 256-entry map and stay.
+  Image wide = makeImage(2, 1, 16, 1);
+  wide.allocColors(2);
+  wide.setColor(1, 0, 0, 0);
+  wide.setPixel(0, 0, 1);
+  wide.setPixel(1, 0, 4000);
+  ASSERT_EQ(ImageMath::compressColor(wide), 1);
+  EXPECT_EQ(wide.getVal(0, 0), 0);
+  EXPECT_EQ(wide.getVal(1, 0), 4000);
+}
+
+TEST(ImageMathClip, BoxOfPixelsWithRowsByBitsPerPixel) {
+  Image src = makeImage(6, 5, 8, 2);
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 6; x++) src.setPixel(x, y, 10 * y + x);
+  Domain d;
+  ASSERT_EQ(d.set("latlon,40,-100,6,5,1,1"), 1);
+  src.setDomain(d);
+  GeomBox box(1, 2, 3, 2);
+  Image dst;
+  ASSERT_EQ(ImageMath::clip(src, box, dst), 1);
+  EXPECT_EQ(dst.getWidth(), 3);
+  EXPECT_EQ(dst.getHeight(), 2);
+  EXPECT_EQ(dst.getSource(), 1);
+  EXPECT_EQ(dst.getVal(0, 0), 21);
+  EXPECT_EQ(dst.getVal(2, 1), 33);
+  // The centre of the box: column 2.5, row 3 of a 1-degree grid centred on (40, -100) at (2.5, 2).
+  EXPECT_NEAR(dst.getDomain().getCLat(), 39, 1e-4);
+  EXPECT_NEAR(dst.getDomain().getCLon(), -100, 1e-4);
+
+  // An RGBA-like image: depth 24 in 32-bit pixels. Rows are sized by the 32 bits.
+  Image rgba = makeImage(4, 4, 32, 0);
+  rgba.setDepth(24);
+  rgba.setDomain(d);
+  rgba.setWidth(4);
+  rgba.setHeight(4);
+  GeomBox whole(0, 0, 4, 4);
+  ASSERT_EQ(ImageMath::clip(rgba, whole, dst), 1);
+  EXPECT_EQ(dst.getBytesLine(), 16);
+  EXPECT_EQ(dst.getDataSize(), 64);
+  GeomBox empty(0, 0, 0.5f, 3);
+  EXPECT_EQ(ImageMath::clip(src, empty, dst), 0);
+}
+
+TEST(ImageMathRemap, OntoTheSameDomainAndRowsByBitsPerPixel) {
+  Domain d;
+  ASSERT_EQ(d.set("latlon,40,-100,6,5,1,1"), 1);
+  Image src = makeImage(6, 5, 8, 2);
+  src.setDomain(d);
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 6; x++) src.setPixel(x, y, 10 * y + x + 1);
+  Image dst;
+  ASSERT_EQ(ImageMath::remap(src, d, dst), 1);
+  EXPECT_EQ(dst.getSource(), 1);
+  EXPECT_EQ(dst.getVal(2, 3), 33);
+  EXPECT_EQ(dst.getVal(5, 0), 0) << "the last column is never sampled";
+
+  Domain shifted;
+  ASSERT_EQ(shifted.set("latlon,41,-99,3,3,1,1"), 1);
+  ASSERT_EQ(ImageMath::remap(src, shifted, dst), 1);
+  EXPECT_EQ(dst.getWidth(), 3);
+  EXPECT_EQ(dst.getVal(0, 0), 4) << "(42, -100) is column 3, row 0 of the source";
+  EXPECT_EQ(dst.getVal(1, 1), 15);
+
+  Image wide = makeImage(6, 5, 32, 0);
+  wide.setDepth(24);
+  wide.setDomain(d);
+  ASSERT_EQ(ImageMath::remap(wide, shifted, dst), 1);
+  EXPECT_EQ(dst.getBytesLine(), 12);
+
+  Domain none;
+  EXPECT_EQ(ImageMath::remap(src, none, dst), 0);
+}
+
+TEST(ImageMathMerge, PositivePixelsOfTheSourceReplace) {
+  Domain big, small;
+  ASSERT_EQ(big.set("latlon,40,-100,7,7,1,1"), 1);
+  ASSERT_EQ(small.set("latlon,40,-100,3,3,1,1"), 1);
+  Image dst = makeImage(7, 7, 8, 2);
+  dst.setDomain(big);
+  for (int y = 0; y < 7; y++)
+    for (int x = 0; x < 7; x++) dst.setPixel(x, y, 1);
+  Image src = makeImage(3, 3, 8, 2);
+  src.setDomain(small);
+  src.setPixel(0, 0, 50);
+  src.setPixel(1, 1, 0);
+  ASSERT_EQ(ImageMath::merge(dst, src), 1);
+  EXPECT_EQ(dst.getVal(2, 2), 50);
+  EXPECT_EQ(dst.getVal(3, 3), 1) << "a source value of 0 leaves the pixel";
+  EXPECT_EQ(dst.getVal(0, 0), 1) << "outside the source";
+}
+
+TEST(ImageMathBlank, LatitudeLongitudeBoxAcrossTheDateline) {
+  // One row along latitude 45: longitudes 160 to 180, then -180 upward, then around 0.
+  Domain d;
+  ASSERT_EQ(d.set("latlon,45,0,361,3,1,1"), 1);
+  Image img = makeImage(361, 3, 8, 2);
+  img.setDomain(d);
+  auto lonAt = [](int lon) { return lon + 180; };
+  for (int x = 0; x < 361; x++)
+    for (int y = 0; y < 3; y++) img.setPixel(x, y, 9);
+  EarthPoint nw(50, 170), se(40, -170);
+  ASSERT_EQ(ImageMath::blank(img, nw, se), 1);
+  struct Case {
+    int lon;
+    int row;
+    int v;
+    const char* why;
+  };
+  const Case cases[] = {
+      {175, 1, 9, "east of the north-west corner"},
+      {-175, 1, 9, "west of the south-east corner"},
+      {10, 1, 0, "the far side of the globe"},
+      {0, 1, 0, "longitude 0 lies outside a box across 180"},
+      {169, 1, 0, "just west of the box"},
+      {-169, 1, 0, "just east of the box"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(img.getVal(lonAt(c.lon), c.row), c.v);
+  }
+
+  Domain tall;
+  ASSERT_EQ(tall.set("latlon,45,175,3,21,1,1"), 1);
+  Image col = makeImage(3, 21, 8, 2);
+  col.setDomain(tall);
+  for (int y = 0; y < 21; y++) col.setPixel(1, y, 9);
+  ImageMath::blank(col, nw, se);
+  EXPECT_EQ(col.getVal(1, 0), 0) << "latitude 55 is north of the box";
+  EXPECT_EQ(col.getVal(1, 10), 9);
+
+  EarthPoint w(50, -10), e(40, 10);
+  Image plain = makeImage(361, 3, 8, 2);
+  plain.setDomain(d);
+  for (int x = 0; x < 361; x++) plain.setPixel(x, 1, 9);
+  ImageMath::blank(plain, w, e);
+  EXPECT_EQ(plain.getVal(lonAt(0), 1), 9);
+  EXPECT_EQ(plain.getVal(lonAt(11), 1), 0);
+  EXPECT_EQ(plain.getVal(lonAt(-11), 1), 0);
+}
+
+TEST(ImageMathBlank, ByAngularDistanceFromTheReferencePoint) {
+  Domain d;
+  ASSERT_EQ(d.set("latlon,0,0,41,3,1,1"), 1);
+  Image img = makeImage(41, 3, 8, 2);
+  img.setDomain(d);
+  for (int x = 0; x < 41; x++) img.setPixel(x, 1, 9);
+  ASSERT_EQ(ImageMath::blank(img, 10.5f), 1);
+  EXPECT_EQ(img.getVal(20, 1), 9) << "the reference point";
+  EXPECT_EQ(img.getVal(30, 1), 9) << "10 degrees east";
+  EXPECT_EQ(img.getVal(31, 1), 0) << "11 degrees east";
+  EXPECT_EQ(img.getVal(9, 1), 0) << "11 degrees west";
+}
