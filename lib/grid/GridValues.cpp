@@ -1,0 +1,257 @@
+// The grid record: value arrays, sampling between grid points, statistics and printing.
+#include <cmath>
+#include <cstdio>
+
+#include "base/Range.h"
+#include "base/String.h"
+#include "base/Zol.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "geo/Point.h"
+#include "grid/Grid.h"
+
+namespace ZOL {
+
+namespace {
+constexpr float kMiss = float(Const::MISS);
+}
+
+bool Grid::isSizeAllowed(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxCells && h <= kMaxCells && w * h <= kMaxCells;
+}
+
+int64_t Grid::cellIndex(int x, int y, int w, int h) {
+  if (x < 0 || y < 0 || x >= w || y >= h) return -1;
+  return int64_t(x) + int64_t(y) * w;
+}
+
+int64_t Grid::getDataSize() const { return data ? int64_t(data_nx) * data_ny : 0; }
+
+int Grid::allocData() {
+  if (!isSizeAllowed(nx, ny)) {
+    if (int64_t(nx) > 0 && int64_t(ny) > 0)
+      Zol::outError("Grid: size %d x %d is beyond the largest grid\n", nx, ny);
+    return 0;
+  }
+  int64_t n = int64_t(nx) * ny;
+  float* p = allocCells(n);
+  if (!p) return 0;
+  for (int64_t i = 0; i < n; i++) p[i] = kMiss;
+  delete[] data;
+  data = p;
+  data_nx = nx;
+  data_ny = ny;
+  return 1;
+}
+
+int Grid::allocLocate() {
+  if (nx <= 1 || ny <= 1 || !isSizeAllowed(nx, ny)) return 0;
+  int64_t n = int64_t(nx) * ny;
+  float* px = allocCells(n);
+  float* py = px ? allocCells(n) : nullptr;
+  if (!px || !py) {
+    delete[] px;
+    return 0;
+  }
+  // Filled with the missing value rather than left unset, so a cell never read back garbage.
+  for (int64_t i = 0; i < n; i++) px[i] = py[i] = kMiss;
+  delete[] xloc;
+  delete[] yloc;
+  xloc = px;
+  yloc = py;
+  loc_nx = nx;
+  loc_ny = ny;
+  return 1;
+}
+
+int Grid::setValue(int x, int y, float v) {
+  if (!data) return 0;
+  int64_t i = cellIndex(x, y, data_nx, data_ny);
+  if (i < 0) return 0;
+  data[i] = v;
+  return 1;
+}
+
+float Grid::getValue(int x, int y) const {
+  if (!data) return kMiss;
+  if (data_nx == 1 && data_ny == 1) return data[0];
+  int64_t i = cellIndex(x, y, data_nx, data_ny);
+  return i < 0 ? kMiss : data[i];
+}
+
+// Bilinear between the four cells around the point, in single precision and in this order of terms;
+// any missing corner makes the point missing. The last column and the last row have no neighbour
+// beyond them and interpolate along the other direction only; their shared corner answers the cell.
+float Grid::getValue(const GridPoint& g) const {
+  if (!data) return kMiss;
+  float gx = g.gx;
+  float gy = g.gy;
+  if (!std::isfinite(gx) || !std::isfinite(gy)) return kMiss;
+  if (gx < 0 || gy < 0 || gx > float(data_nx - 1) || gy > float(data_ny - 1)) return kMiss;
+  int ix = int(gx);
+  int iy = int(gy);
+  float fx = gx - float(ix);
+  float fy = gy - float(iy);
+  bool lastCol = ix == data_nx - 1;
+  bool lastRow = iy == data_ny - 1;
+  int64_t row = int64_t(iy) * data_nx;
+  float a = data[row + ix];
+  if (lastCol && lastRow) return a;
+  if (lastCol) {
+    float c = data[row + data_nx + ix];
+    if (a == kMiss || c == kMiss) return kMiss;
+    return (1 - fy) * a + fy * c;
+  }
+  float b = data[row + ix + 1];
+  if (lastRow) {
+    if (a == kMiss || b == kMiss) return kMiss;
+    return (1 - fx) * a + fx * b;
+  }
+  float c = data[row + data_nx + ix];
+  float d = data[row + data_nx + ix + 1];
+  if (a == kMiss || b == kMiss || c == kMiss || d == kMiss) return kMiss;
+  return a * (1 - fx) * (1 - fy) + b * fx * (1 - fy) + c * (1 - fx) * fy + d * fx * fy;
+}
+
+float Grid::getValue(EarthPoint& e) const {
+  GridPoint g;
+  domain.tran(e, g);
+  return getValue(g);
+}
+
+float Grid::getValue(const Point& p) const {
+  GridPoint g;
+  domain.tran(p, g);
+  return getValue(g);
+}
+
+int Grid::setLocate(int x, int y, const Point& p) {
+  if (!xloc || !yloc) return 0;
+  int64_t i = cellIndex(x, y, loc_nx, loc_ny);
+  if (i < 0) return 0;
+  xloc[i] = p.x;
+  yloc[i] = p.y;
+  return 1;
+}
+
+int Grid::getLocate(int x, int y, Point& p) const {
+  if (!xloc || !yloc) return 0;
+  int64_t i = cellIndex(x, y, loc_nx, loc_ny);
+  if (i < 0) return 0;
+  p.x = xloc[i];
+  p.y = yloc[i];
+  return 1;
+}
+
+Point Grid::getLocate(int x, int y) const {
+  Point p;
+  p.x = p.y = p.z = kMiss;
+  getLocate(x, y, p);
+  return p;
+}
+
+// ---- statistics: cells row by row, missing cells left out
+
+float Grid::getAverage() const {
+  if (!data || ny <= 0) return kMiss;
+  int64_t n = getDataSize();
+  float sum = 0;
+  int64_t count = 0;
+  for (int64_t i = 0; i < n; i++) {
+    if (data[i] == kMiss) continue;
+    sum += data[i];
+    count++;
+  }
+  if (count == 0) return kMiss;
+  return sum / float(count);
+}
+
+int Grid::getRange(float& min, float& max) const {
+  min = max = kMiss;
+  if (!data) return 0;
+  int64_t n = getDataSize();
+  bool first = true;
+  for (int64_t i = 0; i < n; i++) {
+    float v = data[i];
+    if (v == kMiss) continue;
+    if (first) {
+      min = max = v;
+      first = false;
+    } else if (v > max) {
+      max = v;
+    } else if (v < min) {
+      min = v;
+    }
+  }
+  return 1;
+}
+
+int Grid::getRange(Range& r) const { return getRange(r.min, r.max); }
+
+int Grid::scale(float f) {
+  if (!data) return 0;
+  int64_t n = getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] != kMiss) data[i] *= f;
+  return 1;
+}
+
+int Grid::offset(float f) {
+  if (!data) return 0;
+  int64_t n = getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] != kMiss) data[i] += f;
+  return 1;
+}
+
+// ---- printing
+
+int Grid::print() const {
+  String fore, level, units;
+  var.fore.toString(fore);
+  var.level.toString(level);
+  std::printf("Date: %s\n", datim);
+  std::printf("Info: %s\n", info);
+  std::printf("Time: %d %s ", var.fore.toCode(), fore.get());
+  std::printf("Level: %d %d %s ", var.level.toTypeCode(), var.level.toLevelCode(), level.get());
+  std::printf("Variable: %s [%s] ", var.var.abbr, var.var.units);
+  std::printf("Size: %d x %d\n", nx, ny);
+  std::printf("Domain: ");
+  domain.print();
+  return 1;
+}
+
+int Grid::printInfo() const {
+  String fore, level, abbr;
+  var.fore.toString(fore);
+  var.level.toString(level);
+  var.var.toAbbrCode(abbr);
+  std::printf("Model: %s ", gen_name);
+  std::printf("Grid: %d ", grid_type);
+  std::printf("Time: %d %s ", var.fore.toCode(), fore.get());
+  std::printf("Level: %d %d %s ", var.level.toTypeCode(), var.level.toLevelCode(), level.get());
+  std::printf("Variable: %d %s [%s]\n", var.var.toIndCode(), abbr.get(), var.var.units);
+  return 1;
+}
+
+int Grid::printStats() const {
+  float min, max;
+  getRange(min, max);
+  std::printf("Size: %d %d\n", nx, ny);
+  std::printf("Max: %f Min: %f Ave: %f\n", max, min, getAverage());
+  int64_t miss = 0;
+  int64_t n = getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] == kMiss) miss++;
+  if (miss > 0) std::printf("Miss: %lld\n", (long long)miss);
+  return 1;
+}
+
+int Grid::printData() const {
+  for (int y = 0; y < data_ny && data; y++)
+    for (int x = 0; x < data_nx; x++)
+      std::printf("[%d,%d] = %f\n", x, y, data[int64_t(y) * data_nx + x]);
+  return 1;
+}
+
+}  // namespace ZOL
