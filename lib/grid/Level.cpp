@@ -43,50 +43,49 @@ struct Named {
   int type;
   const char* label;
   const char* token;
-  bool read;  // decodeLev reads the word
 };
 
 // Levels without a value. The token is also the word decodeLev reads for the level, so that every
 // token written into a selector or a file name reads back as the same level.
 const Named kNamed[] = {
-    {"snd", Level::SND, "", "", true},
-    {"cld_bot", Level::CLD_BOT, "Cloud base", "cld_bot", true},
-    {"cld_top", Level::CLD_TOP, "Cloud top", "cld_top", true},
-    {"frz", Level::FRZ, "Frz level", "frz", true},
-    {"lcl", Level::LCL, "LCL", "lcl", true},
-    {"mwnd", Level::MWND, "Max wind", "mwnd", true},
-    {"trop", Level::TROP, "Tropopause", "trop", true},
-    {"top", Level::TOP, "Top", "top", true},
-    {"whole", Level::WHOLE, "Whole", "whole", true},
-    {"top_frz", Level::TOP_FRZ, "Top frz level", "top_frz", true},
-    {"gscld_bot", Level::GSCLD_BOT, "Grid scale cld bot", "gscld_bot", true},
-    {"gscld_top", Level::GSCLD_TOP, "Grid scale cld top", "gscld_top", true},
-    {"blcld_bot", Level::BLCLD_BOT, "Bound lyr cld bot", "blcld_bot", true},
-    {"blcld_top", Level::BLCLD_TOP, "Bound lyr cld top", "blcld_top", true},
-    {"blcld_lyr", Level::BLCLD_LYR, "Bound lyr cld lyr", "blcld_lyr", true},
-    {"lcld_bot", Level::LCLD_BOT, "Low cld bot lvl", "lcld_bot", true},
-    {"lcld_top", Level::LCLD_TOP, "Low cld top lvl", "lcld_top", true},
-    {"lcld_lyr", Level::LCLD_LYR, "Low cld lyr", "lcld_lyr", true},
-    {"cld_ceil", Level::CLD_CEIL, "Cld ceiling", "cld_ceil", true},
-    {"pbl", Level::PBL, "Plan bndry lyr", "pbl", true},
-    {"mcld_bot", Level::MCLD_BOT, "Mid cld bot lvl", "mcld_bot", true},
-    {"mcld_top", Level::MCLD_TOP, "Mid cld top lvl", "mcld_top", true},
-    {"mcld_lyr", Level::MCLD_LYR, "Mid cld lyr", "mcld_lyr", true},
-    {"hcld_bot", Level::HCLD_BOT, "High cld bot lvl", "hcld_bot", true},
-    {"hcld_top", Level::HCLD_TOP, "High cld top lvl", "hcld_top", true},
-    {"hcld_lyr", Level::HCLD_LYR, "High cld lyr", "hcld_lyr", true},
-    {"conv_bot", Level::CONV_BOT, "Conv cld bot lvl", "conv_bot", true},
-    {"conv_top", Level::CONV_TOP, "Conv cld top lvl", "conv_top", true},
-    {"conv_lyr", Level::CONV_LYR, "Conv cld lyr", "conv_lyr", true},
-    {"wbzero", Level::WBZERO, "Wet bulb zero lvl", "wbzero", true},
-    {"maxepot", Level::MAXEPOT, "Max eq pot temp lvl", "maxepot", true},
-    {"equilib", Level::EQUILIB, "Equilibrium lvl", "equilib", true},
-    {"sccld_bot", Level::SCCLD_BOT, "Shal conv cld bot lvl", "sccld_bot", true},
-    {"sccld_top", Level::SCCLD_TOP, "Shal conv cld top lvl", "sccld_top", true},
-    {"dccld_bot", Level::DCCLD_BOT, "Deep conv cld bot lvl", "dccld_bot", true},
-    {"dccld_top", Level::DCCLD_TOP, "Deep conv cld top lvl", "dccld_top", true},
-    {"sclw_bot", Level::SCLW_BOT, "Supercool liq wat bot", "sclw_bot", true},
-    {"sclw_top", Level::SCLW_TOP, "Supercool liq wat top", "sclw_top", true},
+    {"snd", Level::SND, "", ""},
+    {"cld_bot", Level::CLD_BOT, "Cloud base", "cld_bot"},
+    {"cld_top", Level::CLD_TOP, "Cloud top", "cld_top"},
+    {"frz", Level::FRZ, "Frz level", "frz"},
+    {"lcl", Level::LCL, "LCL", "lcl"},
+    {"mwnd", Level::MWND, "Max wind", "mwnd"},
+    {"trop", Level::TROP, "Tropopause", "trop"},
+    {"top", Level::TOP, "Top", "top"},
+    {"whole", Level::WHOLE, "Whole", "whole"},
+    {"top_frz", Level::TOP_FRZ, "Top frz level", "top_frz"},
+    {"gscld_bot", Level::GSCLD_BOT, "Grid scale cld bot", "gscld_bot"},
+    {"gscld_top", Level::GSCLD_TOP, "Grid scale cld top", "gscld_top"},
+    {"blcld_bot", Level::BLCLD_BOT, "Bound lyr cld bot", "blcld_bot"},
+    {"blcld_top", Level::BLCLD_TOP, "Bound lyr cld top", "blcld_top"},
+    {"blcld_lyr", Level::BLCLD_LYR, "Bound lyr cld lyr", "blcld_lyr"},
+    {"lcld_bot", Level::LCLD_BOT, "Low cld bot lvl", "lcld_bot"},
+    {"lcld_top", Level::LCLD_TOP, "Low cld top lvl", "lcld_top"},
+    {"lcld_lyr", Level::LCLD_LYR, "Low cld lyr", "lcld_lyr"},
+    {"cld_ceil", Level::CLD_CEIL, "Cld ceiling", "cld_ceil"},
+    {"pbl", Level::PBL, "Plan bndry lyr", "pbl"},
+    {"mcld_bot", Level::MCLD_BOT, "Mid cld bot lvl", "mcld_bot"},
+    {"mcld_top", Level::MCLD_TOP, "Mid cld top lvl", "mcld_top"},
+    {"mcld_lyr", Level::MCLD_LYR, "Mid cld lyr", "mcld_lyr"},
+    {"hcld_bot", Level::HCLD_BOT, "High cld bot lvl", "hcld_bot"},
+    {"hcld_top", Level::HCLD_TOP, "High cld top lvl", "hcld_top"},
+    {"hcld_lyr", Level::HCLD_LYR, "High cld lyr", "hcld_lyr"},
+    {"conv_bot", Level::CONV_BOT, "Conv cld bot lvl", "conv_bot"},
+    {"conv_top", Level::CONV_TOP, "Conv cld top lvl", "conv_top"},
+    {"conv_lyr", Level::CONV_LYR, "Conv cld lyr", "conv_lyr"},
+    {"wbzero", Level::WBZERO, "Wet bulb zero lvl", "wbzero"},
+    {"maxepot", Level::MAXEPOT, "Max eq pot temp lvl", "maxepot"},
+    {"equilib", Level::EQUILIB, "Equilibrium lvl", "equilib"},
+    {"sccld_bot", Level::SCCLD_BOT, "Shal conv cld bot lvl", "sccld_bot"},
+    {"sccld_top", Level::SCCLD_TOP, "Shal conv cld top lvl", "sccld_top"},
+    {"dccld_bot", Level::DCCLD_BOT, "Deep conv cld bot lvl", "dccld_bot"},
+    {"dccld_top", Level::DCCLD_TOP, "Deep conv cld top lvl", "dccld_top"},
+    {"sclw_bot", Level::SCLW_BOT, "Supercool liq wat bot", "sclw_bot"},
+    {"sclw_top", Level::SCLW_TOP, "Supercool liq wat top", "sclw_top"},
 };
 
 const Named* namedByType(int type) {
@@ -316,7 +315,7 @@ int Level::decodeLev(const char* text, Lev& out) {
       return 3;
     }
   for (const Named& n : kNamed)
-    if (n.read && n.type != SND && StrLib::iequal(text, n.word)) {
+    if (n.type != SND && StrLib::iequal(text, n.word)) {
       out.type = n.type;
       out.lev = 0;
       return 3;
