@@ -66,16 +66,9 @@ for t in "${targets[@]}"; do
   esac
   dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
-  # Plain GINI and Skyfold headers may name up to 2^28 pixels, which a short file fills with its last
-  # octet: under the sanitizers such an input can pass 5 s. Fork mode records those timeouts in
-  # artifacts/ and goes on; crashes and sanitizer reports still stop the target.
-  mode=()
-  case $t in
-    gini | skyfold) mode=(-fork=1 -ignore_crashes=0 -ignore_timeouts=1 -ignore_ooms=0) ;;
-  esac
   log=$build/$t.log
   echo "=== $t: ${seconds}s"
-  "$exe" "${dict[@]}" "${mode[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
+  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1
   rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

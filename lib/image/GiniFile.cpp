@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Zol.h"
+#include "image/PlainRaster.h"
 
 namespace ZOL {
 
@@ -140,6 +141,9 @@ int GiniFile::readHeader(Image& image) {
 int GiniFile::readData(Image& image) {
   if (!opened) return 0;
   if (type != 1 && !fitsCompressed(image)) return 0;
+  if (type == 1 && !PlainRaster::fits("GiniFile::readData", file.bytesLeft(),
+                                      int64_t(image.getWidth()) * image.getHeight()))
+    return 0;
   if (!image.allocData() || !image.validData()) return 0;
   return type == 1 ? readPlain(image) : readCompressed(image);
 }

@@ -11,6 +11,7 @@
 #include "geo/Domain.h"
 #include "image/Image.h"
 #include "image/JpegDecoder.h"
+#include "image/PlainRaster.h"
 
 namespace ZOL {
 
@@ -299,12 +300,17 @@ int LritFile::read(Image& image) {
     Zol::outWarning("LritFile: image size %d x %d cannot be read\n", ncol, nrow);
     return 0;
   }
-  if (!image.allocData()) return 0;
   // The data begin where the primary header says, whatever the records in between held.
   if (file.seek(hdr_len, SEEK_SET) != 0) {
     Zol::outWarning("LritFile: image data missing\n");
     return 0;
   }
+  // Raw pixels are one or two octets each: the file bounds the image its header may name.
+  int octets = bits_pixel == 16 ? 2 : 1;
+  if (compress == kNoCompression &&
+      !PlainRaster::fits("LritFile", file.bytesLeft(), int64_t(ncol) * int64_t(nrow) * octets))
+    return 0;
+  if (!image.allocData()) return 0;
   switch (compress) {
     case kNoCompression: return readRaw(image);
     case kJpeg: return readJpeg(image);

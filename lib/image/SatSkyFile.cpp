@@ -9,6 +9,7 @@
 #include "geo/DomainTool.h"
 #include "geo/DomainVal.h"
 #include "image/Image.h"
+#include "image/PlainRaster.h"
 #include "image/SatTool.h"
 
 namespace ZOL {
@@ -193,9 +194,14 @@ int SatSkyFile::readData(Image& image) {
   if (!opened) return 0;
   int64_t h = file.tell();
   if (h < 0) h = 0;
-  if (!image.allocData() || !image.validData()) return 0;
   int width = image.getWidth();
   int height = image.getHeight();
+  // The header stands in the first pixels of row 0; every other pixel is an octet of the file.
+  if (width > 0 && height > 0 &&
+      !PlainRaster::fits("SatSkyFile::read", file.bytesLeft(),
+                         int64_t(width) * height - (h < width ? h : int64_t(width))))
+    return 0;
+  if (!image.allocData() || !image.validData()) return 0;
   int last = 0;  // the last octet read fills what a short file lacks
   bool shortData = false;
   for (int y = 0; y < height; y++) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -450,18 +454,99 @@ TEST(GiniFile, InvalidImageParametersAreRefused) {
 }
 
 TEST(GiniFile, TruncatedPlainFileKeepsItsRowsButFails) {
+  struct Case {
+    size_t kept;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {20, "ends after 2 of 4 rows", "two rows and a half"},
+      {16, "ends after 2 of 4 rows", "cut at a row boundary: the last byte of the row before"},
+      {24, "ends after 3 of 4 rows", "one row short"},
+  };
   ZOLTest::TempDir dir;
-  Pdb pdb;  // 8 x 4
-  std::string px = pixelsFor(8, 4).substr(0, 12);  // one row and a half
-  GiniFile gini(plainFile(dir, pdb, "", &px).c_str(), 1);
-  Image img;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(gini.read(img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("ends after 1 of 4 rows"), std::string::npos);
-  std::string got = pixelsOf(img);
-  ASSERT_EQ(got.size(), 32u);
-  EXPECT_EQ(got.substr(0, 12), px);
-  EXPECT_EQ(got.substr(12), std::string(20, px[11])) << "the rest repeats the last byte read";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Pdb pdb;  // 8 x 4
+    std::string px = pixelsFor(8, 4).substr(0, c.kept);
+    GiniFile gini(plainFile(dir, pdb, "", &px).c_str(), 1);
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gini.read(img), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.warning), std::string::npos);
+    std::string got = pixelsOf(img);
+    ASSERT_EQ(got.size(), 32u);
+    EXPECT_EQ(got.substr(0, c.kept), px);
+    EXPECT_EQ(got.substr(c.kept), std::string(32 - c.kept, px[c.kept - 1])) << "the rest repeats the last byte read";
+  }
+}
+
+// A plain file holds its pixels one octet each after the block: a header that names more than twice
+// what the file holds is refused before the pixels are allocated, with both numbers.
+TEST(GiniFile, PlainFileHoldingFewerThanHalfItsPixelsIsRefused) {
+  struct Case {
+    int nx, ny;
+    size_t octets;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {8, 4, 15, "GiniFile::readData: the file holds 15 octets of pixels where its header names 32\n", "15 of 32"},
+      {8, 4, 16, "GiniFile::readData: the file ends after 2 of 4 rows\n", "16 of 32: half is kept"},
+      {16384, 16384, 64, "GiniFile::readData: the file holds 64 octets of pixels where its header names 268435456\n",
+       "2^28 pixels named by a file of 576 octets"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string px(c.octets, '\x33');
+    GiniFile gini(plainFile(dir, Pdb().size(c.nx, c.ny), "", &px).c_str(), 1);
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gini.read(img), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_EQ(img.getData() != nullptr, std::string(c.warning).find("holds") == std::string::npos)
+        << "pixels are allocated only for a file that holds half of them";
+  }
+}
+
+// The same refusal seen from outside: a child process reading the tiny file that names 16384 x 16384
+// pixels never grows by the quarter gigabyte those pixels would take.
+TEST(GiniFile, ARefusedPlainFileTakesNoMemory) {
+  ZOLTest::TempDir dir;
+  std::string px(64, '\x33');
+  std::string path = plainFile(dir, Pdb().size(16384, 16384), "", &px);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    struct rusage before, after;
+    getrusage(RUSAGE_SELF, &before);
+    GiniFile gini(path.c_str(), 1);
+    Image img;
+    int answer = gini.read(img);
+    getrusage(RUSAGE_SELF, &after);
+    long grown = after.ru_maxrss - before.ru_maxrss;  // kilobytes
+    char line[64];
+    int n = snprintf(line, sizeof line, "%d %ld\n", answer, grown);
+    if (write(fds[1], line, size_t(n)) != n) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  char line[64] = "";
+  ssize_t n = read(fds[0], line, sizeof line - 1);
+  close(fds[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_GT(n, 0);
+  int answer = -1;
+  long grown = -1;
+  ASSERT_EQ(sscanf(line, "%d %ld", &answer, &grown), 2);
+  EXPECT_EQ(answer, 0);
+  EXPECT_LT(grown, 64 * 1024) << "peak memory grew by " << grown << " kB";
 }
 
 // One complete zlib stream of the bytes, as the compressed form holds the block and the rows.

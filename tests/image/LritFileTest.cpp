@@ -313,12 +313,41 @@ TEST(LritFile, FilesThatAreNotWholeSegmentsAnswerZero) {
 
 TEST(LritFile, AShortDataPartRepeatsTheLastValueAndAnswersZero) {
   Reader r;
-  std::string data = ramp(6, 3).substr(0, 8);
+  std::string data = ramp(6, 3).substr(0, 10);  // more than half of the 18 pixels
   ASSERT_EQ(r.read(segment(structure(8, 6, 3, 0), data)), 0);
   std::string got = rowsOf(r.img);
   ASSERT_EQ(got.size(), 18u);
-  EXPECT_EQ(got.substr(0, 8), data);
-  EXPECT_EQ(got.substr(8), std::string(10, data.back()));
+  EXPECT_EQ(got.substr(0, 10), data);
+  EXPECT_EQ(got.substr(10), std::string(8, data.back()));
+}
+
+// Raw pixels are one octet each (two at 16 bits): a header that names more than twice the octets
+// after the header is refused before the image is allocated, with both numbers; from half of them
+// on, the partial image is kept.
+TEST(LritFile, RawDataOfFewerThanHalfTheNamedOctetsAreRefused) {
+  struct Case {
+    int bits, cols, rows;
+    size_t octets;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {8, 6, 3, 8, "LritFile: the file holds 8 octets of pixels where its header names 18\n", "8 of 18"},
+      {8, 6, 3, 9, "LritFile: image data end early\n", "9 of 18: half is kept"},
+      {16, 6, 3, 17, "LritFile: the file holds 17 octets of pixels where its header names 36\n", "17 of 36"},
+      {16, 6, 3, 18, "LritFile: image data end early\n", "18 of 36: half is kept"},
+      {8, 65535, 4096, 100, "LritFile: the file holds 100 octets of pixels where its header names 268431360\n",
+       "2^28 pixels named by a small file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.read(segment(structure(c.bits, c.cols, c.rows, 0), std::string(c.octets, '\x40'))), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_EQ(r.img.getData() != nullptr, std::string(c.warning).find("holds") == std::string::npos)
+        << "pixels are allocated only for a file that holds half of them";
+  }
 }
 
 // ---- JPEG data.

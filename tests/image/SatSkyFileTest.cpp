@@ -191,15 +191,44 @@ TEST(SatSkyFile, TheGridDomainResourceStandsInForTheCallersDomain) {
 
 TEST(SatSkyFile, AShortRasterRepeatsTheLastOctetAndAnswersZero) {
   Reader r;
-  // The 10 header octets cover row 0 (8 pixels); 6 of the other 24 pixels are in the file.
-  std::string bytes = "x8 y4 end " + std::string("ABCDEF");
+  // The 10 header octets cover row 0 (8 pixels); 14 of the other 24 pixels are in the file, more
+  // than half of them.
+  std::string bytes = "x8 y4 end " + std::string("ABCDEFGHIJKLMN");
   ASSERT_TRUE(r.open(bytes));
   EXPECT_EQ(r.sky.read(r.img), 0);
   std::string got = rowsOf(r.img);
   ASSERT_EQ(got.size(), 32u);
   EXPECT_EQ(got.substr(0, 8), std::string(8, '\0'));
-  EXPECT_EQ(got.substr(8, 6), "ABCDEF");
-  EXPECT_EQ(got.substr(14), std::string(18, 'F'));
+  EXPECT_EQ(got.substr(8, 14), "ABCDEFGHIJKLMN");
+  EXPECT_EQ(got.substr(22), std::string(10, 'N'));
+}
+
+// A header that names more than twice the pixels the file holds is refused before the image is
+// allocated, with both numbers; from half of them on, the partial image is kept.
+TEST(SatSkyFile, AFileHoldingFewerThanHalfItsPixelsIsRefused) {
+  struct Case {
+    std::string bytes;
+    int answer;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"x8 y4 end " + std::string(11, 'A'), 0, "SatSkyFile::read: the file holds 11 octets of pixels where its header "
+                                                "names 24\n", "11 of 24"},
+      {"x8 y4 end " + std::string(12, 'A'), 0, "SatSkyFile::read: image data end early\n", "12 of 24: half is kept"},
+      {"x2 y85555555 end ", 0, "SatSkyFile::read: the file holds 0 octets of pixels where its header names "
+                               "171111108\n", "171 million pixels named by a 17-octet file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    ASSERT_TRUE(r.open(c.bytes));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.sky.read(r.img), c.answer);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_EQ(r.img.getData() != nullptr, std::string(c.warning).find("holds") == std::string::npos)
+        << "pixels are allocated only for a file that holds half of them";
+  }
 }
 
 TEST(SatSkyFile, ReadingNeedsAnOpenFile) {
