@@ -1,0 +1,344 @@
+#include "grid/GridMath.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "base/Calc.h"
+#include "base/StrLib.h"
+#include "base/String.h"
+#include "base/Zol.h"
+#include "geo/Domain.h"
+#include "geo/DomainVal.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "geo/Point.h"
+#include "grid/Grid.h"
+#include "grid/Unit.h"
+#include "grid/VarSpec.h"
+
+namespace ZOL {
+
+namespace {
+
+constexpr float kMiss = Zol::MISS;
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether two domains place every grid cell at the same earth position, bit for bit: the record
+// and the plane extent derived from it (the grid transforms start from the extent's corner).
+bool sameDomain(const Domain& a, const Domain& b) {
+  if (a.proj != b.proj || a.nx != b.nx || a.ny != b.ny || a.ellipse != b.ellipse) return false;
+  const float fa[] = {a.plat, a.plon, a.clat, a.clon, a.dx, a.dy, a.limits.xmin, a.limits.ymin, a.limits.xmax,
+                      a.limits.ymax};
+  const float fb[] = {b.plat, b.plon, b.clat, b.clon, b.dx, b.dy, b.limits.xmin, b.limits.ymin, b.limits.xmax,
+                      b.limits.ymax};
+  for (size_t i = 0; i < sizeof fa / sizeof fa[0]; i++)
+    if (!sameBits(fa[i], fb[i])) return false;
+  for (int i = 0; i < DomainVal::kParams; i++)
+    if (!sameBits(a.param[i], b.param[i])) return false;
+  return true;
+}
+
+// The source grid position of every cell of the last target domain remapped from the last source
+// domain. Every field remapped between the same two domains (frostzone remaps six onto one) then
+// costs the bilinear reads alone. The positions are exactly those the per-cell transforms give, so
+// each cell's value is the same with or without them.
+class RemapPositions {
+public:
+  RemapPositions() : pos(nullptr), cells(0) {}
+  ~RemapPositions() { delete[] pos; }
+  RemapPositions(const RemapPositions&) = delete;
+  RemapPositions& operator=(const RemapPositions&) = delete;
+
+  // The positions for out's cells in in's grid; null when they cannot be kept (no memory), and the
+  // caller then transforms cell by cell.
+  const GridPoint* get(const Grid& out, const Grid& in) {
+    const Domain& target = out.getDomainRef();
+    const Domain& source = in.getDomainRef();
+    int64_t n = int64_t(out.getDataNx()) * out.getDataNy();
+    if (pos && n == cells && sameDomain(target, dst) && sameDomain(source, src)) return pos;
+    release();
+    pos = new (std::nothrow) GridPoint[n];
+    if (!pos) return nullptr;
+    cells = n;
+    int nx = out.getDataNx();
+    int ny = out.getDataNy();
+    for (int y = 0; y < ny; y++) {
+      for (int x = 0; x < nx; x++) pos[int64_t(y) * nx + x] = position(out, in, x, y);
+    }
+    dst = target;
+    src = source;
+    return pos;
+  }
+
+  // The position in in's grid of the earth point at column x, row y of out.
+  static GridPoint position(const Grid& out, const Grid& in, int x, int y) {
+    EarthPoint e;
+    out.tran(GridPoint(float(x), float(y)), e);
+    GridPoint g;
+    in.tran(e, g);
+    return g;
+  }
+
+private:
+  void release() {
+    delete[] pos;
+    pos = nullptr;
+    cells = 0;
+  }
+  Domain dst;
+  Domain src;
+  GridPoint* pos;
+  int64_t cells;
+};
+
+RemapPositions remapPositions;
+
+// Speed and direction of the components at a cell; false when either is missing.
+bool windAt(const Grid& u, const Grid& v, int x, int y, float& dir, float& spd) {
+  float uu = u.getValue(x, y);
+  float vv = v.getValue(x, y);
+  if (uu == kMiss || vv == kMiss) return false;
+  dir = Calc::windDir(uu, vv);
+  spd = Calc::windSpd(uu, vv);
+  return true;
+}
+
+void setWind(Grid& u, Grid& v, int x, int y, float dir, float spd) {
+  u.setValue(x, y, Calc::windU(dir, spd));
+  v.setValue(x, y, Calc::windV(dir, spd));
+}
+
+}  // namespace
+
+int GridMath::units(Grid& g, const char* to) {
+  if (!StrLib::valid(to)) return 0;
+  // The grid's units text is rewritten below: convert from a copy.
+  String from;
+  from.set(g.getUnits());
+  if (Unit::equal(from.get(), to)) return 0;
+  Unit unit;
+  if (!unit.valid(from.get(), to)) return 0;
+  float* data = g.getData();
+  int64_t n = g.getDataSize();
+  for (int64_t i = 0; i < n; i++) data[i] = unit.convert(data[i], from.get(), to);
+  g.setUnits(to);
+  return 1;
+}
+
+int GridMath::remap(Grid& out, Domain& d, Grid& in) {
+  // out is rebuilt before in is read: a grid remapped onto itself is read from a copy.
+  if (&out == &in) {
+    Grid source(in);
+    return remap(out, d, source);
+  }
+  Grid::copyInfo(out, in);
+  bool toDomain = d.getProj() != Zol::MISS;
+  if (toDomain) out.setDomain(d);
+  if (!out.allocData()) return 0;
+  if (!in.isData()) return 0;
+  float* data = out.getData();
+  int nx = out.getDataNx();
+  int ny = out.getDataNy();
+  if (!toDomain) {
+    for (int y = 0; y < ny; y++)
+      for (int x = 0; x < nx; x++) data[int64_t(y) * nx + x] = in.getValue(x, y);
+    return 1;
+  }
+  const GridPoint* pos = remapPositions.get(out, in);
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      int64_t k = int64_t(y) * nx + x;
+      data[k] = in.getValue(pos ? pos[k] : RemapPositions::position(out, in, x, y));
+    }
+  }
+  return 1;
+}
+
+int GridMath::adjustDir(Grid& u, Grid& v, Domain& d, int mode) {
+  if (!isDomainEqual(u, v)) return 0;
+  if (mode == 0 && isDomainEqual(u, d)) return 0;
+  const Domain& own = u.getDomainRef();
+  int nx = u.getNx();
+  int ny = u.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float dir, spd;
+      if (!windAt(u, v, x, y, dir, spd)) continue;
+      GridPoint cell{float(x), float(y)};
+      // Grid-relative components are first turned to north, then to the target grid.
+      if (mode != 1) {
+        Point p;
+        own.tran(cell, p);
+        dir = own.unadjustDir(dir, p);
+      }
+      EarthPoint e;
+      u.tran(cell, e);
+      Point q;
+      d.tran(e, q);
+      dir = d.adjustDir(dir, q);
+      setWind(u, v, x, y, dir, spd);
+    }
+  }
+  return 1;
+}
+
+int GridMath::adjustUV(Grid& u, Grid& v) {
+  if (!u.isData() || !v.isData() || !isDomainEqual(u, v)) return 0;
+  const Domain& own = u.getDomainRef();
+  int nx = u.getNx();
+  int ny = u.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float dir, spd;
+      if (!windAt(u, v, x, y, dir, spd)) continue;
+      Point p;
+      own.tran(GridPoint(float(x), float(y)), p);
+      setWind(u, v, x, y, own.adjustDir(dir, p), spd);
+    }
+  }
+  return 1;
+}
+
+bool GridMath::isProjEqual(Grid& g, Domain& d) { return DomainVal::compareProj(g.getDomainVal(), d.get()); }
+
+bool GridMath::isProjEqual(Grid& g, Grid& h) {
+  return DomainVal::compareProj(g.getDomainVal(), h.getDomainVal());
+}
+
+bool GridMath::isDomainEqual(Grid& g, Domain& d) { return DomainVal::compare(g.getDomainVal(), d.get()); }
+
+bool GridMath::isDomainEqual(Grid& g, Grid& h) {
+  return DomainVal::compare(g.getDomainVal(), h.getDomainVal());
+}
+
+int GridMath::resetMiss(Grid& g, float v) {
+  float* data = g.getData();
+  int64_t n = g.getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] == kMiss) data[i] = v;
+  return 1;
+}
+
+int GridMath::scale(Grid& g, float f) {
+  if (!g.isData()) return 0;
+  float* data = g.getData();
+  int64_t n = g.getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] != kMiss) data[i] *= f;
+  return 1;
+}
+
+int GridMath::offset(Grid& g, float f) {
+  if (!g.isData()) return 0;
+  float* data = g.getData();
+  int64_t n = g.getDataSize();
+  for (int64_t i = 0; i < n; i++)
+    if (data[i] != kMiss) data[i] += f;
+  return 1;
+}
+
+int GridMath::cutoff(Grid& out, const char* mode, float limit, float value, Grid& in) {
+  if (&out == &in) {
+    Grid source(in);
+    return cutoff(out, mode, limit, value, source);
+  }
+  Grid::copyInfo(out, in);
+  out.allocData();
+  bool lower = StrLib::equal(mode, "lower");
+  bool higher = StrLib::equal(mode, "higher");
+  if (!lower && !higher) return 0;
+  int nx = out.getNx();
+  int ny = out.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float v = in.getValue(x, y);
+      if (v != kMiss && ((lower && v < limit) || (higher && v > limit))) v = value;
+      out.setValue(x, y, v);
+    }
+  }
+  return 1;
+}
+
+int GridMath::interp(Grid& out, Grid& a, float f, Grid& b) {
+  if (!a.isData() || !b.isData() || !isDomainEqual(a, b)) return 0;
+  if (&out == &a || &out == &b) {
+    Grid first(a);
+    Grid second(b);
+    return interp(out, first, f, second);
+  }
+  Grid::copyInfo(out, a.isValue() ? b : a);
+  if (!out.allocData()) return 0;
+  int nx = out.getNx();
+  int ny = out.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float va = a.getValue(x, y);
+      float vb = b.getValue(x, y);
+      if (va != kMiss && vb != kMiss) out.setValue(x, y, (vb - va) * f + va);
+    }
+  }
+  return 1;
+}
+
+int GridMath::locatePoint(Grid& out, Grid& in, const char* what) {
+  Grid::copyInfo(out, in);
+  out.allocData();
+  enum { None, Lat, Lon, ProjX, ProjY } kind = None;
+  if (StrLib::equal(what, "lat")) {
+    kind = Lat;
+    out.setInfo("Latitude (deg)");
+    out.setUnits("deg");
+  } else if (StrLib::equal(what, "lon")) {
+    kind = Lon;
+    out.setInfo("Longitude (deg)");
+    out.setUnits("deg");
+  } else if (StrLib::equal(what, "projx")) {
+    kind = ProjX;
+    out.setInfo("Projection X");
+  } else if (StrLib::equal(what, "projy")) {
+    kind = ProjY;
+    out.setInfo("Projection Y");
+  }
+  if (kind == None) return 1;
+  int nx = out.getNx();
+  int ny = out.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      GridPoint cell{float(x), float(y)};
+      float v = kMiss;
+      if (kind == Lat || kind == Lon) {
+        EarthPoint e;
+        in.tran(cell, e);
+        if (kind == Lat) {
+          v = e.lat;
+        } else {
+          v = e.lon;
+          if (v != kMiss && v < -180) v += 360;
+          if (v != kMiss && v > 180) v -= 360;
+        }
+      } else {
+        Point p;
+        in.tran(cell, p);
+        v = kind == ProjX ? p.x : p.y;
+      }
+      out.setValue(x, y, v);
+    }
+  }
+  return 1;
+}
+
+bool GridMath::checkVar(Grid& g, const char* abbr) { return StrLib::equal(g.getVarSpecRef().var.abbr, abbr); }
+
+int GridMath::setInfo(Grid& g, const char* name, const char* units) {
+  VarSpec spec = g.getVarSpec();
+  spec.setVar(name, units);
+  g.setVar(spec);
+  String label;
+  spec.toInfoLabel(label);
+  g.setInfo(label.get());
+  return 1;
+}
+
+}  // namespace ZOL
