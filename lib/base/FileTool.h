@@ -5,7 +5,6 @@
 
 namespace ZOL {
 
-class File;
 class String;
 
 // Every path argument has '~' expanded first. In a ':'-separated directory list an empty element
@@ -33,18 +32,6 @@ public:
   static bool checkPath(const char* list, const char* name);
   // The first element that is a directory receives the name; answers whether out exists already.
   static bool addOutPath(const char* list, const char* name, String& out);
-
-  // Output files of the writers. A regular file is written under a temporary name in its own
-  // directory and takes its final name only after every byte and the close succeeded, so a failed
-  // write never leaves a truncated file under the final name nor destroys the previous one. Pipes,
-  // the standard streams, devices and FIFOs are written directly (tempName stays empty). A link keeps
-  // pointing where it did: the file it names is the one replaced.
-  static int openOutput(File& file, const char* name, String& tempName);
-  // Closes the file; the temporary file takes its final name when the close succeeded and is removed
-  // otherwise. 1 when the output is complete under its final name.
-  static int commitOutput(File& file, String& tempName);
-  // Closes the file and removes the temporary file: the previous file under the final name stays.
-  static int discardOutput(File& file, String& tempName);
 
   // A file name found inside a data file, as a path beside that data file. Refused with a warning:
   // pipes, the standard streams, names starting with '~' or '/', and names with a ".." component.

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "base/Const.h"
+#include "base/Limits.h"
 #include "base/String.h"
 #include "geo/Points.h"
 
@@ -31,7 +32,7 @@ constexpr int kNamePartSize = 112;  // 111 characters
 constexpr int kProjNameSize = 40;   // 39 characters
 
 // Largest grid a domain can be scaled to (the cap on allocations of grids and images).
-constexpr double kMaxCells = double(1 << 28);
+constexpr double kMaxCells = double(Limits::kMaxCells);
 
 }  // namespace
 

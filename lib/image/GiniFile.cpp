@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/Limits.h"
 #include "base/Zol.h"
 #include "image/PlainRaster.h"
 
@@ -148,16 +149,14 @@ int GiniFile::readData(Image& image) {
   return type == 1 ? readPlain(image) : readCompressed(image);
 }
 
-// Deflate packs at most 1032 bytes into one, so the rest of a compressed file bounds the pixels it
-// can hold: a header that names more is refused before its pixels are allocated (a few kilobytes
-// could otherwise claim a quarter of a gigabyte of zeros).
+// Deflate's expansion is bounded, so the rest of a compressed file bounds the pixels it can hold: a
+// header that names more is refused before its pixels are allocated (a few kilobytes could otherwise
+// claim a quarter of a gigabyte of zeros).
 bool GiniFile::fitsCompressed(const Image& image) {
-  constexpr int64_t kMaxInflate = 1032;
   int64_t left = file.bytesLeft();
   if (left < 0) return true;  // a stream whose length is not known
-  int64_t most = (left + in.getLeft()) * kMaxInflate;
   int64_t pixels = int64_t(image.getWidth()) * image.getHeight();
-  if (pixels <= most) return true;
+  if (Limits::canInflateTo(left + in.getLeft(), pixels)) return true;
   Zol::outWarning("GiniFile::readData: %d x %d pixels cannot come from the %lld bytes left\n", image.getWidth(),
                   image.getHeight(), static_cast<long long>(left + in.getLeft()));
   return false;

@@ -111,10 +111,6 @@ int Image::setBytesLine() {
   return 1;
 }
 
-bool Image::isSizeAllowed(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && w <= kMaxCells && h <= kMaxCells && w * h <= kMaxCells;
-}
-
 int Image::allocData() {
   delete[] data;
   data = nullptr;

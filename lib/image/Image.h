@@ -5,6 +5,7 @@
 
 #include "base/Date.h"
 #include "base/FloatArray.h"
+#include "base/Limits.h"
 #include "base/String.h"
 #include "geo/Domain.h"
 #include "image/PaletteEntry.h"
@@ -23,9 +24,9 @@ namespace ZOL {
 // alone, so a header changed after allocation cannot send an accessor outside the array.
 class Image {
 public:
-  // Largest image that is ever allocated: 2^28 cells, at most 4 bytes each.
-  static constexpr int64_t kMaxCells = int64_t(1) << 28;
-  static constexpr int64_t kMaxBytes = kMaxCells * 4;
+  // Largest image that is ever allocated (the shared cap on images and grids).
+  static constexpr int64_t kMaxCells = Limits::kMaxCells;
+  static constexpr int64_t kMaxBytes = Limits::kMaxBytes;
   static constexpr int kNumValues = 256;
 
   Image();
@@ -71,7 +72,7 @@ public:
   // Bytes allocated for the pixels (0 when there are none).
   int64_t getDataSize() const { return data_size; }
   // Whether w x h cells are positive and within kMaxCells, the limit for sizes read from files.
-  static bool isSizeAllowed(int64_t w, int64_t h);
+  static bool isSizeAllowed(int64_t w, int64_t h) { return Limits::isSizeAllowed(w, h); }
 
   // Accessors.
   int getWidth() const { return width; }

@@ -7,6 +7,7 @@
 
 #include "base/DateTool.h"
 #include "base/FileTool.h"
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/Swap.h"
 #include "base/Zol.h"
@@ -25,9 +26,6 @@ constexpr int kFlagCompressed = 2;
 constexpr int kFlagValues = 4;
 constexpr int kFlagCutoff = 8;
 constexpr int kMaxExternalName = 80;
-// Deflate never packs more than 1032 bytes into one: a compressed file of n bytes cannot hold more
-// pixels than this many times n, which bounds the size a header may claim.
-constexpr int64_t kMaxInflateRatio = 1032;
 constexpr int kMaxCutoffCount = 256;
 // Pixel bytes beyond width * height are dropped; this many more end the read as corrupt, so that a
 // small file cannot keep the inflater busy for long.
@@ -94,7 +92,7 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
   }
   if (acc == 1) {
     type = typ;
-    if (!FileTool::openOutput(file, fname, temp_name)) return 0;
+    if (!output.open(fname)) return 0;
     opened = true;
     return 1;
   }
@@ -105,7 +103,7 @@ int ImgZolFile::close() {
   if (!opened) return 1;
   // A file still open for writing was not written whole: it never takes the final name.
   if (access == 1)
-    FileTool::discardOutput(file, temp_name);
+    output.discard();
   else
     file.close();
   opened = false;
@@ -276,7 +274,8 @@ int ImgZolFile::readRaw(File& in, Image& img, const char* what) {
 int ImgZolFile::readCompressed(Image& img) {
   int64_t want = int64_t(img.getWidth()) * img.getHeight();
   int64_t left = file.bytesLeft();
-  if (left >= 0 && left * kMaxInflateRatio < want) {
+  // A compressed file of n bytes cannot hold more pixels than deflate's expansion bound allows.
+  if (!Limits::canInflateTo(left, want)) {
     Zol::outWarning("Image size %d x %d cannot fit in %lld compressed bytes\n", img.getWidth(), img.getHeight(),
                     (long long)left);
     return 0;
@@ -464,13 +463,13 @@ int ImgZolFile::writeBlocks(Image& img) {
   Swap swap(Swap::MachRev_DataStand);
   if (img.hasValues()) {
     for (int i = 0; i < Image::kNumValues; i++)
-      if (swap.writeFloat(file, img.getValue(i)) != 4) return 0;
+      if (swap.writeFloat(output.file(), img.getValue(i)) != 4) return 0;
   }
   if (img.hasCutoff()) {
     int n = img.getNumCut();
-    if (swap.writeInt2(file, short(img.getCutBase())) != 2 || swap.writeInt2(file, short(n)) != 2) return 0;
+    if (swap.writeInt2(output.file(), short(img.getCutBase())) != 2 || swap.writeInt2(output.file(), short(n)) != 2) return 0;
     for (int i = 1; i <= n; i++)
-      if (swap.writeInt2(file, short(img.getCutoff(i))) != 2) return 0;
+      if (swap.writeInt2(output.file(), short(img.getCutoff(i))) != 2) return 0;
   }
   return 1;
 }
@@ -480,7 +479,7 @@ int ImgZolFile::writePixels(Image& img) {
   int w = img.getWidth();
   for (int y = 0; y < img.getHeight(); y++) {
     const unsigned char* row = img.getRowData(y);
-    if (!row || file.write(row, w) != w) return 0;
+    if (!row || output.file().write(row, w) != w) return 0;
   }
   return 1;
 }
@@ -507,7 +506,7 @@ int ImgZolFile::writeCompressed(Image& img) {
     if (st != Zlib::STREAM_END) {
       z.print();
       ok = 0;
-    } else if (file.write(out, n) != n) {
+    } else if (output.file().write(out, n) != n) {
       ok = 0;
     }
     fill = 0;
@@ -555,7 +554,7 @@ int ImgZolFile::write(Image& img) {
   }
   String head;
   writeHeader(img, head);
-  int ok = file.write(head.get(), head.length()) == head.length();
+  int ok = output.file().write(head.get(), head.length()) == head.length();
   if (ok) ok = writeBlocks(img);
   if (ok) ok = writePixels(img);
   if (!ok) {
@@ -564,7 +563,7 @@ int ImgZolFile::write(Image& img) {
   }
   // The file takes its name only once every byte and the close succeeded.
   opened = false;
-  if (!FileTool::commitOutput(file, temp_name)) {
+  if (!output.commit()) {
     Zol::outError("Unable to write image file: %s\n", name.get());
     return 0;
   }

@@ -6,6 +6,7 @@
 
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/OutputFile.h"
 #include "base/String.h"
 #include "image/Image.h"
 
@@ -68,7 +69,7 @@ private:
   Date date;
   bool opened;
   String name;       // the name given to open, for resolving an external pixel file
-  String temp_name;  // a file being written lives here until it is complete
+  OutputFile output;  // a file being written lives under a temporary name until it is complete
 };
 
 }  // namespace ZOL

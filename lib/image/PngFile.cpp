@@ -9,7 +9,6 @@
 #include <new>
 
 #include "base/DateTool.h"
-#include "base/FileTool.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
@@ -252,7 +251,7 @@ int PngFile::open(const char* fname, int acc) {
   if (acc == 0)
     opened = file.open(fname, "r") != 0;
   else if (acc == 1)
-    opened = FileTool::openOutput(file, fname, temp_name) != 0;
+    opened = output.open(fname) != 0;
   else
     opened = false;
   return opened ? 1 : 0;
@@ -261,7 +260,7 @@ int PngFile::open(const char* fname, int acc) {
 int PngFile::close() {
   if (!opened) return 1;
   if (access == 1)
-    FileTool::discardOutput(file, temp_name);
+    output.discard();
   else
     file.close();
   opened = false;
@@ -292,7 +291,7 @@ static void addText(PngWriteJob& job, const char* key, char* text) {
 
 int PngFile::prepareWrite(Image& img, PngWriteJob& job) {
   memset(&job, 0, sizeof job);
-  job.fp = file.getFP();
+  job.fp = output.file().getFP();
   job.img = &img;
   int w = img.getWidth(), h = img.getHeight();
   if (!img.validData() || !Image::isSizeAllowed(w, h) || !img.getRowData(h - 1)) {
@@ -424,7 +423,7 @@ int PngFile::write(Image& img) {
     close();
     return 0;
   }
-  int done = FileTool::commitOutput(file, temp_name);
+  int done = output.commit();
   opened = false;
   if (!done) Zol::outError("Unable to write PNG file: %s\n", name.get());
   return done;

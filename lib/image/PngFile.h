@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/File.h"
+#include "base/OutputFile.h"
 #include "base/String.h"
 #include "image/Image.h"
 
@@ -58,7 +59,7 @@ private:
   char title[40];
   char comment[1000];
   String name;
-  String temp_name;
+  OutputFile output;  // a file being written lives under a temporary name until it is complete
 };
 
 }  // namespace ZOL

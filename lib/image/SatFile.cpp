@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/FileAttr.h"
-#include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/Zol.h"
 
@@ -89,7 +88,7 @@ int SatFile::open(const char* name, int mode, int t) {
     switch (t) {
       case RAW:
         raw_failed = false;
-        ok = FileTool::openOutput(file, name, temp_name);
+        ok = output.open(name);
         break;
       case IMG: ok = img.open(name, FileAttr::WRITE, 1); break;
       case IMGZ: ok = img.open(name, FileAttr::WRITE, 2); break;
@@ -140,13 +139,13 @@ int SatFile::getHeader(Image& image) {
 
 int SatFile::write(Image& image) {
   if (type != RAW) return 0;
-  if (!file.isOpen()) return 0;
+  if (!output.isOpen()) return 0;
   int64_t bytes = int64_t(image.getHeight()) * image.getBytesLine();
   if (bytes < 0 || bytes > image.getDataSize() || bytes > int64_t(Image::kMaxBytes)) {
     raw_failed = true;
     return 0;
   }
-  if (bytes > 0 && file.write(image.getData(), int(bytes)) != int(bytes)) {
+  if (bytes > 0 && output.file().write(image.getData(), int(bytes)) != int(bytes)) {
     Zol::outError("SatFile: unable to write %lld bytes\n", (long long)bytes);
     raw_failed = true;
     return 0;
@@ -157,12 +156,12 @@ int SatFile::write(Image& image) {
 int SatFile::closeReader() {
   switch (type) {
     case RAW:
-      if (!file.isOpen()) return 1;
+      if (!output.isOpen()) return 1;
       if (raw_failed) {
-        FileTool::discardOutput(file, temp_name);
+        output.discard();
         return 0;
       }
-      return FileTool::commitOutput(file, temp_name);
+      return output.commit();
     case IMG:
     case IMGZ: return img.isOpen() ? img.close() : 1;
     case GINI:

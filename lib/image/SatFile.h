@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/Date.h"
-#include "base/File.h"
+#include "base/OutputFile.h"
 #include "base/String.h"
 #include "image/AreaFile.h"
 #include "image/GiniFile.h"
@@ -93,7 +93,6 @@ private:
   int access;
   long pos;
   int cnt;
-  File file;
   ImgZolFile img;
   GiniFile gini;
   AreaFile area;
@@ -104,7 +103,7 @@ private:
   PngFile png;
   bool opened;
   Date date;
-  String temp_name;  // the raw output file lives here until it is complete
+  OutputFile output;  // the raw output file, under a temporary name until it is complete
   bool raw_failed;   // a raw write failed: the output is discarded at close
 };
 

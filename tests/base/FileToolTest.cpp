@@ -253,66 +253,6 @@ TEST(FileTool, MakeDirCreatesTheParentsOnly) {
   EXPECT_EQ(FileTool::makeDir(nullptr), 1);
 }
 
-TEST(FileTool, OutputTakesItsNameOnlyWhenCommitted) {
-  TempDir dir;
-  std::string name = dir.file("out.dat");
-  writeFile(name, "old");
-  ZOL::File f;
-  String temp;
-
-  // Discarded: the previous file stays as it was and no temporary file is left.
-  ASSERT_EQ(FileTool::openOutput(f, name.c_str(), temp), 1);
-  ASSERT_TRUE(temp.valid());
-  EXPECT_EQ(f.write("new", 3), 3);
-  EXPECT_EQ(ZOLTest::readFile(name), "old") << "the final name is untouched while the output is written";
-  EXPECT_EQ(FileTool::discardOutput(f, temp), 1);
-  EXPECT_FALSE(f.isOpen());
-  EXPECT_EQ(ZOLTest::readFile(name), "old");
-  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
-
-  // Committed: the new bytes take the final name.
-  ASSERT_EQ(FileTool::openOutput(f, name.c_str(), temp), 1);
-  EXPECT_EQ(f.write("new", 3), 3);
-  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
-  EXPECT_FALSE(temp.valid());
-  EXPECT_EQ(ZOLTest::readFile(name), "new");
-  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
-
-  // A rename that fails (a directory took the name meanwhile) fails the commit and removes the temporary.
-  std::string taken = dir.file("taken");
-  ASSERT_EQ(FileTool::openOutput(f, taken.c_str(), temp), 1);
-  EXPECT_EQ(f.write("x", 1), 1);
-  ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
-  writeFile(dir.file("taken/inside"), "keep");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(FileTool::commitOutput(f, temp), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\ntaken\n");
-
-  // Nothing open: nothing to commit.
-  EXPECT_EQ(FileTool::commitOutput(f, temp), 0);
-  EXPECT_EQ(FileTool::openOutput(f, "", temp), 0);
-}
-
-TEST(FileTool, StreamsAndPipesAreWrittenDirectly) {
-  TempDir dir;
-  ZOL::File f;
-  String temp;
-  std::string sink = dir.file("piped");
-  std::string command = "|cat > " + sink;
-  ASSERT_EQ(FileTool::openOutput(f, command.c_str(), temp), 1);
-  EXPECT_TRUE(f.isPipe());
-  EXPECT_FALSE(temp.valid());
-  EXPECT_EQ(f.write("through", 7), 7);
-  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
-  EXPECT_EQ(ZOLTest::readFile(sink), "through");
-
-  ASSERT_EQ(FileTool::openOutput(f, "-", temp), 1);
-  EXPECT_TRUE(f.isStdio());
-  EXPECT_FALSE(temp.valid());
-  EXPECT_EQ(FileTool::commitOutput(f, temp), 1);
-}
-
 TEST(FileTool, NamesInsideDataFiles) {
   struct Case {
     const char* dataFile;
