@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "base/Const.h"
 #include "base/StrLib.h"
@@ -301,7 +300,17 @@ int Level::decodeLev(const char* text, Lev& out) {
     const char* q = p;
     while (*q >= '0' && *q <= '9') q++;
     // Digits alone reach strtof: an integer, one beyond the float range as inf (refused by decode).
-    if (q > p) out.lev = std::strtof(std::string(p, q).c_str(), nullptr);
+    if (q > p) {
+      // More digits than a float can hold are out of range as a whole (decode refuses the text).
+      constexpr int kMaxDigits = 40;
+      char digits[kMaxDigits + 1];
+      int n = (int)(q - p);
+      out.lev = HUGE_VALF;
+      if (n <= kMaxDigits) {
+        StrLib::copy(digits, n, p, n);
+        out.lev = std::strtof(digits, nullptr);
+      }
+    }
     return 3;
   }
   static const struct {
@@ -401,26 +410,26 @@ int Level::decode(const char* text) {
     // General form: two ends joined by the first '-' (the second ending at a blank), or one end.
     // A text that starts with '-' is one end with a negative value.
     const char* dash = text[0] == '-' ? nullptr : std::strchr(text, '-');
-    std::string first = dash ? std::string(text, dash) : std::string(text);
-    std::string second;
-    if (dash) {
-      const char* q = dash + 1;
-      while (*q && *q != ' ') q++;
-      second.assign(dash + 1, q);
-    }
-    if ((int)first.size() > kMaxEndText || (int)second.size() > kMaxEndText) {
+    int n1 = dash ? (int)(dash - text) : (int)std::strlen(text);
+    int n2 = 0;
+    if (dash)
+      while (dash[1 + n2] && dash[1 + n2] != ' ') n2++;
+    if (n1 > kMaxEndText || n2 > kMaxEndText) {
       Zol::outWarning("Level: text too long: %s\n", text);
       init();
       return 0;
     }
-    if (!second.empty()) {
-      int r1 = decodeLev(first.c_str(), l1);
-      int r2 = decodeLev(second.c_str(), l2);
+    char first[kMaxEndText + 1], second[kMaxEndText + 1];
+    StrLib::copy(first, n1, text, n1);
+    StrLib::copy(second, n2, dash ? dash + 1 : "", n2);
+    if (n2 > 0) {
+      int r1 = decodeLev(first, l1);
+      int r2 = decodeLev(second, l2);
       if (r1 == 1 && r2 == 2) l1.type = l2.type;
       if (r1 == 1 && r2 == 1) l1.type = l2.type = PR;
       order();
     } else {
-      decodeLev(first.c_str(), l1);
+      decodeLev(first, l1);
     }
   }
 

@@ -277,13 +277,20 @@ TEST(Level, UnsetAndRefusedTexts) {
     expectEnds(l, N, M, N, M);
   }
   // Values that no level code can hold are refused, never converted into a wrapped integer.
-  const char* refused[] = {"1e30mb", "p1e12", "inf", "nanmb", "1e39", "5-1e30mb_ag",
-                           "0123456789012345678901234567890123mb"};
-  for (const char* t : refused) {
+  const std::string refused[] = {"1e30mb",
+                                 "p1e12",
+                                 "inf",
+                                 "nanmb",
+                                 "1e39",
+                                 "5-1e30mb_ag",
+                                 "0123456789012345678901234567890123mb",  // an end beyond 29 characters
+                                 "850-0123456789012345678901234567890123mb",
+                                 "sfc[" + std::string(45, '9') + "]"};
+  for (const std::string& t : refused) {
     SCOPED_TRACE(t);
     Level l;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(l.decode(t), 0);
+    EXPECT_EQ(l.decode(t.c_str()), 0);
     std::string warn = testing::internal::GetCapturedStderr();
     EXPECT_NE(warn.find("Level:"), std::string::npos);
     expectEnds(l, N, M, N, M);
