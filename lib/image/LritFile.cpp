@@ -63,7 +63,7 @@ int LritFile::clearSegment() {
   data_type = bits_pixel = ncol = nrow = nseg = seg = compress = 0;
   pname[0] = info[0] = '\0';
   cfac = lfac = coff = loff = lseg = 0;
-  got_primary = got_structure = broken = stopped = false;
+  got_primary = got_structure = got_segment = broken = stopped = false;
   return 1;
 }
 
@@ -217,6 +217,7 @@ int LritFile::takeRecord(int n) {
         seg = work[0];
         nseg = work[1];
         lseg = be16(work + 2);
+        got_segment = true;
       }
       Zol::outDebug(1, "HDR128-Image Segment: seg: %d nseg: %d lseg: %d\n", seg, nseg, lseg);
       break;
@@ -272,14 +273,17 @@ int LritFile::setNavigation(Image& image) {
   }
   dv.nx = ncol;
   dv.ny = nrow;
-  // COFF and LOFF count in columns and lines of the whole image; this segment's centre line is
-  // nrow * (seg - 0.5) lines from the top of it.
+  // COFF and LOFF count in columns and lines of the whole image. The segment identification record
+  // gives the segment's first line (counted from 1), and its centre line lies (nrow - 1) / 2 below
+  // it, whatever the heights of the segments above (the last segments of an image may be shorter).
+  // Without the record only the segment number places it, as if every segment had this one's height:
+  // nrow * (seg - 0.5) lines from the top.
+  double centreLine = got_segment ? lseg + nrow / 2.0 - 0.5 : nrow * (seg - 0.5);
   Domain d;
   d.set(dv);
   // COFF and LOFF are 32-bit fields of the file: the offsets are taken in double, where no value
   // of them overflows.
-  Point p(float(xdir * (double(coff) - ncol / 2) * double(dv.dx)),
-          float(ydir * (loff - nrow * (seg - 0.5)) * double(dv.dy)));
+  Point p(float(xdir * (double(coff) - ncol / 2) * double(dv.dx)), float(ydir * (loff - centreLine) * double(dv.dy)));
   EarthPoint e;
   d.tran(p, e);
   dv.clat = e.lat;

@@ -18,7 +18,7 @@ class Image;
 //   3 image data function   (shown at debug1)
 //   4 annotation            the image's description
 //   5 time stamp            CCSDS day-segmented: days since 1958-01-01, milliseconds of the day
-//   128 segment identification  segment number, segment count, first line
+//   128 segment identification  segment number, segment count, first line (counted from 1)
 // and skips every other type.
 //
 // Each open() starts a segment afresh: a segment never takes its size, navigation, annotation or
@@ -112,6 +112,7 @@ private:
   // Header state of the current segment.
   bool got_primary;    // the first record was a primary header
   bool got_structure;  // an image structure record was read
+  bool got_segment;    // a segment identification record gave the segment's first line
   bool broken;         // a record was cut short or the first record was foreign
   bool stopped;        // a record too short for its own head ended the header
   unsigned char work[kWorkSize + 1];

@@ -89,10 +89,12 @@ bool projGeos(double lon0, double x, double y, double& lat, double& lon) {
   return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
 }
 
-// Raw 8-bit segment of the given navigation with a small ramp.
+// Raw 8-bit segment of the given navigation with a small ramp. Its segment identification record
+// (left out when `record` is false) gives the first line of segments of equal height.
 std::string navSegment(int32_t cfac, int32_t lfac, int seg, int nseg, int cols, int rows, int32_t coff, int32_t loff,
-                       const std::string& name = "GEOS(140.7)") {
-  return segment(structure(8, cols, rows, 0) + navigation(name, cfac, lfac, coff, loff) + segmentId(seg, nseg, 0),
+                       const std::string& name = "GEOS(140.7)", bool record = true) {
+  return segment(structure(8, cols, rows, 0) + navigation(name, cfac, lfac, coff, loff) +
+                     (record ? segmentId(seg, nseg, (seg - 1) * rows + 1) : std::string()),
                  ramp(cols, rows));
 }
 
@@ -147,20 +149,25 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
     int32_t coff, loff;
     int xdir, ydir;
     double x, y;  // the segment's centre in the plane
+    bool record;  // with a segment identification record
     const char* why;
   };
+  // With the record, the centre line is the first line (counted from 1) and (rows - 1) / 2 below it.
   const Case cases[] = {
-      {40932549, 40932549, 3, 10, 20, 1375, 10, 5500, 1, 1, 0.0, (5500 - 1375 * 2.5) * dx,
-       "segment 3 of 10: centre line 1375 x 2.5 from the top"},
-      {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, -(25 - 10) * dx, (200 - 50) * dx,
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 5500, 1, 1, 0.0, (5500 - (2751 + 687)) * dx, true,
+       "segment 3 of 10: first line 2751, centre line 2751 + 687"},
+      {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, -(25 - 10) * dx, (200 - 50.5) * dx, true,
        "negative CFAC: columns run west, same cell size"},
-      {40932549, -40932549, 2, 4, 20, 100, 4, 300, 1, -1, (4 - 10) * dx, -(300 - 150) * dx,
+      {40932549, -40932549, 2, 4, 20, 100, 4, 300, 1, -1, (4 - 10) * dx, -(300 - 150.5) * dx, true,
        "negative LFAC: lines run north"},
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, 0.0, (1000 + 1375 * 0.5) * dx, false,
+       "no segment record: segment number 0, the centre line nrow x (0 - 0.5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Reader r;
-    ASSERT_EQ(r.read(navSegment(c.cfac, c.lfac, c.seg, c.nseg, c.cols, c.rows, c.coff, c.loff)), 1);
+    ASSERT_EQ(r.read(navSegment(c.cfac, c.lfac, c.seg, c.nseg, c.cols, c.rows, c.coff, c.loff, "GEOS(140.7)", c.record)),
+              1);
     EXPECT_EQ(r.lrit.getXdir(), c.xdir);
     EXPECT_EQ(r.lrit.getYdir(), c.ydir);
     ZOL::DomainVal dv = r.img.getDomainVal();
@@ -176,6 +183,36 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
     EXPECT_EQ(dv.ny, c.rows);
     double lat = 0, lon = 0;
     ASSERT_TRUE(projGeos(140.7, c.x, c.y, lat, lon));
+    EXPECT_NEAR(dv.clat, lat, 0.002);
+    EXPECT_NEAR(dv.clon, lon, 0.002);
+  }
+}
+
+// The real segments are 309, 309, 308 and 308 lines high; their identification records give the
+// first lines 1, 310, 619 and 927. Each segment's centre lies (lines - 1) / 2 below its first line,
+// where the segment number alone (lines x (number - 0.5)) would put the last two 2.5 lines off.
+TEST(LritFile, TheCentreOfUnequalSegmentsComesFromTheirFirstLine) {
+  ZOL_REQUIRE_SHARED(first, "lrit/IMG_ENH_01_VIS_20120101_000920_01.lrit");
+  ZOL_REQUIRE_TOOL("proj");
+  const double dy = 65536.0 / 8170135.0 * double(ZOL::Const::DRC) * double(421.641f);
+  struct Case {
+    int number, lines, firstLine;
+    double centreLine;
+  };
+  const Case cases[] = {{1, 309, 1, 155}, {2, 309, 310, 464}, {3, 308, 619, 772.5}, {4, 308, 927, 1080.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::string path = ZOLTest::sharedData("lrit/IMG_ENH_01_VIS_20120101_000920_0" + std::to_string(c.number) + ".lrit");
+    LritFile lrit(path.c_str());
+    Image img;
+    ASSERT_EQ(lrit.read(img), 1);
+    EXPECT_EQ(lrit.getSegment(), c.number);
+    EXPECT_EQ(lrit.getLines(), c.lines);
+    EXPECT_EQ(lrit.getSegmentLine(), c.firstLine);
+    // GEOS(128.2), COFF 773, LOFF 1010, a negative LFAC: lines run north.
+    ZOL::DomainVal dv = img.getDomainVal();
+    double lat = 0, lon = 0;
+    ASSERT_TRUE(projGeos(128.2, (773 - 1547 / 2) * dy, -(1010 - c.centreLine) * dy, lat, lon));
     EXPECT_NEAR(dv.clat, lat, 0.002);
     EXPECT_NEAR(dv.clon, lon, 0.002);
   }

@@ -145,8 +145,8 @@ TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
   EXPECT_EQ(d.min, 45);
 
   // Each segment's domain: GEOS(128.2), CFAC 8170135, LFAC -8170135, COFF 773, LOFF 1010. A negative
-  // LFAC turns the line direction, so the first segment's centre line 154.5 lies at plane
-  // y = -(1010 - 154.5) dy, in the southern half of the disc.
+  // LFAC turns the line direction, so the first segment's centre line 155 (its first line 1 and 154
+  // below) lies at plane y = -(1010 - 155) dy, in the southern half of the disc.
   const double dx = 65536.0 / 8170135.0 * double(ZOL::Const::DRC) * double(421.641f);
   ZOL::LritFile lrit(dir.file("seg001").c_str());
   Image seg;
@@ -169,12 +169,12 @@ TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
     return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
   };
   double lat = 0, lon = 0;
-  ASSERT_TRUE(viaProj(-(1010 - 154.5) * dx, lat, lon));
+  ASSERT_TRUE(viaProj(-(1010 - 155) * dx, lat, lon));
   EXPECT_NEAR(sv.clat, lat, 0.01);
   EXPECT_NEAR(sv.clon, lon, 0.01);
   // The mosaic's centre lies 616.5 lines below the first segment's top row: beyond the disc's edge,
   // where no latitude exists. The mosaic then keeps its size without a map.
-  double topRow = -(1010 - 154.5) * dx + (309 - 1) * 0.5 * dx;
+  double topRow = -(1010 - 155) * dx + (309 - 1) * 0.5 * dx;
   EXPECT_FALSE(viaProj(topRow - (1234 - 1) * 0.5 * dx, lat, lon));
   ZOL::DomainVal dv = img.getDomainVal();
   EXPECT_EQ(dv.proj, -9999);
