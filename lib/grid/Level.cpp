@@ -1,5 +1,6 @@
 #include "grid/Level.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -180,8 +181,6 @@ bool readNumber(const char* s, float& v, const char** end) {
   return true;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 Level::Level() { init(); }
@@ -336,9 +335,9 @@ int Level::decodeLev(const char* text, Lev& out) {
   bool number = readNumber(text, value, &p);
   char word[kMaxUnitWord + 1] = "";
   if (number) {
-    while (isBlank(*p)) p++;
+    while (std::isspace((unsigned char)*p)) p++;
     int n = 0;
-    while (p[n] && !isBlank(p[n]) && n < kMaxUnitWord) {
+    while (p[n] && !std::isspace((unsigned char)p[n]) && n < kMaxUnitWord) {
       word[n] = p[n];
       n++;
     }

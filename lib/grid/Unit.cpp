@@ -1,6 +1,7 @@
 #include "grid/Unit.h"
 
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,6 @@ constexpr int kMaxName = UnitData::name_len - 1;              // a unit name of 
 constexpr int kMaxExpression = UnitData::expression_len - 1;  // an expression of the table
 constexpr int kMaxLine = 255;                                 // a line of the table
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether a number starts here: a digit, or a point or sign before one.
@@ -34,9 +34,9 @@ bool startsNumber(const char* p) {
 
 // The next blank-separated word of a line: its start and length, 0 at the end.
 int nextWord(const char*& p, const char** word) {
-  while (isBlank(*p)) p++;
+  while (std::isspace((unsigned char)*p)) p++;
   *word = p;
-  while (*p && !isBlank(*p)) p++;
+  while (*p && !std::isspace((unsigned char)*p)) p++;
   return (int)(p - *word);
 }
 
@@ -89,11 +89,11 @@ float Unit::prefix(const char* name, const char** rest) {
       factor = powf(factor, power);
       p = end;
     }
-    while (isBlank(*p)) p++;
+    while (std::isspace((unsigned char)*p)) p++;
   } else if (*p == '-') {
     factor = -1.0f;
     p++;
-    while (isBlank(*p)) p++;
+    while (std::isspace((unsigned char)*p)) p++;
   }
   if (rest) *rest = p;
   return factor;

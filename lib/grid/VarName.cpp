@@ -1,5 +1,6 @@
 #include "grid/VarName.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,8 +21,6 @@ namespace {
 constexpr int kMaxLine = 119;   // characters of one line of the table
 constexpr int kMaxCodes = 29;   // characters of the codes word
 constexpr int kMaxUnits = 20;   // characters of the units of a label
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 // The codes word: up to five integers joined by commas, read in order until one does not parse.
 // False when an integer does not fit 32 bits.
@@ -48,24 +47,24 @@ bool readCodes(const char* word, int* ind) {
 int readRow(const char* line, VarNameItem& item) {
   item.init();
   const char* p = line;
-  while (isBlank(*p)) p++;
+  while (std::isspace((unsigned char)*p)) p++;
   if (!*p) return 0;
   const char* w = p;
-  while (*p && !isBlank(*p)) p++;
+  while (*p && !std::isspace((unsigned char)*p)) p++;
   if (p - w > kMaxCodes) return -1;
   char codes[kMaxCodes + 1];
   std::memcpy(codes, w, p - w);
   codes[p - w] = 0;
   if (!readCodes(codes, item.ind)) return -1;
 
-  while (isBlank(*p)) p++;
+  while (std::isspace((unsigned char)*p)) p++;
   w = p;
-  while (*p && !isBlank(*p)) p++;
+  while (*p && !std::isspace((unsigned char)*p)) p++;
   if (p - w >= VarNameItem::abbr_len) return -1;
   std::memcpy(item.abbr, w, p - w);
   item.abbr[p - w] = 0;
 
-  while (isBlank(*p)) p++;
+  while (std::isspace((unsigned char)*p)) p++;
   StrLib::copy(item.name, VarNameItem::name_len, p);
   StrLib::trimWS(item.name);
   return 1;
