@@ -98,6 +98,32 @@ TEST_F(GridSpecDecode, AMissingTableLeavesEveryAbbreviationUnresolved) {
   EXPECT_EQ(n.var[0], 99);
 }
 
+// Variable texts that name no variable at all are unresolved too, each with its own message.
+TEST_F(GridSpecDecode, VariableTextsWithoutAVariable) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1hr:2m_ag:prob[<273]", "GridSpec: no variable in: prob[<273]"},
+      {"1hr:2m_ag:ensmean[]", "GridSpec: no variable in: ensmean[]"},
+      {"1hr:2m_ag:+", ""},  // a '+' alone leaves the field empty: any variable
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::internal::CaptureStderr();
+    GridSpec s(c.text);
+    std::string warned = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s.isUnresolved(), c.message[0] != '\0');
+    EXPECT_EQ(s.var[0], M);
+    if (c.message[0]) {
+      EXPECT_NE(warned.find(c.message), std::string::npos) << warned;
+    } else {
+      EXPECT_EQ(warned, "");
+    }
+  }
+}
+
 TEST_F(GridSpecDecode, UnitsAreCutToTheirField) {
   GridSpec s("0:500mb:tmpc[a_very_long_unit_text_beyond_the_field]");
   EXPECT_STREQ(s.units, "a_very_long_unit_te");

@@ -514,6 +514,19 @@ TEST_F(GridSelector, TheSpecOfAGridFitsTheSelectorThatNamesIt) {
   EXPECT_FALSE(GridSpec::equal(GridSpec("1hr:2m_ag:relh"), g.getSpec()));
 }
 
+TEST(GridDescription, PrintAndPrintInfo) {
+  Grid g = described();
+  Variable v("tmpc", "K");
+  v.setInd(11);
+  g.setVar(v);
+  EXPECT_EQ(ZOLTest::captureStdout([&] { g.print(); }),
+            "Date: 12Z 25 DEC 08\nInfo: Temperature [K]\n"
+            "Time: 1 1hr Level: 105 2 2m_ag Variable: tmpc [K] Size: 2 x 3\n"
+            "Domain: xy:0.000000:0.000000:::,0.000000,0.000000,2,3,1.000000,1.000000\n");
+  EXPECT_EQ(ZOLTest::captureStdout([&] { g.printInfo(); }),
+            "Model: ruc4 Grid: 236 Time: 1 1hr Level: 105 2 2m_ag Variable: 11 tmpc [K]\n");
+}
+
 TEST(GridDescription, SizeDomainAndDates) {
   Grid g;
   g.setSize(4, 3);

@@ -61,6 +61,10 @@ TEST_F(VarSpecDecode, SpecificationTexts) {
        "'+' before a probability"},
       {"tmpx", 1, false, 0, M, M, M, M, 0, M, "tmpx", "", "", "", "unknown: the abbreviation alone"},
       {"tmpc[,data]", 1, false, 2, M, M, M, M, 0, 11, "tmpc", "", "data", "", "format words only"},
+      {"12hr:500mb:tmpc:K[,cf]", 1, false, 3, 0, 12, Level::PR, 500, 0, 11, "tmpc", "K", "cf", "",
+       "format words only keep the fourth-field units"},
+      {"12hr:500mb:tmpc:K[C]", 1, false, 0, 0, 12, Level::PR, 500, 0, 11, "tmpc", "C", "", "",
+       "the bracket's units win over the fourth field"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.text) + ": " + c.why);
