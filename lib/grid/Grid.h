@@ -5,6 +5,7 @@
 
 #include "base/Date.h"
 #include "base/ForeTime.h"
+#include "base/Limits.h"
 #include "geo/Domain.h"
 #include "grid/GridSpec.h"
 #include "grid/VarSpec.h"
@@ -31,7 +32,7 @@ class String;
 // at most kMaxCells cells; allocation never throws.
 class Grid {
 public:
-  static constexpr int64_t kMaxCells = int64_t(1) << 28;
+  static constexpr int64_t kMaxCells = Limits::kMaxCells;
   static constexpr int datim_len = 50;     // 49 characters and the NUL
   static constexpr int info_len = 90;      // 89
   static constexpr int gen_name_len = 20;  // 19
@@ -170,7 +171,7 @@ public:
   int printData() const;
 
   // Whether nx by ny cells are positive and within kMaxCells.
-  static bool isSizeAllowed(int64_t nx, int64_t ny);
+  static bool isSizeAllowed(int64_t nx, int64_t ny) { return Limits::isSizeAllowed(nx, ny); }
 
 private:
   void releaseArrays();

@@ -16,10 +16,6 @@ namespace {
 constexpr float kMiss = float(Const::MISS);
 }
 
-bool Grid::isSizeAllowed(int64_t w, int64_t h) {
-  return w > 0 && h > 0 && w <= kMaxCells && h <= kMaxCells && w * h <= kMaxCells;
-}
-
 int64_t Grid::cellIndex(int x, int y, int w, int h) {
   if (x < 0 || y < 0 || x >= w || y >= h) return -1;
   return int64_t(x) + int64_t(y) * w;
