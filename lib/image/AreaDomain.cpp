@@ -2,10 +2,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Limits.h"
 #include "base/Zol.h"
 #include "geo/Domain.h"
 #include "image/AreaFile.h"
-#include "image/Image.h"
 
 namespace ZOL {
 
@@ -53,7 +53,7 @@ int AreaFile::calcDomain(DomainVal& v) {
   v.init();
   Zol::outMessage(8, "Area Nav: %s\n", nav_type);
   if (dir.lres == 0 || dir.eres == 0) return noDomain(nav_type, "a resolution of 0");
-  if (!Image::isSizeAllowed(dir.esiz, dir.lsiz)) return noDomain(nav_type, "no image size");
+  if (!Limits::isSizeAllowed(dir.esiz, dir.lsiz)) return noDomain(nav_type, "no image size");
   // The centre of the grid in full-resolution image coordinates: the first pixel is at the
   // upper-left corner coordinates, the others follow at the resolution steps.
   const double L = dir.lcor + double(dir.lres) * (double(dir.lsiz) - 1) / 2;

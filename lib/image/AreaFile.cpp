@@ -6,8 +6,10 @@
 #include <memory>
 #include <new>
 
+#include "base/Block.h"
 #include "base/Date.h"
 #include "base/DateTool.h"
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -86,8 +88,11 @@ int AreaFile::getSync() {
 
 int AreaFile::readHeader() {
   if (!opened) return 0;
+  // Words 1 and 2 first: the version word tells the byte order, or that the file is sync-framed.
+  Block head;
+  if (!head.read(file, 8, "AreaFile: directory")) return 0;
   unsigned char bytes[AreaDir::kBytes];
-  if (file.read(bytes, 8) != 8) return 0;
+  memcpy(bytes, head.data(), 8);
   uint32_t version;
   memcpy(&version, bytes + 4, 4);
   if (version == kVersion) {
@@ -101,7 +106,9 @@ int AreaFile::readHeader() {
     swap.init(Swap::MachStand_DataRev);
     if (!getSync()) return 0;
   }
-  if (file.read(bytes + 8, AreaDir::kBytes - 8) != AreaDir::kBytes - 8) return 0;
+  Block rest;
+  if (!rest.read(file, AreaDir::kBytes - 8, "AreaFile: directory")) return 0;
+  memcpy(bytes + 8, rest.data(), AreaDir::kBytes - 8);
   dir.set(bytes, swap);
   if (Zol::isDebug(1)) dir.print();
   if (file_type == 0 && !getSync()) return -1;
@@ -112,34 +119,34 @@ int AreaFile::readNavigation() {
   // The navigation block lies where word 35 says (right after the directory when it says nothing);
   // in the sync-framed variant it follows the second sync pattern.
   if (file_type != 0 && dir.navkey2 != 0 && file.seek(int64_t(dir.navkey2), SEEK_SET) != 0) return 0;
-  unsigned char head[4];
-  if (file.read(head, 4) != 4) return 0;
-  memcpy(nav_type, head, 4);
+  Block head;
+  if (!head.read(file, 4, "AreaFile: navigation block")) return 0;
+  memcpy(nav_type, head.data(), 4);
   nav_type[4] = '\0';
   for (int i = 3; i >= 0 && (nav_type[i] == ' ' || nav_type[i] == '\0'); i--) nav_type[i] = '\0';
   Zol::outDebug(2, "Nav type: %s\n", nav_type);
 
   if (strcmp(nav_type, "GVAR") != 0) {
     Zol::outDebug(1, "Generic Navigation: %4.4s\n", nav_type);
+    Block rest;
+    if (!rest.read(file, AreaNav::kBytes - 4, "AreaFile: navigation block")) return 0;
     unsigned char block[AreaNav::kBytes];
-    memcpy(block, head, 4);
-    if (file.read(block + 4, AreaNav::kBytes - 4) != AreaNav::kBytes - 4) return 0;
+    memcpy(block, head.data(), 4);
+    memcpy(block + 4, rest.data(), AreaNav::kBytes - 4);
     nav.set(block, swap);
     if (Zol::isDebug(1)) nav.print();
     return 1;
   }
 
   Zol::outDebug(1, "GVAR Navigation\n");
-  std::unique_ptr<int[]> words(new (std::nothrow) int[Gvar::kNavWords]);
-  if (!words) {
-    Zol::outError("AreaFile: unable to allocate the GVAR navigation block\n");
-    return 0;
-  }
   constexpr int kRest = (Gvar::kNavWords - 1) * 4;
-  if (file.read(&words[1], kRest) != kRest) return 0;
-  memcpy(&words[0], head, 4);
+  Block rest;
+  if (!rest.read(file, kRest, "AreaFile: GVAR navigation block")) return 0;
+  int words[Gvar::kNavWords];
+  memcpy(&words[0], head.data(), 4);
+  memcpy(&words[1], rest.data(), kRest);
   swap.swap4(&words[1], Gvar::kNavWords - 1);
-  gvar.set(words.get());
+  gvar.set(words);
   return 1;
 }
 
@@ -171,7 +178,7 @@ int AreaFile::getComment(String& s) {
 int AreaFile::readHeader(Image& image) {
   if (readHeader() != 1) return 0;
   image.init();
-  if (!Image::isSizeAllowed(dir.esiz, dir.lsiz)) {
+  if (!Limits::isSizeAllowed(dir.esiz, dir.lsiz)) {
     Zol::outWarning("AreaFile: no image of %u x %u pixels\n", dir.esiz, dir.lsiz);
     return 0;
   }
@@ -232,7 +239,7 @@ int AreaFile::readPixels(Image& image) {
     Zol::outWarning("AreaFile: %u bytes per element: only 1 or 2 are read\n", dir.zsiz);
     return 0;
   }
-  if (!Image::isSizeAllowed(dir.esiz, dir.lsiz) || image.getWidth() != int(dir.esiz) ||
+  if (!Limits::isSizeAllowed(dir.esiz, dir.lsiz) || image.getWidth() != int(dir.esiz) ||
       image.getHeight() != int(dir.lsiz)) {
     Zol::outWarning("AreaFile: no image of %u x %u pixels\n", dir.esiz, dir.lsiz);
     return 0;

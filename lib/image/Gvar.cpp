@@ -379,7 +379,9 @@ int Gvar::tran(const SatPoint& in, EarthPoint& ep) const {
 }
 
 int Gvar::getSubPoint(EarthPoint& ep) const {
-  ep.set(float(sat_sub.lat), float(sat_sub.lon));
+  // The node and the drift terms may carry the longitude past the date line.
+  double lon = std::remainder(sat_sub.lon, 360.0);
+  ep.set(float(sat_sub.lat), float(lon));
   return 1;
 }
 

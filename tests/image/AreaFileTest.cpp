@@ -309,10 +309,13 @@ TEST(AreaFile, ShortHeadersAnswerZero) {
     ZOLTest::writeFile(dir.file("a"), whole.substr(0, n));
     AreaFile f;
     ASSERT_EQ(f.open(dir.file("a").c_str()), 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(f.readHeader(), 0);
     Image img;
     f.rewind();
     EXPECT_EQ(f.read(img), 0);
+    std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("left in the file"), std::string::npos) << warnings;
   }
   AreaBuilder g;
   g.setNav("GVAR", 640);
@@ -321,7 +324,9 @@ TEST(AreaFile, ShortHeadersAnswerZero) {
   ZOLTest::writeFile(dir.file("g"), gvar.substr(0, 256 + 2000));
   AreaFile f;
   ASSERT_EQ(f.open(dir.file("g").c_str()), 1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(f.readHeader(), 0) << "a GVAR block cut short";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("GVAR navigation block"), std::string::npos);
 }
 
 namespace {

@@ -109,6 +109,12 @@ TEST(Gvar, BlockWordsAreScaledAndTheImageTimeTaken) {
   g.getSubPoint(sub);
   EXPECT_NEAR(sub.lat, 0, 1e-9);
   EXPECT_NEAR(sub.lon, -75, 1e-5);
+  // Over the date line the longitude stays within -180..180.
+  Gvar east = model(block(179.99999));
+  east.reflon = float(181 * kDeg);
+  east.initParams();
+  east.getSubPoint(sub);
+  EXPECT_NEAR(sub.lon, -179, 1e-4);
 }
 
 TEST(Gvar, LinesAndElementsMeetTheBoundsAtTheDetectorMiddle) {
