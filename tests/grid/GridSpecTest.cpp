@@ -6,6 +6,7 @@
 
 #include "base/Const.h"
 #include "grid/GridSpec.h"
+#include "grid/VarSpec.h"
 #include "support/TestSupport.h"
 #include "grid/VarTableFixture.h"
 
@@ -314,3 +315,26 @@ TEST(GridSpecBracket, FindsTheBracketBehindTheVariable) {
 }
 
 }  // namespace
+
+// Texts of every odd shape decode within their fields (the sanitizer build watches the bounds).
+TEST_F(GridSpecDecode, OddTextsStayWithinTheFields) {
+  std::string longVar = "1hr:2m_ag:" + std::string(300, 't') + "[" + std::string(300, 'u') + "]";
+  std::string longColons(400, ':');
+  std::string longBrackets = "0:500mb:tmpc" + std::string(200, '[') + std::string(200, ']');
+  std::string longProb = "prob[<" + std::string(300, '9') + "]tmpk[C]";
+  const std::string texts[] = {"",     "[",     "]",      ":",       ":::",     "+",      "++tmpc",
+                               "#",    "#-3",   "#99999999999999999999", "prob[",  "ens[",  "ens[]",
+                               "[C]",  "a[b]c[d]e", "0:sfc[:tmpc", "0:500mb:tmpc]", "0:500mb:tmpc[C,",
+                               longVar, longColons, longBrackets, longProb};
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.substr(0, 40));
+    testing::internal::CaptureStderr();
+    GridSpec s(t.c_str());
+    VarSpec v(t.c_str());
+    testing::internal::GetCapturedStderr();
+    EXPECT_LE(std::string(s.units).size(), 19u);
+    EXPECT_LE(std::string(v.format).size(), 99u);
+    EXPECT_LE(std::string(v.var.units).size(), 19u);
+    EXPECT_LE(std::string(v.var.abbr).size(), 39u);
+  }
+}

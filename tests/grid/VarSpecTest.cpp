@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Const.h"
+#include "base/Date.h"
 #include "base/String.h"
 #include "grid/Level.h"
 #include "grid/VarSpec.h"
@@ -224,6 +225,22 @@ TEST(VarSpecInit, ResetsEverythingButTheNameCache) {
   EXPECT_EQ(v.level.l1.type, M);
   EXPECT_STREQ(v.var.abbr, "");
   EXPECT_STREQ(v.format, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VarSpecLabel, DateLabelMovesByTheForecastTime) {
+  Date run(2008, 12, 25, 12, M, M);  // a run hour: the label shows the hour alone
+  String out;
+  VarSpec v;
+  v.fore.set(ForeTime::FORE, 12, M);
+  v.toDateLabel(run, "ruc4", out);
+  EXPECT_STREQ(out.get(), "ruc4 12 hour valid 00Z FRI 26 DEC 08");
+  VarSpec unset;  // no forecast time: the run's own date
+  unset.toDateLabel(run, "ruc4", out);
+  EXPECT_STREQ(out.get(), "ruc4 data for 12Z 25 DEC 08");
 }
 
 }  // namespace
