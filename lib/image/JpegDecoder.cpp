@@ -3,6 +3,7 @@
 #include <cstring>
 #include <sys/types.h>
 
+#include "base/Octets.h"
 #include "base/Zol.h"
 #include "image/Image.h"
 
@@ -35,9 +36,9 @@ int JpegDecoder::precision(FILE* fp) {
       while (m == kMarker);  // fill octets
       if (m == EOF || m == kEndOfImage || m == kStartOfScan) break;
       if (isStandalone(m)) continue;
-      int hi = std::fgetc(fp), lo = std::fgetc(fp);
-      if (hi == EOF || lo == EOF) break;
-      int length = (hi << 8) | lo;
+      unsigned char field[2];
+      if (std::fread(field, 1, 2, fp) != 2) break;
+      int length = int(Octets::getU(field, 2));
       if (length < 2) break;
       if (isFrameHeader(m)) {
         int p = length >= 3 ? std::fgetc(fp) : EOF;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/Block.h"
 #include "base/DateTool.h"
+#include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -31,12 +33,6 @@ constexpr int kRecordHead = 3;  // type octet and two length octets
 constexpr int kDays1958To1970 = 4382;
 constexpr int kNoCompression = 0;
 constexpr int kJpeg = 2;
-
-int be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
-uint32_t be32(const unsigned char* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-int32_t be32s(const unsigned char* p) { return int32_t(be32(p)); }
 
 }  // namespace
 
@@ -83,20 +79,16 @@ int LritFile::close() {
   return 1;
 }
 
-// Reads n data octets of the current record: what fits in the work area is kept, the rest is
-// skipped so that the next record starts where the length says. Text records keep one octet for
-// their terminating NUL. 1, or 0 when the file ended inside the record.
-int LritFile::readRecordData(int n, bool text) {
+// Reads the n data octets of the current record whole (refused when the file holds fewer); the
+// first of them, up to the work area, are also kept as text with a terminating NUL. 1, or 0 when the
+// file ends inside the record.
+int LritFile::readRecordData(int n, bool text, Block& record) {
+  bytes += n;
+  if (!record.read(file, n)) return 0;
   int room = text ? kWorkSize - 1 : kWorkSize;
   int keep = n < room ? n : room;
-  int got = keep > 0 ? file.read(work, keep) : 0;
-  if (got < 0) got = 0;
-  std::memset(work + got, 0, size_t(kWorkSize + 1 - got));
-  bytes += n;
-  if (got < keep) return 0;
-  if (n > keep) {
-    if (file.bytesLeft() < int64_t(n - keep) || file.seek(n - keep, SEEK_CUR) != 0) return 0;
-  }
+  if (keep > 0) std::memcpy(work, record.data(), size_t(keep));
+  std::memset(work + keep, 0, size_t(kWorkSize + 1 - keep));
   return 1;
 }
 
@@ -104,14 +96,14 @@ int LritFile::getHeader() {
   if (!opened || bytes == hdr_len || broken || stopped) return 0;
   // A record that ran past the header's end would take the pixels for records.
   if (got_primary && bytes > hdr_len) return 0;
-  unsigned char head[kRecordHead];
-  if (file.read(head, kRecordHead) != kRecordHead) {
+  Block head;
+  if (!head.read(file, kRecordHead)) {
     if (!got_primary || bytes < hdr_len) broken = true;
     return 0;
   }
   bytes += kRecordHead;
-  type = head[0];
-  len = be16(head + 1);
+  type = int(head.u(0, 1));
+  len = int(head.u(1, 2));
   // A length that cannot even hold the record's own head ends the header: what was read stands, and
   // the pixels still begin where the primary header says.
   if (len < kRecordHead) {
@@ -127,7 +119,7 @@ int LritFile::getHeader() {
   }
   int n = len - kRecordHead;
   bool text = type == kDataFunction || type == kAnnotation;
-  bool ok = true;
+  bool known = false;
   switch (type) {
     case kPrimary:
     case kStructure:
@@ -135,16 +127,12 @@ int LritFile::getHeader() {
     case kDataFunction:
     case kAnnotation:
     case kTimeStamp:
-    case kSegment:
-      ok = readRecordData(n, text);
-      if (ok) takeRecord(n);
-      break;
-    default:
-      Zol::outDebug(1, "HDR: %d %d\n", type, len);
-      bytes += n;
-      ok = n == 0 || (file.bytesLeft() >= n && file.seek(n, SEEK_CUR) == 0);
-      break;
+    case kSegment: known = true; break;
+    default: Zol::outDebug(1, "HDR: %d %d\n", type, len); break;
   }
+  Block record;
+  bool ok = readRecordData(n, text, record);
+  if (ok && known) takeRecord(record);
   if (!ok) {
     broken = true;
     return 0;
@@ -152,14 +140,14 @@ int LritFile::getHeader() {
   return 1;
 }
 
-// Takes the fields of the record whose data (n octets, at most the work area) are in work; a field
-// that lies beyond the record's data is not given by the record.
-int LritFile::takeRecord(int n) {
+// Takes the fields of the record's data (its texts from work); a field that lies beyond the record's
+// data is not given by the record.
+int LritFile::takeRecord(const Block& r) {
   switch (type) {
     case kPrimary:
-      if (n >= 5) {
-        data_type = work[0];
-        uint32_t total = be32(work + 1);
+      if (r.has(0, 5)) {
+        data_type = int(r.u(0, 1));
+        uint32_t total = r.u(1, 4);
         // A length that cannot even hold this record is no header length.
         if (total < uint32_t(bytes) || total > 0x7fffffffu) {
           broken = true;
@@ -174,11 +162,11 @@ int LritFile::takeRecord(int n) {
       Zol::outDebug(1, "HDR0-Primary: %d len: %d\n", data_type, hdr_len);
       break;
     case kStructure:
-      if (n >= 6) {
-        bits_pixel = work[0];
-        ncol = be16(work + 1);
-        nrow = be16(work + 3);
-        compress = work[5];
+      if (r.has(0, 6)) {
+        bits_pixel = int(r.u(0, 1));
+        ncol = int(r.u(1, 2));
+        nrow = int(r.u(3, 2));
+        compress = int(r.u(5, 1));
         got_structure = true;
       }
       Zol::outDebug(1, "HDR1-Image Struct: bits/pixel: %d ncol: %d nrow: %d compress: %d\n", bits_pixel,
@@ -186,11 +174,11 @@ int LritFile::takeRecord(int n) {
       break;
     case kNavigation:
       StrLib::copy(pname, kProjNameSize, reinterpret_cast<const char*>(work));
-      if (n >= 48) {
-        cfac = be32s(work + 32);
-        lfac = be32s(work + 36);
-        coff = be32s(work + 40);
-        loff = be32s(work + 44);
+      if (r.has(32, 16)) {
+        cfac = r.s(32, 4);
+        lfac = r.s(36, 4);
+        coff = r.s(40, 4);
+        loff = r.s(44, 4);
       }
       Zol::outDebug(1, "HDR2-Image Nav: %s cfac: %d lfac: %d coff: %d loff: %d\n", pname, cfac, lfac, coff,
                     loff);
@@ -204,19 +192,19 @@ int LritFile::takeRecord(int n) {
       StrLib::clean(info);
       break;
     case kTimeStamp:
-      if (n >= 7) {
-        int days = be16(work + 1);
-        uint32_t ms = be32(work + 3);
+      if (r.has(0, 7)) {
+        int days = int(r.u(1, 2));
+        uint32_t ms = r.u(3, 4);
         date.setDays(days - kDays1958To1970);
         date.setTime(float(ms / 1000.0));
         Zol::outDebug(1, "HDR5-Time Stamp: %d %d\n", days, int(ms));
       }
       break;
     case kSegment:
-      if (n >= 4) {
-        seg = work[0];
-        nseg = work[1];
-        lseg = be16(work + 2);
+      if (r.has(0, 4)) {
+        seg = int(r.u(0, 1));
+        nseg = int(r.u(1, 1));
+        lseg = int(r.u(2, 2));
         got_segment = true;
       }
       Zol::outDebug(1, "HDR128-Image Segment: seg: %d nseg: %d lseg: %d\n", seg, nseg, lseg);
@@ -370,7 +358,7 @@ int LritFile::readRaw(Image& image) {
         got = n > 0 ? n / 2 : 0;
         // 10-bit data in 16-bit words: the top 8 of the 10 bits.
         for (int x = 0; x < got; x++) {
-          int v = ((wide[2 * x] << 8) | wide[2 * x + 1]) >> 2;
+          int v = int(Octets::getU(wide + 2 * x, 2)) >> 2;
           row[x] = static_cast<unsigned char>(v > 255 ? 255 : v);
         }
         if (got > 0) last = row[got - 1];

@@ -7,6 +7,8 @@
 
 namespace ZOL {
 
+class Block;
+
 class Image;
 
 // One LRIT image segment. A header record is one octet of type, two octets of total length
@@ -28,7 +30,7 @@ class Image;
 // pixels begin at the primary header's total header length whatever the records held.
 class LritFile {
 public:
-  // Largest data part of one record that is kept; the rest of a longer record is skipped.
+  // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
   static constexpr int kWorkSize = 2000;
   static constexpr int kProjNameSize = 33;  // 32 characters and a NUL
   static constexpr int kInfoSize = 100;     // 99 characters and a NUL
@@ -83,8 +85,8 @@ public:
 
 private:
   int clearSegment();                       // every header value of a segment back to "not given"
-  int readRecordData(int n, bool text);     // the data of one record into work, the rest skipped
-  int takeRecord(int n);                    // the fields of the record in work
+  int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work
+  int takeRecord(const Block& record);                  // the fields of the record
   int setNavigation(Image& image);          // the geostationary-view domain of the segment
   int readRaw(Image& image);
   int readJpeg(Image& image);

@@ -319,17 +319,19 @@ TEST(LritFile, FilesThatAreNotWholeSegmentsAnswerZero) {
   const size_t headerLength = good.size() - 12;
   struct Case {
     std::string bytes;
+    bool empty;  // no size and no pixels
+    bool noMap;  // no navigation was read: no domain
     const char* why;
   };
   const Case cases[] = {
-      {"", "an empty file"},
-      {"P5\n6 2\n255\n" + ramp(6, 2), "a foreign file"},
-      {structure(8, 6, 2, 0) + segment("", ramp(6, 2)), "the primary header is not first"},
-      {good.substr(0, headerLength - 20), "the header is cut off"},
-      {segment(navigation("GEOS(1.0)", 1, 1, 1, 1), ramp(6, 2)), "no image structure"},
-      {segment(structure(8, 6, 2, 1), ramp(6, 2)), "a compression this reader does not know"},
-      {segment(structure(4, 6, 2, 0), ramp(6, 2)), "4 bits per pixel"},
-      {segment(structure(8, 0, 2, 0), ""), "no columns"},
+      {"", true, true, "an empty file"},
+      {"P5\n6 2\n255\n" + ramp(6, 2), true, true, "a foreign file"},
+      {structure(8, 6, 2, 0) + segment("", ramp(6, 2)), true, true, "the primary header is not first"},
+      {good.substr(0, headerLength - 20), false, true, "the header is cut off inside the navigation record"},
+      {segment(navigation("GEOS(1.0)", 1, 1, 1, 1), ramp(6, 2)), true, false, "no image structure"},
+      {segment(structure(8, 6, 2, 1), ramp(6, 2)), false, true, "a compression this reader does not know"},
+      {segment(structure(4, 6, 2, 0), ramp(6, 2)), false, true, "4 bits per pixel"},
+      {segment(structure(8, 0, 2, 0), ""), true, true, "no columns"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -337,11 +339,11 @@ TEST(LritFile, FilesThatAreNotWholeSegmentsAnswerZero) {
     Reader r;
     ASSERT_EQ(r.read(good, "good"), 1);
     EXPECT_EQ(r.read(c.bytes), 0);
-    if (c.bytes.size() < 16 || c.bytes[0] != 0 || !r.lrit.getColumns()) {
+    if (c.empty) {
       EXPECT_LE(r.img.getWidth(), 0);
       EXPECT_FALSE(r.img.validData());
     }
-    if (std::string(r.lrit.getProjName()).empty()) {
+    if (c.noMap) {
       EXPECT_EQ(r.img.getDomainVal().proj, -9999);
     }
     EXPECT_EQ(r.img.getDate().year, -9999);
