@@ -322,6 +322,34 @@ TEST(GiniFile, HeadingsBeforeTheBlock) {
   }
 }
 
+// The heading search never passes offset 32: a line feed there (a heading of 33 bytes) still ends a
+// heading, one at offset 33 no longer does.
+TEST(GiniFile, HeadingLimit) {
+  struct Case {
+    size_t length;
+    int answer;
+  };
+  const Case cases[] = {{32, 1}, {33, 1}, {34, 0}};
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string heading = "TIGH05 KNES 161745";
+    heading += std::string(c.length - heading.size() - 3, ' ') + "\r\r\n";
+    ASSERT_EQ(heading.size(), c.length);
+    std::string px = pixelsFor(8, 4);
+    GiniFile gini(plainFile(dir, Pdb(), heading, &px).c_str(), 1);
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gini.read(img), c.answer);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (c.answer == 1) {
+      EXPECT_EQ(pixelsOf(img), px) << "the pixels follow the block behind the heading";
+    } else {
+      EXPECT_NE(err.find("no line break ends the heading"), std::string::npos) << err;
+    }
+  }
+}
+
 TEST(GiniFile, HeadingWithoutLineBreakIsRefused) {
   ZOLTest::TempDir dir;
   std::string heading = "TIGH05 KNES 161745 AND A HEADING THAT NEVER ENDS ";
@@ -595,6 +623,33 @@ TEST(GiniFile, CompressedSizeMustFitTheFile) {
   }
 }
 
+// Every row must come: compressed rows that stop one row short keep what came and answer 0.
+TEST(GiniFile, CompressedFileOneRowShort) {
+  ZOLTest::TempDir dir;
+  const std::string heading = "TIGH05 KNES 161745\r\r\n";
+  std::string px = pixelsFor(8, 4);
+  struct Case {
+    size_t rows;
+    int answer;
+    const char* warning;
+  };
+  const Case cases[] = {{4, 1, ""}, {3, 0, "GiniFile::readData: the file ends after 3 of 4 rows\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    ZOLTest::writeFile(dir.file("r.giniz"),
+                       heading + deflated(heading + Pdb().bytes()) + deflated(px.substr(0, c.rows * 8)));
+    GiniFile gini(dir.file("r.giniz").c_str(), 2);
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int ok = gini.read(img);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    EXPECT_EQ(ok, c.answer);
+    EXPECT_EQ(pixelsOf(img), px.substr(0, c.rows * 8) + std::string(32 - c.rows * 8, '\0'));
+  }
+}
+
 TEST(GiniFile, DamagedCompressedFiles) {
   std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/merc.giniz"));
   ASSERT_GT(good.size(), 1000u);
@@ -658,8 +713,13 @@ TEST(GiniFile, FirstStreamMustHoldTheBlock) {
   };
   ZOLTest::writeFile(dir.file("notz.giniz"), heading + Pdb().bytes() + pixelsFor(8, 4));
   ZOLTest::writeFile(dir.file("tiny.giniz"), heading + std::string(100, 'x'));
+  // A first stream that starts like a valid block, every octet the reader uses in place, but ends
+  // 212 octets short of it.
+  ZOLTest::writeFile(dir.file("part.giniz"), heading + deflated(heading + Pdb().bytes().substr(0, 300)) +
+                                                 deflated(pixelsFor(8, 4)));
   const Case cases[] = {
       {dir.file("short.giniz"), "the first stream ends before 512 bytes"},
+      {dir.file("part.giniz"), "the first stream holds the start of a valid block only"},
       {dir.file("notz.giniz"), "a plain file read as compressed"},
       {dir.file("tiny.giniz"), "fewer than 512 bytes after the heading"},
   };

@@ -288,6 +288,8 @@ TEST(LritFile, RecordsNeverPassTheirHoldingAreaAndDataStartAtTheHeaderLength) {
        0, "an unknown record longer than the work area is skipped"},
       {structure(8, 6, 2, 0), 5, "zero padding before the data: a record of length 0 ends the header"},
       {structure(8, 6, 2, 0) + record(99, "") , 0, "a record of length 3 holds no data"},
+      {record(99, "") + structure(8, 6, 2, 0), 0, "an empty record before the structure record"},
+      {annotation("") + structure(8, 6, 2, 0), 0, "an empty annotation before the structure record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -298,6 +300,42 @@ TEST(LritFile, RecordsNeverPassTheirHoldingAreaAndDataStartAtTheHeaderLength) {
     EXPECT_EQ(rowsOf(r.img), data);
     EXPECT_LE(std::string(r.lrit.getInfo()).size(), 99u);
   }
+}
+
+// A header whose last record is longer than the work area and cut off by the end of the file is no
+// header, wherever the cut falls: in the part that is kept, in the tail that is skipped, or one octet
+// before the end.
+TEST(LritFile, AFileCutInsideALongLastRecordHasNoHeader) {
+  const std::string records = structure(8, 6, 2, 0) + annotation(std::string(3000, 'A'));
+  const std::string whole = segment(records, "");  // the header alone: the data would follow
+  const size_t last = whole.size() - 3003;         // where the annotation record starts
+  struct Case {
+    size_t cut;  // octets of the file kept
+    const char* why;
+  };
+  const Case cases[] = {
+      {last + 3 + 1000, "inside the part of the record that is kept"},
+      {last + 3 + 2500, "inside the tail that is skipped"},
+      {whole.size() - 1, "one octet short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string path = dir.file("cut");
+    ASSERT_TRUE(ZOLTest::writeFile(path, whole.substr(0, c.cut)));
+    LritFile lrit(path.c_str());
+    Image img;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lrit.readHeader(img), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "LritFile: incomplete LRIT header\n");
+  }
+  // The whole header reads.
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("whole"), whole));
+  LritFile lrit(dir.file("whole").c_str());
+  Image img;
+  EXPECT_EQ(lrit.readHeader(img), 1);
+  EXPECT_EQ(lrit.getBytes(), int(whole.size()));
 }
 
 TEST(LritFile, ANavigationRecordCutShortKeepsOnlyItsName) {

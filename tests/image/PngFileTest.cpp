@@ -363,6 +363,14 @@ TEST(PngFile, ReadsFilesOfOtherEncoders) {
       {"encode(P, 9, 9, 16, 2, lambda x, y: [x * 256, y * 256 + 99, 3 * 256])", 0, {3, 0x10003, 0x60303, 0x80803},
        -1, "16-bit RGB keeps the high bytes"},
       {"encode(P, 9, 9, 8, 0, lambda x, y: [x], trns=[0, 6])", 1, {0, 1, 6, 8}, 6, "grey with a transparent level"},
+      {"encode(P, 9, 9, 1, 0, lambda x, y: [(x + y) % 2], trns=[0, 1])", 1, {0, 255, 255, 0}, 255,
+       "1-bit grey: transparent level 1 scales to 255"},
+      {"encode(P, 9, 9, 2, 0, lambda x, y: [(x + y) % 4], trns=[0, 2])", 1, {0, 85, 85, 0}, 170,
+       "2-bit grey: transparent level 2 scales by 85"},
+      {"encode(P, 9, 9, 4, 0, lambda x, y: [x], trns=[0, 6])", 1, {0, 17, 102, 136}, 102,
+       "4-bit grey: transparent level 6 scales by 17"},
+      {"encode(P, 9, 9, 8, 3, lambda x, y: [(x + y) % 4], plte=[9] * 12, trns=[255, 0, 0, 255])", 1, {0, 1, 1, 0}, 1,
+       "palette with two entries of alpha 0: the first is the transparent colour"},
       {"im = Image.new('RGBA', (9, 9)); im.putdata([(x, y, 3, 200) for y in range(9) for x in range(9)]); im.save(P)",
        0, {3, 0x10003, 0x60303, 0x80803}, -1, "RGBA by PIL"},
       {"im = Image.new('P', (9, 9)); im.putpalette([0] * 48); "
@@ -487,6 +495,36 @@ TEST(PngFile, WritesThatCannotSucceed) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writePng(*img, path));
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ZOLTest::readFile(path), "previous");
+  }
+  // Rows whose bytes cannot hold the image's width: nothing may be read beyond them.
+  struct Short {
+    int depth, bytesLine;
+    const char* message;
+  };
+  const Short shorts[] = {
+      {8, 9, "Image rows of 9 bytes are too short for 10 pixels\n"},
+      {4, 4, "Image rows of 4 bytes are too short for 10 pixels\n"},
+      {1, 1, "Image rows of 1 bytes are too short for 10 pixels\n"},
+      {4, 5, nullptr},  // 10 pixels of 4 bits fill 5 bytes exactly
+      {1, 2, nullptr},
+  };
+  for (const Short& c : shorts) {
+    SCOPED_TRACE(c.depth);
+    Image narrow;
+    narrow.set(10, 2, c.depth);
+    narrow.setColorType(1);
+    narrow.setBytesLine(c.bytesLine);
+    ASSERT_EQ(narrow.allocData(), 1);
+    if (!c.message) {
+      EXPECT_TRUE(writePng(narrow, o.file("fits.png")));
+      std::remove(o.file("fits.png").c_str());
+      continue;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writePng(narrow, path));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
     EXPECT_EQ(ZOLTest::readFile(path), "previous");
   }
   Image good;
