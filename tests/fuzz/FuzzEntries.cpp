@@ -42,7 +42,7 @@ namespace {
 
 // Files the entries write into the scratch directory; removed with it at exit.
 const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
-                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", nullptr};
+                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -371,6 +371,12 @@ int skyfold(const uint8_t* data, size_t size) {
   });
 }
 
+int area(const uint8_t* data, size_t size) {
+  return withInput("fuzz.area", data, size, [](const std::string& path) {
+    return readSatFile(path, SatFile::AREA);
+  });
+}
+
 const Target* targets() {
   static const Target list[] = {
       {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
@@ -384,6 +390,7 @@ const Target* targets() {
       {"giniz", giniz, "GINI satellite files, compressed rows"},
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},
       {"skyfold", skyfold, "Skyfold satellite files"},
+      {"area", area, "McIDAS AREA files and their navigations"},
       {nullptr, nullptr, nullptr},
   };
   return list;

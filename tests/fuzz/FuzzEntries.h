@@ -46,6 +46,8 @@ int gini(const uint8_t* data, size_t size);
 int giniz(const uint8_t* data, size_t size);
 int lrit(const uint8_t* data, size_t size);
 int skyfold(const uint8_t* data, size_t size);
+// McIDAS AREA (7), either byte order, every navigation type including GVAR.
+int area(const uint8_t* data, size_t size);
 
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);

@@ -14,7 +14,7 @@
 #include "base/Date.h"
 #include "base/FileAttr.h"
 #include "base/String.h"
-#include "image/AreaBuilder.h"
+#include "support/AreaBuilder.h"
 #include "image/Image.h"
 #include "image/SatFile.h"
 #include "image/SatTool.h"
