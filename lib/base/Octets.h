@@ -59,6 +59,22 @@ public:
     if (magnitude >= sign) return 0;
     return putU(p, n, v < 0 ? (magnitude | sign) : magnitude);
   }
+
+  // Unsigned fields stored least significant octet first (GIF and other formats of little-endian
+  // machines), under the same rules: a width outside 1..4 reads as 0 and writes nothing, and a
+  // value the field cannot hold is refused.
+  static uint32_t getUL(const unsigned char* p, int n) {
+    if (n < 1 || n > 4) return 0;
+    uint32_t v = 0;
+    for (int k = n - 1; k >= 0; k--) v = (v << 8) | p[k];
+    return v;
+  }
+  static int putUL(unsigned char* p, int n, uint32_t v) {
+    if (n < 1 || n > 4) return 0;
+    if (n < 4 && v >> (8 * n) != 0) return 0;
+    for (int k = 0; k < n; k++, v >>= 8) p[k] = (unsigned char)(v & 0xff);
+    return 1;
+  }
 };
 
 }  // namespace ZOL

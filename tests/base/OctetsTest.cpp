@@ -110,3 +110,33 @@ TEST(Octets, RefusesWhatTheFieldCannotHold) {
     EXPECT_EQ(Octets::getSM(any, n), 0);
   }
 }
+
+TEST(Octets, LittleEndianUnsigned) {
+  struct Case {
+    const char* hex;
+    int n;
+    uint32_t v;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ff", 1, 0xff, "one octet"},
+      {"3412", 2, 0x1234, "a GIF screen width: low octet first"},
+      {"ffff", 2, 0xffff, "the largest GIF side"},
+      {"563412", 3, 0x123456, "three octets"},
+      {"78563412", 4, 0x12345678, "four octets"},
+      {"ffffffff", 4, 0xffffffffu, "all bits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string in = unhex(c.hex);
+    EXPECT_EQ(Octets::getUL(bytes(in), c.n), c.v);
+    unsigned char out[4] = {0};
+    ASSERT_EQ(Octets::putUL(out, c.n, c.v), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size_t(c.n)), in);
+  }
+  unsigned char out[4] = {0xee, 0xee, 0xee, 0xee};
+  EXPECT_EQ(Octets::putUL(out, 2, 0x10000), 0) << "one past two octets";
+  EXPECT_EQ(Octets::putUL(out, 5, 1), 0) << "width 5";
+  EXPECT_EQ(out[0], 0xee) << "nothing written";
+  EXPECT_EQ(Octets::getUL(out, 0), 0u);
+}
