@@ -53,17 +53,15 @@ TEST(ImageFile, TypesByNameAndContent) {
   EXPECT_EQ(ImageFile::checkType(dir.file("none").c_str()), 0);
 }
 
-TEST(ImageFile, GifIsRefusedWithAWarning) {
+TEST(ImageFile, GifWrittenByItsEndingAndReadByItsFirstBytes) {
   ZOLTest::TempDir dir;
   Image img;
   makeImage(img, 3, 2);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(ImageFile().write(dir.file("a.gif").c_str(), 0, img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("GIF files are not supported"), std::string::npos);
-  ZOLTest::writeFile(dir.file("b.dat"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(ImageFile().read(dir.file("b.dat").c_str(), img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("GIF files are not supported"), std::string::npos);
+  EXPECT_EQ(ImageFile().write(dir.file("a.gif").c_str(), 0, img), 1);
+  ZOLTest::writeFile(dir.file("b.dat"), ZOLTest::readFile(dir.file("a.gif")));
+  Image back;
+  EXPECT_EQ(ImageFile().read(dir.file("b.dat").c_str(), back), 1);
+  EXPECT_EQ(ZOLTest::rowsOf(back), ZOLTest::rowsOf(img));
 }
 
 TEST(ImageFile, OpenReadWriteClose) {

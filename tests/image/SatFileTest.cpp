@@ -184,8 +184,7 @@ TEST(SatFile, ReadersThisBuildLacksRefuse) {
     int type;
     const char* warning;
   };
-  const Case cases[] = {{SatFile::TIFF, "TIFF files are not supported\n"},
-                        {SatFile::GIF, "GIF files are not supported\n"}};
+  const Case cases[] = {{SatFile::TIFF, "TIFF files are not supported\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning);
     SatFile s;
