@@ -42,7 +42,7 @@ namespace {
 
 // Files the entries write into the scratch directory; removed with it at exit.
 const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
-                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", nullptr};
+                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -347,6 +347,13 @@ int png(const uint8_t* data, size_t size) {
   });
 }
 
+int gif(const uint8_t* data, size_t size) {
+  return withInput("fuzz.gif", data, size, [](const std::string& path) {
+    readSatFile(path, SatFile::GIF);
+    return readImageFile(path, ImageFile::GIF);
+  });
+}
+
 int gini(const uint8_t* data, size_t size) {
   return withInput("fuzz.gini", data, size, [](const std::string& path) {
     return readSatFile(path, SatFile::GINI);
@@ -386,6 +393,7 @@ const Target* targets() {
       {"domaintext", domainText, "domain texts, region files and map transforms"},
       {"imgzol", imgZol, "own image format, plain and compressed"},
       {"png", png, "PNG files through the image front end"},
+      {"gif", gif, "GIF files through the image and satellite front ends"},
       {"gini", gini, "GINI satellite files, plain rows"},
       {"giniz", giniz, "GINI satellite files, compressed rows"},
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},
