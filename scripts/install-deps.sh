@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgdcm-dev libopenjp2-7-dev
-  libeccodes-tools proj-bin pngcheck giflib-tools libtiff-tools
+  libeccodes-tools libeccodes-dev proj-bin pngcheck giflib-tools libtiff-tools
   python3-numpy python3-pil python3-eccodes gdal-bin geotiff-bin
 )
 

@@ -1,0 +1,147 @@
+// The GRIB reader against ecCodes, field kind by field kind: every field of eta.grb (simple
+// packing, 181 small Lambert fields), and one 1799 x 1059 Lambert field of real values packed
+// three ways (simple, complex with spatial differencing of order 2, JPEG 2000). The big files are
+// made once by make_grib_bench.py with ecCodes. Both sides are timed decoding only: the reader in
+// this process (file bytes in the page cache), ecCodes by grib_eccodes_ref, which reads the file
+// into memory and times its own decoding loop. Counters: values per second, and the peak memory
+// that decoding one file adds, as a ratio to the decoded values (4-byte floats).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/Zol.h"
+#include "grid/GribFile.h"
+#include "grid/Grid.h"
+
+namespace {
+
+struct Files {
+  std::string dir, eta, simple, complex, jpeg;
+  bool ok = false;
+  Files() {
+    eta = std::string(ZOL_SHARED_DATA) + "/grib/eta.grb";
+    char tmpl[] = "/tmp/zolgrib.XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir = tmpl;
+    std::string cmd = "/usr/bin/python3 " + std::string(ZOL_BENCH_SOURCE) + "/make_grib_bench.py " + eta + " " + dir;
+    ok = std::system(cmd.c_str()) == 0;
+    simple = dir + "/bench_simple.grib2";
+    complex = dir + "/bench_complex.grib2";
+    jpeg = dir + "/bench_jpeg.grib2";
+  }
+  ~Files() {
+    for (const std::string& f : {simple, complex, jpeg}) std::remove(f.c_str());
+    if (!dir.empty()) rmdir(dir.c_str());
+  }
+};
+
+Files& files() {
+  static Files f;
+  return f;
+}
+
+long residentKb() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * 4;
+}
+
+// Every field of the file with its values; the number of values.
+long readAll(const std::string& path) {
+  ZOL::GribFile gf(path.c_str());
+  ZOL::Grid g;
+  long n = 0;
+  while (gf.read(g)) n += long(g.getNx()) * g.getNy();
+  return n;
+}
+
+// The memory that reading the file adds, in a child process of its own: its peak less what it
+// held when it started.
+long peakAddedKb(const std::string& path) {
+  long before = residentKb();
+  pid_t pid = fork();
+  if (pid == 0) {
+    readAll(path);
+    _exit(0);
+  }
+  int status = 0;
+  struct rusage ru {};
+  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return -1;
+  return ru.ru_maxrss - before;
+}
+
+void zol(benchmark::State& state, const std::string& (*pick)(Files&)) {
+  if (!files().ok) {
+    state.SkipWithError("the benchmark files could not be made");
+    return;
+  }
+  const std::string& path = pick(files());
+  long values = 0;
+  for (auto _ : state) {
+    values = readAll(path);
+    benchmark::DoNotOptimize(values);
+  }
+  state.counters["values_per_s"] = benchmark::Counter(double(values), benchmark::Counter::kIsIterationInvariantRate);
+  long added = peakAddedKb(path);
+  state.counters["peak_added_MiB"] = added / 1024.0;
+  state.counters["peak_per_values"] = added * 1024.0 / (4.0 * double(values));
+}
+
+void eccodes(benchmark::State& state, const std::string& (*pick)(Files&)) {
+  if (!files().ok) {
+    state.SkipWithError("the benchmark files could not be made");
+    return;
+  }
+  std::string cmd = std::string(ZOL_BENCH_DIR) + "/grib_eccodes_ref " + pick(files()) + " 1";
+  long values = 0, before = 0, peak = 0;
+  for (auto _ : state) {
+    FILE* p = popen(cmd.c_str(), "r");
+    double seconds = 0;
+    int got = p ? std::fscanf(p, "%ld %lf %ld %ld", &values, &seconds, &before, &peak) : 0;
+    if (!p || pclose(p) != 0 || got != 4) {
+      state.SkipWithError("grib_eccodes_ref failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["values_per_s"] = benchmark::Counter(double(values), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_added_MiB"] = (peak - before) / 1024.0;
+  state.counters["peak_per_values"] = (peak - before) * 1024.0 / (4.0 * double(values));
+}
+
+const std::string& eta(Files& f) { return f.eta; }
+const std::string& simple(Files& f) { return f.simple; }
+const std::string& complexPacking(Files& f) { return f.complex; }
+const std::string& jpeg(Files& f) { return f.jpeg; }
+
+void BM_ZolEta(benchmark::State& s) { zol(s, eta); }
+void BM_EccodesEta(benchmark::State& s) { eccodes(s, eta); }
+void BM_ZolSimple(benchmark::State& s) { zol(s, simple); }
+void BM_EccodesSimple(benchmark::State& s) { eccodes(s, simple); }
+void BM_ZolComplex(benchmark::State& s) { zol(s, complexPacking); }
+void BM_EccodesComplex(benchmark::State& s) { eccodes(s, complexPacking); }
+void BM_ZolJpeg(benchmark::State& s) { zol(s, jpeg); }
+void BM_EccodesJpeg(benchmark::State& s) { eccodes(s, jpeg); }
+
+}  // namespace
+
+BENCHMARK(BM_ZolEta)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EccodesEta)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZolSimple)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EccodesSimple)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZolComplex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EccodesComplex)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZolJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EccodesJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

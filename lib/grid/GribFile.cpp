@@ -1,0 +1,771 @@
+// GribFile: life cycle, framing, finding messages, the reading protocol, header files, selector
+// reads and the labels every grid receives.
+#include "grid/GribFile.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/Filename.h"
+#include "base/Limits.h"
+#include "base/StrLib.h"
+#include "base/String.h"
+#include "base/Strings.h"
+#include "base/Zol.h"
+#include "grid/Grid.h"
+#include "grid/GridMath.h"
+#include "grid/GridSpec.h"
+#include "grid/Grids.h"
+
+namespace ZOL {
+
+namespace {
+
+// The indicator section of edition 2 is 16 octets, that of editions 0 and 1 8 (edition 0: 4).
+constexpr int kIndicator2 = 16;
+constexpr int kIndicator1 = 8;
+// How far after its search start a message's "GRIB" may lie.
+constexpr int kSearchWindow = 1000;
+constexpr int kLineSize = 81;       // heading lines: 80 characters
+constexpr int kHdrLineSize = 121;   // header file lines: 120 characters
+constexpr int kWmoHeader = 19;
+
+bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
+
+}  // namespace
+
+GribFile::GribFile() : access(0), opened(false), nparam(0), use_hfile(true), thin_val(nullptr), bmb(nullptr), map(nullptr) {
+  init();
+}
+
+GribFile::GribFile(Filename& f) : GribFile() {
+  use_hfile = true;
+  open(f);
+}
+
+GribFile::GribFile(const char* name) : GribFile() {
+  use_hfile = false;
+  open(name);
+}
+
+GribFile::~GribFile() {
+  close();
+  releaseField();
+  delete[] map;
+}
+
+int GribFile::init() {
+  nparam = 0;
+  gparam.init();
+  type = 0;
+  version = -9999;
+  discipline = -1;
+  sect_flag = 0;
+  ploc = gloc = dloc = 0;
+  wmo_hdr[0] = '\0';
+  size = 0;
+  num = 0;
+  peeked = false;
+  described = false;
+  msg.clear();
+  moff = doff = dlen = 0;
+  bmoff_msg = 0;
+  hdr_field = 0;
+  hdr_off = -1;
+  miss = float(Const::MISS);
+  sect = 0;
+  slen = 0;
+  cont = pcont = false;
+  data_pnts = 0;
+  drs_temp = -1;
+  drs_known = false;
+  lat = 0;
+  ydir = 1;
+  xalt = 0;
+  xwest = xcols = false;
+  pole = 0;
+  thin = 0;
+  releaseField();
+  delete[] map;
+  map = nullptr;
+  num_map = 0;
+  ref = 0;
+  sfac = dscale = 1;
+  max_val = 0;
+  data_type = 0;
+  bpval = 0;
+  num_bits = 0;
+  split_method = miss_type = 0;
+  miss1 = miss2 = 0;
+  num_group = 0;
+  num_bits_gref = ref_gwidth = num_bits_gwidth = 0;
+  ref_glen = 0;
+  inc_glen = 0;
+  last_glen = 0;
+  num_bits_glen = order = spat_bytes = 0;
+  for (int& v : valid_data) v = 0;
+  bad = -9;
+  bad_limit = 0;
+  bad_max = -1;
+  lev_type = -9999;
+  grid_type = -9999;
+  grid_ok = false;
+  return 1;
+}
+
+void GribFile::releaseField() {
+  delete[] thin_val;
+  thin_val = nullptr;
+  thin_n = 0;
+  thin = 0;
+  delete[] bmb;
+  bmb = nullptr;
+  bmlen = 0;
+}
+
+int GribFile::setParam(const char* text) {
+  if (!text) return 1;
+  Strings items(text, ',', 100);
+  for (int i = 0; i < items.getNum(); i++) {
+    const char* item = items.getString(i);
+    if (!item) continue;
+    if (StrLib::iequal(item, "nohdr")) {
+      useHdrFile(false);
+    } else if (StrLib::iequal(item, "usehdr")) {
+      useHdrFile(true);
+    } else if (StrLib::iequal(item, "max_bad", 7)) {
+      int n = 0;
+      if (std::strlen(item) > 8) n = std::atoi(item + 8);
+      setMaxBad(n > 0 ? n : 5);
+    }
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+int GribFile::checkType(const char* name) {
+  File f;
+  if (!name || !f.open(name, FileAttr::READ)) return 0;
+  unsigned char head[20];
+  int n = f.read(head, 20);
+  f.close();
+  if (n >= 3 && std::memcmp(head, "** ", 3) == 0) return 1;
+  if (n >= 4 && std::memcmp(head, "\x01\x0d\x0d\x0a", 4) == 0) return 2;
+  if (n >= 4 && std::memcmp(head, "GRIB", 4) == 0) return 4;
+  return 0;
+}
+
+int GribFile::open(Filename& f) {
+  if (opened) close();
+  init();
+  const char* name = f.getName();
+  type = checkType(name);
+  if (!name || !file.open(name, FileAttr::READ)) return 0;
+  opened = true;
+  access = 0;
+  Date d;
+  f.getDate(d);
+  if (d.isSet()) {
+    d.setMinute(0);
+    d.setSecond(0);
+  }
+  date = d;
+  hfile.close();
+  if (use_hfile && f.validHeader() && hfile.open(f.getHeader(), FileAttr::READ)) return 1;
+  use_hfile = false;
+  return 1;
+}
+
+int GribFile::open(const char* name) {
+  if (opened) close();
+  init();
+  use_hfile = false;
+  type = checkType(name);
+  if (!name || !file.open(name, FileAttr::READ)) return 0;
+  opened = true;
+  access = 0;
+  return 1;
+}
+
+int GribFile::open(const char* name, int mode) {
+  if (mode == 0) return open(name);
+  access = mode;
+  if (!name || !file.open(name, "w")) return 0;
+  opened = true;
+  return 1;
+}
+
+int GribFile::close() {
+  if (!opened) return 0;
+  file.close();
+  opened = false;
+  msg.clear();
+  cont = pcont = false;
+  peeked = described = false;
+  return 1;
+}
+
+int GribFile::rewind() {
+  if (!opened) return 0;
+  file.rewind();
+  if (hfile.isOpen()) hfile.rewind();
+  num = 0;
+  peeked = described = false;
+  cont = pcont = false;
+  msg.clear();
+  hdr_off = -1;
+  hdr_field = 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finding messages
+
+int GribFile::readHeadingLine(char* line, int n) {
+  bool cut = false;
+  return file.readLine(line, n, &cut);
+}
+
+int GribFile::readHeader() {
+  if (cont) return 1;
+  // A new message: nothing of the previous one carries over.
+  msg.clear();
+  described = false;
+  ploc = dloc = file.tell();
+  char line[kLineSize];
+  if (type == 1 || type == 2) {
+    bool found = false;
+    int got = 0;
+    for (int i = 0; i < 4 && !found; i++) {
+      ploc = dloc = file.tell();
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      found = type == 1 ? startsWith(line, "** ", 3)
+                        : (got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4)) ||
+                              (got >= 5 && startsWith(line, "\x03\x01\x0d\x0d\x0a", 5));
+    }
+    if (!found) {
+      Zol::outDebug(3, "bad product, searching forward...\n");
+      while (!found) {
+        if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+        found = type == 1 ? startsWith(line, "** ", 3) : got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4);
+      }
+    }
+    int start = 3, strip = 5;
+    if (type == 2) {
+      // The bulletin's sequence number, then the heading line.
+      if (readHeadingLine(line, kLineSize) <= 0) return 0;
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      start = 0;
+      strip = 3;
+    }
+    // A heading shorter than what is stripped is an empty heading.
+    int len = int(std::strlen(line)) - start - strip;
+    if (len < 0) len = 0;
+    if (len > kWmoHeader) len = kWmoHeader;
+    std::memcpy(wmo_hdr, line + start, len);
+    wmo_hdr[len] = '\0';
+  }
+  return searchGRIB();
+}
+
+int GribFile::searchGRIB() {
+  for (;;) {
+    int64_t start = file.tell();
+    if (start < 0) return 0;
+    unsigned char buf[kSearchWindow + 3];
+    int got = file.read(buf, sizeof buf);
+    if (got <= 0) return 0;
+    int at = -1;
+    for (int i = 0; i + 3 < got && i < kSearchWindow; i++) {
+      if (buf[i] == 'G' && buf[i + 1] == 'R' && buf[i + 2] == 'I' && buf[i + 3] == 'B') {
+        at = i;
+        break;
+      }
+    }
+    if (at < 0) {
+      Zol::outWarning("searchGRIB failed to find GRIB: %" PRId64 "\n", start);
+      return 0;
+    }
+    gloc = start + at;
+    // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
+    unsigned char ind[kIndicator2];
+    file.seek(gloc, SEEK_SET);
+    int n = file.read(ind, kIndicator2);
+    int edition = n >= 8 ? ind[7] : -1;
+    int64_t length = 0;
+    if (edition == 1 && n >= kIndicator1) {
+      length = Octets::getU(ind + 4, 3);
+    } else if (edition == 2 && n >= kIndicator2) {
+      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
+    } else if (edition == 0) {
+      length = -2;
+    }
+    if (edition < 0 || edition > 2) {
+      // A stray "GRIB" (text that happens to spell it): passed over, the search goes on.
+      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
+      file.seek(gloc + 4, SEEK_SET);
+      continue;
+    }
+    if (edition == 0) {
+      Zol::outWarning("GRIB edition 0 message at %" PRId64 " passed over\n", gloc);
+      file.seek(gloc + 4, SEEK_SET);
+      continue;
+    }
+    int minimum = edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
+    if (length < minimum) {
+      Zol::outWarning("GRIB message at %" PRId64 " has the invalid length %" PRId64 "\n", gloc, length);
+      file.seek(gloc + 4, SEEK_SET);
+      continue;
+    }
+    file.seek(gloc, SEEK_SET);
+    if (!msg.read(file, length, "GRIB message") || msg.size() != length ||
+        std::memcmp(msg.data() + length - 4, "7777", 4) != 0) {
+      // Cut short, or its end mark is not where its length says: not a message.
+      Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
+      msg.clear();
+      file.seek(gloc + 4, SEEK_SET);
+      continue;
+    }
+    version = edition;
+    size = length;
+    discipline = edition == 2 ? ind[6] : -1;
+    moff = edition == 2 ? kIndicator2 : kIndicator1;
+    Zol::outDebug(3, "GRIB %d\n", edition);
+    // The file now stands at the message's end; the bit map of a previous message is gone.
+    releaseField();
+    return 1;
+  }
+}
+
+int GribFile::seekMessage(int64_t off) {
+  cont = pcont = false;
+  msg.clear();
+  described = false;
+  return file.seek(off, SEEK_SET) == 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reading protocol
+
+// 1 described, 0 the field cannot be described (passed over), -1 a message without a data section.
+int GribFile::describe(Grid& g) {
+  g.init();
+  int r;
+  if (version == 1) {
+    r = readPDB(pdb);
+    if (r == 1) {
+      // A message without a grid section names a predefined grid; one this reader does not know,
+      // or a grid section it refuses, leaves the field without a place for its values.
+      bool known = readGDB(dv) == 1;
+      if (!(sect_flag & 128)) known = setDomain(grid_type, dv) == 1;
+      if (!known) {
+        Zol::outWarning("GRIB grid %d is not known\n", grid_type);
+        r = 0;
+      }
+      grid_ok = known;
+    }
+  } else {
+    pcont = cont;
+    r = walkSections();
+  }
+  if (r != 1) return r;
+  setPDB(pdb, g);
+  g.setDomain(dv);
+  g.setGridType(grid_type);
+  described = true;
+  if (Zol::isDebug(3)) {
+    Zol::outDebug(3, "WMO: %" PRId64 " - %s - ", dloc, wmo_hdr);
+    pdb.print();
+    dv.print();
+  }
+  return 1;
+}
+
+int GribFile::peek(Grid& g) {
+  g.init();
+  if (!opened) return 0;
+  if (use_hfile) {
+    if (!nextHeaderLine()) return 0;
+    return peekHeaderLine(g, nullptr);
+  }
+  for (;;) {
+    Zol::outDebug(5, "Loc dloc: %" PRId64 " ploc: %" PRId64 " gloc: %" PRId64 "\n", dloc, ploc, gloc);
+    if (!readHeader()) return 0;
+    int r = describe(g);
+    if (r == 1) break;
+    if (r < 0) Zol::outWarning("GribFile:: GRIB data not found\n");
+    g.init();
+  }
+  peeked = true;
+  return 1;
+}
+
+int GribFile::read(Grid& g) {
+  g.init();
+  if (!opened) return 0;
+  if (use_hfile && !described) {
+    // The header line gives the message's offset; its field number counts the lines before it
+    // that gave the same offset.
+    if (!peeked && !nextHeaderLine()) return 0;
+    if (!seekMessage(dloc)) return 0;
+    int want = hdr_field;
+    bool ok = false;
+    for (int k = 0; k <= want; k++) {
+      if (k > 0 && !cont) break;
+      if (!readHeader()) break;
+      int r = describe(g);
+      if (r != 1) break;
+      ok = k == want;
+    }
+    peeked = false;
+    if (!ok) {
+      described = false;
+      cont = false;
+      return 0;
+    }
+  } else if (!described || !peeked) {
+    for (;;) {
+      if (!readHeader()) {
+        peeked = false;
+        return 0;
+      }
+      int r = describe(g);
+      if (r == 1) break;
+      if (r < 0) Zol::outWarning("GribFile:: GRIB data not found\n");
+    }
+  } else {
+    // The field just peeked: its sections are decoded and its message is held.
+    setPDB(pdb, g);
+    g.setDomain(dv);
+    g.setGridType(grid_type);
+  }
+  peeked = false;
+  described = false;
+  int r = readValues(g);
+  if (version == 1) num++;
+  return r;
+}
+
+int GribFile::getHeader(Grid& g) {
+  g.init();
+  if (!opened) return 0;
+  if (use_hfile) {
+    if (!peeked && !nextHeaderLine()) return 0;
+    if (!seekMessage(dloc)) return 0;
+  }
+  peeked = false;
+  for (;;) {
+    if (!readHeader()) return 0;
+    int r = describe(g);
+    if (r == 1) break;
+  }
+  described = false;
+  cont = false;
+  num++;
+  return 1;
+}
+
+int GribFile::readValues(Grid& g) {
+  if (!grid_ok) return 0;
+  int r = version == 1 ? readBDB(g) : readDS(g);
+  if (!r) {
+    // A field whose values cannot be had keeps none.
+    g.allocData();
+    Grid empty;
+    g.copyData(empty);
+  }
+  return r;
+}
+
+int GribFile::placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows) {
+  int nx = g.getNx(), ny = g.getNy();
+  float* v = g.getData();
+  if (!v || g.getDataSize() != int64_t(nx) * ny) return 0;
+  int64_t points = int64_t(nx) * ny;
+  if (rows) {
+    points = 0;
+    for (int i = 0; i < ny; i++) points += rows[i].count;
+  }
+  if (bmb && bmlen > 0) {
+    if (!GribUnpack::spreadBitmap(v, values, points, bmb, bmlen, miss)) {
+      Zol::outWarning("GRIB bit map shorter than the field's %" PRId64 " points\n", points);
+      return 0;
+    }
+  } else {
+    for (int64_t i = values; i < points; i++) v[i] = float(Const::MISS);
+  }
+  if (rows && !GribUnpack::expandRows(v, nx, ny, rows)) return 0;
+  return GribUnpack::order(v, nx, ny, xwest, ydir > 0, xcols, xalt == 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header files
+
+int GribFile::nextHeaderLine() {
+  char line[kHdrLineSize];
+  bool cut = false;
+  for (;;) {
+    if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
+    long long off = 0;
+    char label[80];
+    if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1) continue;
+    dloc = ploc = off;
+    hdr_field = off == hdr_off ? hdr_field + 1 : 0;
+    hdr_off = off;
+    StrLib::copy(hdr_line, sizeof hdr_line, line);
+    return 1;
+  }
+}
+
+int GribFile::peekHeaderLine(Grid& g, const char*) {
+  const char* line = hdr_line;
+  Zol::outDebug(5, "GRIB-hdr: %s", line);
+  peeked = true;
+  described = false;
+  const char* slash = std::strchr(line, '/');
+  if (!slash) return 1;
+  int ed = 1, src = -9999, mod = -9999, grid = -9999, time = -9999, ltype = -9999, lcode = -9999, ind = -9999;
+  int used = 0;
+  if (std::strlen(slash) > 2 && std::strncmp(slash + 2, "GRIB", 4) == 0) {
+    if (std::sscanf(slash, "/ GRIB%d %n", &ed, &used) >= 1) {
+      const char* p = slash + used;
+      char key;
+      int val, n;
+      while (std::sscanf(p, "%c%d %n", &key, &val, &n) == 2) {
+        switch (key) {
+          case 'S': src = val; break;
+          case 'M': mod = val; break;
+          case 'G': grid = val; break;
+          case 'T': time = val; break;
+          case 'L': ltype = val; break;
+          case 'H': lcode = val; break;
+          case 'V': ind = val; break;
+          default: break;
+        }
+        p += n;
+      }
+    }
+  } else {
+    int got = std::sscanf(slash + 1, "%d:%d %d %d %d %d %d", &src, &mod, &grid, &time, &ltype, &lcode, &ind);
+    if (got <= 4) {
+      std::sscanf(slash + 1, "%d %d %d %d %d %d", &mod, &grid, &time, &ltype, &lcode, &ind);
+      src = 7;
+    }
+    ed = 1;
+  }
+  pdb.version = ed;
+  pdb.source = src;
+  pdb.model = mod;
+  g.setVersion(ed);
+  g.setSource(src);
+  g.setModel(mod);
+  g.setGenName(mname.get(src, mod));
+  ForeTime ft;
+  ft.set(time);
+  g.setForeTime(ft);
+  Level lev;
+  lev.decode(ltype, lcode);
+  g.setLevel(lev);
+  Variable var;
+  var.setType(0);
+  var.setInd(ind);
+  String abbr = vname.get(ind);
+  var.setAbbr(abbr.get());
+  VarNameItem item;
+  if (vname.get(ind, item)) var.setName(item.name);
+  var.setUnits("");
+  g.setVar(var);
+  g.setDate(date);
+  makeInfo(pdb, g);
+  makeDatim(g);
+  g.setGridType(grid);
+  DomainVal d;
+  setDomain(grid, d);
+  g.setDomain(d);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields chosen by selectors
+
+int GribFile::read(GridSpec& s, Grid& g) {
+  g.init();
+  if (Zol::isDebug(4)) s.print();
+  Grid scratch;
+  int rec = 0;
+  while (peek(scratch)) {
+    GridSpec cand = scratch.getSpec();
+    cand.num = rec;
+    if (Zol::isDebug(4)) cand.print();
+    if (!s.isSet() || GridSpec::equal(s, cand)) {
+      if (!read(g)) return 0;
+      GridMath::units(g, s.getUnits());
+      return 1;
+    }
+    rec++;
+  }
+  return 0;
+}
+
+int GribFile::read(const char* text, Grid& g) {
+  if (!text || !*text) return 0;
+  GridSpec s;
+  s.decode(text);
+  Zol::outMessage(6, "Searching for: ");
+  if (Zol::checkMessage(6)) s.print();
+  return read(s, g);
+}
+
+int GribFile::read(Grids& gs) {
+  Grid scratch;
+  Grid field;
+  while (peek(scratch)) {
+    GridSpec cand = scratch.getSpec();
+    bool haveField = false, anyOpen = false;
+    Grid got;
+    for (int i = 0; i < gs.getNum(); i++) {
+      if (gs.isSet(i)) continue;
+      anyOpen = true;
+      if (!gs.equal(i, cand)) continue;
+      if (!haveField) {
+        if (!read(field)) break;
+        haveField = true;
+      }
+      got = field;
+      GridMath::units(got, gs.getSpecUnits(i));
+      gs.setGrid(i, got);
+    }
+    if (!anyOpen) break;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions and labels
+
+int GribFile::setPDB(GribPDB& p, Grid& g) {
+  g.setVersion(version);
+  g.setSource(p.source);
+  g.setModel(p.model);
+  g.setGenName(mname.get(p.source, p.model));
+  g.setGridType(p.grid_type);
+  g.setForeTime(p.fore);
+  Date d;
+  d.set(p.dv);
+  g.setDate(d);
+  g.setLevel(p.level);
+  g.setVar(p.var);
+  makeDatim(g);
+  makeInfo(p, g);
+  return 1;
+}
+
+int GribFile::makeInfo(GribPDB&, Grid& g) {
+  String out(200), part(120);
+  ForeTime ft = g.getForeTime();
+  ft.toVarLabel(part);
+  if (part.length() > 0) {
+    out.append(part.get());
+    out.append(" ");
+  }
+  Level lev = g.getLevel();
+  lev.toLabel(part);
+  if (part.length() > 0) {
+    out.append(part.get());
+    out.append(" ");
+  }
+  Variable var = g.getVar();
+  var.toLabel(part);
+  out.append(part.get());
+  g.setInfo(out.get());
+  return 1;
+}
+
+int GribFile::makeDatim(Grid& g) {
+  ForeTime ft = g.getForeTime();
+  if (ft.type == ForeTime::NONE) ft.set(ForeTime::ANAL, 0.0f, 0.0f);
+  Date valid = g.getDate();
+  if (valid.isSet()) valid.addSeconds(float(ft.getSeconds()));
+  const char* gen = g.getGenName();
+  String prefix(120), when(60);
+  bool analysis = ft.type == ForeTime::ANAL || (ft.type == ForeTime::FORE && ft.tim1 == 0);
+  const char* fmt;
+  if (analysis) {
+    if (gen && *gen) {
+      prefix.append(gen);
+      prefix.append(" analysis for ");
+    } else {
+      prefix.append("Analysis for ");
+    }
+    fmt = valid.get().min > 0 ? "%H%M%Z %e %b %y" : "%H%Z %e %b %y";
+  } else {
+    if (gen && *gen) {
+      prefix.append(gen);
+      prefix.append(" ");
+    }
+    String label(60);
+    ft.toTimeLabel(label);
+    prefix.append(label.get());
+    prefix.append(ft.type == ForeTime::AVG || ft.type == ForeTime::ACC ? " ending " : " valid ");
+    if (ft.end.year != Const::MISS) valid.set(ft.end);
+    fmt = valid.get().min > 0 ? "%H%M%Z %a %e %b %y" : "%H%Z %a %e %b %y";
+  }
+  valid.toText(fmt, when);
+  // A caption cut to its field keeps its date: the prefix gives way.
+  constexpr int kDatim = 49;
+  int room = kDatim - when.length();
+  if (room < 0) room = 0;
+  char text[kDatim + 1];
+  int plen = prefix.length() < room ? prefix.length() : room;
+  std::memcpy(text, prefix.get(), plen);
+  StrLib::copy(text + plen, sizeof text - plen, when.get());
+  g.setDatim(text);
+  return 1;
+}
+
+}  // namespace ZOL
+
+namespace ZOL {
+
+// ---------------------------------------------------------------------------------------------
+// Number conversions
+
+float GribFile::convIBMFloat(const unsigned char* p) {
+  if (!p || p[0] == 0) return 0.0f;
+  int exponent = (p[0] & 127) - 64;
+  double mantissa = double(Octets::getU(p + 1, 3)) / 16777216.0;
+  double v = mantissa * std::pow(16.0, exponent);
+  return float((p[0] & 128) ? -v : v);
+}
+
+float GribFile::convIEEEFloat(const unsigned char* p) {
+  if (!p) return 0.0f;
+  uint32_t bits = Octets::getU(p, 4);
+  float v;
+  std::memcpy(&v, &bits, 4);
+  return v;
+}
+
+float GribFile::convScale(const unsigned char* p) {
+  if (!p) return 1.0f;
+  return float(std::ldexp(1.0, Octets::getSM(p, 2)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parameter rows through the reader's cache
+
+GribParam GribFile::getVer1Param(int ver, int src, int table, int param) {
+  return gparam.getVer1Param(ver, src, table, param);
+}
+
+GribParam GribFile::getVer2Param(int src, int disc, int cat, int param) {
+  return gparam.getVer2Param(src, disc, cat, param);
+}
+
+}  // namespace ZOL

@@ -1,0 +1,184 @@
+// Reader of GRIB edition 1 and 2 files, raw or framed by bulletin headings, optionally through a
+// companion header file that gives each field's offset. peek describes the next field, read fills
+// it with its values; an edition 2 message with several fields is handed out field by field.
+#pragma once
+
+#include <cstdint>
+
+#include "base/Block.h"
+#include "base/Date.h"
+#include "base/File.h"
+#include "geo/DomainVal.h"
+#include "grid/GribPDB.h"
+#include "grid/GribParamCache.h"
+#include "grid/GribUnpack.h"
+#include "grid/ModelName.h"
+#include "grid/VarName.h"
+
+namespace ZOL {
+
+class Filename;
+class Grid;
+class Grids;
+class GridSpec;
+
+// Every message is taken whole into memory once its "7777" end mark was found where its length
+// says, and its sections are decoded from there: a length read from the file is checked against the
+// message before anything is read through it, and a message that does not end right is passed over.
+class GribFile {
+public:
+  static constexpr int NUM_VALID = 20;  // slots of the bad-value ring
+
+  GribFile();
+  explicit GribFile(Filename& f);
+  explicit GribFile(const char* name);
+  ~GribFile();
+  GribFile(const GribFile&) = delete;
+  GribFile& operator=(const GribFile&) = delete;
+
+  int init();
+  bool isOpen() const { return opened; }
+  int useHdrFile(bool b) { use_hfile = b; return 1; }
+  int setMaxBad(int n) { bad_max = n; return 1; }
+  int setParam(const char* text);
+  int setMissValue(float v) { miss = v; return 1; }
+  int setValueBits(int n) { bpval = n; return 1; }
+
+  int open(Filename& f);
+  int open(const char* name);
+  int open(const char* name, int mode);
+  int close();
+  int rewind();
+
+  int peek(Grid& g);
+  int read(Grid& g);
+  int getHeader(Grid& g);
+  int read(Grids& gs);
+  int read(GridSpec& s, Grid& g);
+  int read(const char* text, Grid& g);
+
+  static int checkType(const char* name);
+  static int setDomain(int n, DomainVal& d);
+  static float convIBMFloat(const unsigned char* p);
+  static float convIEEEFloat(const unsigned char* p);
+  static float convScale(const unsigned char* p);
+
+  GribParam getVer1Param(int ver, int src, int table, int param);
+  GribParam getVer2Param(int src, int disc, int cat, int param);
+
+  int setPDB(GribPDB& p, Grid& g);
+  int makeInfo(GribPDB& p, Grid& g);
+  int makeDatim(Grid& g);
+
+  // The current message and bulletin, for listings.
+  int getVersion() const { return version; }
+  const char* getWmoHeader() const { return wmo_hdr; }
+  int64_t getMessageOffset() const { return gloc; }
+
+private:
+  // Framing and messages (GribFile.cpp).
+  int readHeader();
+  int searchGRIB();
+  int readHeadingLine(char* line, int n);
+  int nextHeaderLine();
+  int peekHeaderLine(Grid& g, const char* line);
+  int seekMessage(int64_t off);
+  int describe(Grid& g);
+  int readValues(Grid& g);
+  int endMessage();
+  // Edition 1 (GribEd1.cpp).
+  int readPDB(GribPDB& p);
+  int readGDB(DomainVal& d);
+  int readBDB(Grid& g);
+  int64_t badValueStart(const unsigned char* p, size_t n, const GribUnpack::Row* rows, int nx, int ny);
+  // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
+  int firstPointDomain(DomainVal& d, float la1, float lo1);
+  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2);
+  // Edition 2 (GribEd2.cpp).
+  int walkSections();
+  int readIDS(GribPDB& p, const Block& s);
+  int readGDS(DomainVal& d, const Block& s);
+  int readPDS(GribPDB& p, const Block& s);
+  int readDRS(const Block& s);
+  int readBMS(const Block& s);
+  int readDS(Grid& g);
+  // Values shared by both editions (GribFile.cpp).
+  int placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows);
+  void releaseField();
+
+  File file;
+  int access;
+  bool opened;
+  File hfile;
+  Date date;
+  GribPDB pdb;
+  DomainVal dv;
+  GribParamCache gparam;  // the parameter rows this reader has used
+  VarName vname;
+  ModelName mname;
+  int nparam;
+  bool use_hfile;
+  int version;
+  int type;        // framing: 0 none, 1 "** " headings, 2 SOH CR CR LF bulletins, 4 starts with "GRIB"
+  int discipline;
+  int sect_flag;
+  int64_t ploc;    // where the search for the current message began
+  int64_t gloc;    // offset of the current message's "GRIB"
+  int64_t dloc;    // offset of the current field's data section, or the offset a header line gives
+  char wmo_hdr[30];
+  int64_t size;    // length of the current message
+  int num;
+  bool peeked;
+  bool described;  // the field peeked is described (its sections decoded) and its message is held
+  Block msg;       // the current message, whole
+  int64_t moff;    // edition 2: offset in msg of the next section
+  int64_t doff;    // offset in msg of the current field's data section (0: none)
+  int64_t dlen;    // its length
+  int64_t bmoff_msg;  // edition 1: offset of the bit map section (0: none)
+  int hdr_field;   // header-file mode: which field of the message at the line's offset
+  int64_t hdr_off; // the previous header line's offset
+  char hdr_line[121];
+  float miss;
+  int sect;
+  int64_t slen;
+  bool cont;
+  bool pcont;
+  int64_t data_pnts;
+  int drs_temp;
+  bool drs_known;  // the data representation of the current field can be unpacked
+  float lat;
+  int ydir;        // 1 rows stored south to north, -1 north to south
+  int xalt;        // 1 successive rows run in opposite directions
+  bool xwest;      // rows run westward
+  bool xcols;      // points along a column are consecutive
+  int pole;
+  int thin;
+  int* thin_val;
+  int thin_n;
+  double ref, sfac, dscale;
+  int max_val;
+  int data_type;
+  unsigned char* bmb;
+  int64_t bmlen;
+  int bpval;
+  int num_bits;
+  int split_method, miss_type;
+  float miss1, miss2;
+  int64_t num_group;
+  int num_bits_gref, ref_gwidth, num_bits_gwidth;
+  int64_t ref_glen;
+  int inc_glen;
+  int64_t last_glen;
+  int num_bits_glen, order, spat_bytes;
+  float* map;
+  int num_map;
+  int valid_data[NUM_VALID];
+  int bad;
+  int bad_limit;
+  int bad_max;
+  int lev_type;
+  int grid_type;
+  bool grid_ok;    // the current field's grid is known
+};
+
+}  // namespace ZOL

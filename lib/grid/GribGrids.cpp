@@ -1,0 +1,110 @@
+// Grid geometry shared by both editions: the predefined edition 1 grids, and the centre of a
+// projected grid from its first point or its corners.
+#include <cmath>
+
+#include "base/Zol.h"
+#include "geo/Domain.h"
+#include "geo/EarthPoint.h"
+#include "geo/Point.h"
+#include "grid/GribFile.h"
+
+namespace ZOL {
+
+namespace {
+
+struct Predefined {
+  int grid;
+  int proj;
+  float clat, clon, dx, dy;
+  int nx, ny;
+};
+
+// NCEP's predefined grids that messages may name without a grid section.
+const Predefined kGrids[] = {
+    {21, DomainVal::LATLON, 45, 90, 5, 2.5f, 37, 37},       {22, DomainVal::LATLON, 45, -90, 5, 2.5f, 37, 37},
+    {23, DomainVal::LATLON, -45, 90, 5, 2.5f, 37, 37},      {24, DomainVal::LATLON, -45, -90, 5, 2.5f, 37, 37},
+    {25, DomainVal::LATLON, 45, 180, 5, 5, 73, 19},         {26, DomainVal::LATLON, -45, 180, 5, 5, 73, 19},
+    {37, DomainVal::LATLON, 45, 15, 1.25f, 1.25f, 73, 73},  {38, DomainVal::LATLON, 45, 105, 1.25f, 1.25f, 73, 73},
+    {39, DomainVal::LATLON, 45, -165, 1.25f, 1.25f, 73, 73}, {40, DomainVal::LATLON, 45, -75, 1.25f, 1.25f, 73, 73},
+    {41, DomainVal::LATLON, -45, 15, 1.25f, 1.25f, 73, 73}, {42, DomainVal::LATLON, -45, 105, 1.25f, 1.25f, 73, 73},
+    {43, DomainVal::LATLON, -45, -165, 1.25f, 1.25f, 73, 73}, {44, DomainVal::LATLON, -45, -75, 1.25f, 1.25f, 73, 73},
+    {50, DomainVal::LATLON, 40, -96.25f, 2.5f, 1.25f, 36, 33},
+    {61, DomainVal::LATLON, 45, 90, 2, 2, 91, 46},          {62, DomainVal::LATLON, 45, -90, 2, 2, 91, 46},
+    {63, DomainVal::LATLON, -45, 90, 2, 2, 91, 46},         {64, DomainVal::LATLON, -45, -90, 2, 2, 91, 46},
+    {211, DomainVal::LAMB, 40.607f, -100.553f, 0.8127f, 0.8127f, 93, 65},
+    {212, DomainVal::LAMB, 40.606f, -100.554f, 0.4063f, 0.4063f, 185, 129},
+    {215, DomainVal::LAMB, 40.607f, -100.553f, 0.2032f, 0.2032f, 369, 257},
+    {218, DomainVal::LAMB, 40.568f, -100.645f, 0.1219f, 0.1219f, 614, 428},
+};
+
+}  // namespace
+
+// 1 for a grid of the table; 0 (d cleared) for any other number, which names no grid this reader
+// knows.
+int GribFile::setDomain(int n, DomainVal& d) {
+  d.init();
+  for (const Predefined& g : kGrids) {
+    if (g.grid != n) continue;
+    d.proj = g.proj;
+    d.clat = g.clat;
+    d.clon = g.clon;
+    d.dx = g.dx;
+    d.dy = g.dy;
+    d.nx = g.nx;
+    d.ny = g.ny;
+    if (g.proj == DomainVal::LAMB) {
+      d.plon = -95.0f;
+      d.param[0] = 25.0f;
+      d.param[1] = 25.0f;
+      d.param[2] = 1.0f;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+// The projection and cell sizes of d are set; its centre is the first point moved by half the
+// grid's extent, east and in the row direction.
+int GribFile::firstPointDomain(DomainVal& d, float la1, float lo1) {
+  Domain dom;
+  d.clat = la1;
+  d.clon = lo1;
+  dom.set(d);
+  EarthPoint first(la1, lo1);
+  Point p;
+  if (!dom.tran(first, p)) {
+    Zol::outWarning("GRIB grid: first point %g %g not on the projection\n", la1, lo1);
+    return 0;
+  }
+  double xoff = (d.nx - 1) / 2.0 * d.dx * (xwest ? -1 : 1);
+  double yoff = (d.ny - 1) * ydir / 2.0 * d.dy;
+  Point c(float(p.x + xoff), float(p.y + yoff));
+  EarthPoint e;
+  if (!dom.tran(c, e)) return 0;
+  d.clat = e.lat;
+  d.clon = e.lon;
+  return 1;
+}
+
+// Mercator: the two corners projected; the cells divide the distance between them.
+int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2) {
+  Domain dom;
+  d.clat = la1;
+  d.clon = lo1;
+  d.dx = d.dy = 1.0f;
+  dom.set(d);
+  EarthPoint a(la1, lo1), b(la2, lo2);
+  Point pa, pb;
+  if (!dom.tran(a, pa) || !dom.tran(b, pb)) return 0;
+  float wx = std::fabs(pb.x - pa.x), wy = std::fabs(pb.y - pa.y);
+  d.dx = d.nx > 1 ? wx / (d.nx - 1) : wy / (d.ny > 1 ? d.ny - 1 : 1);
+  d.dy = d.ny > 1 ? wy / (d.ny - 1) : d.dx;
+  Point c((pa.x + pb.x) / 2, (pa.y + pb.y) / 2);
+  EarthPoint e;
+  if (!dom.tran(c, e)) return 0;
+  d.clat = e.lat;
+  d.clon = e.lon;
+  return 1;
+}
+
+}  // namespace ZOL

@@ -1,0 +1,234 @@
+// Builders of GRIB messages from the WMO layout, octet by octet, for fixtures that ecCodes cannot
+// write: multi-field messages, run length packing, local templates, bit map reuse, wide row lists,
+// predefined grids and corrupt messages.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace GribBuild {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void put(Bytes& b, uint64_t v, int n) {
+  for (int k = n - 1; k >= 0; k--) b.push_back((unsigned char)((v >> (8 * k)) & 0xff));
+}
+// Sign and magnitude: the top bit of the first octet is the sign.
+inline void putSM(Bytes& b, int64_t v, int n) {
+  uint64_t m = uint64_t(v < 0 ? -v : v);
+  if (v < 0) m |= uint64_t(1) << (8 * n - 1);
+  put(b, m, n);
+}
+inline void putFloat(Bytes& b, float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  put(b, u, 4);
+}
+inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+// Values of one width, most significant bit first, padded to an octet.
+inline Bytes bits(const std::vector<uint32_t>& values, int width) {
+  Bytes out;
+  uint64_t acc = 0;
+  int held = 0;
+  for (uint32_t v : values) {
+    for (int i = width - 1; i >= 0; i--) {
+      acc = (acc << 1) | ((v >> i) & 1);
+      if (++held == 8) {
+        out.push_back((unsigned char)acc);
+        acc = 0;
+        held = 0;
+      }
+    }
+  }
+  if (held) out.push_back((unsigned char)(acc << (8 - held)));
+  return out;
+}
+
+// ---- Edition 2 ------------------------------------------------------------------------------
+
+inline Bytes section(int number, const Bytes& body) {
+  Bytes s;
+  put(s, body.size() + 5, 4);
+  s.push_back((unsigned char)number);
+  append(s, body);
+  return s;
+}
+
+inline Bytes grib2(const std::vector<Bytes>& sections, int discipline = 0) {
+  Bytes body;
+  for (const Bytes& s : sections) append(body, s);
+  Bytes m = {'G', 'R', 'I', 'B', 0, 0, (unsigned char)discipline, 2};
+  put(m, body.size() + 16 + 4, 8);
+  append(m, body);
+  append(m, Bytes{'7', '7', '7', '7'});
+  return m;
+}
+
+// Identification: centre 7, reference time 2004-12-08 12:00.
+inline Bytes ids(int centre = 7, int year = 2004) {
+  Bytes b;
+  put(b, centre, 2);
+  put(b, 0, 2);         // sub-centre
+  put(b, 2, 1);         // master tables
+  put(b, 1, 1);         // local tables
+  put(b, 1, 1);         // significance of the reference time
+  put(b, year, 2);
+  put(b, 12, 1);
+  put(b, 8, 1);
+  put(b, 12, 1);
+  put(b, 0, 1);
+  put(b, 0, 1);
+  put(b, 0, 1);         // production status
+  put(b, 1, 1);         // type of data
+  return section(1, b);
+}
+
+// Latitude-longitude grid (template 3.0), angles in degrees. rows: a row list of `width` octets
+// per entry (nx becomes all ones).
+inline Bytes gds0(int nx, int ny, double la1, double lo1, double la2, double lo2, int scan,
+                  const std::vector<uint32_t>& rows = {}, int width = 1) {
+  Bytes b;
+  put(b, 0, 1);
+  uint64_t points = 0;
+  for (uint32_t r : rows) points += r;
+  put(b, rows.empty() ? uint64_t(nx) * ny : points, 4);
+  put(b, rows.empty() ? 0 : width, 1);
+  put(b, rows.empty() ? 0 : 1, 1);
+  put(b, 0, 2);  // template 3.0
+  put(b, 6, 1);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, rows.empty() ? uint32_t(nx) : 0xffffffffu, 4);
+  put(b, ny, 4);
+  put(b, 0, 4);
+  put(b, 0xffffffffu, 4);
+  putSM(b, int64_t(la1 * 1e6), 4);
+  putSM(b, int64_t(lo1 * 1e6), 4);
+  put(b, 48, 1);
+  putSM(b, int64_t(la2 * 1e6), 4);
+  putSM(b, int64_t(lo2 * 1e6), 4);
+  put(b, 0xffffffffu, 4);
+  put(b, 0xffffffffu, 4);
+  put(b, scan, 1);
+  for (uint32_t r : rows) put(b, r, width);
+  return section(3, b);
+}
+
+// Product template 4.0 (or another number with the same first 34 octets).
+inline Bytes pds(int cat, int num, int fore, int type1 = 1, int64_t value1 = 0, int type2 = 255,
+                 int64_t value2 = 0, int templ = 0, const Bytes& extra = {}) {
+  Bytes b;
+  put(b, 0, 2);
+  put(b, templ, 2);
+  put(b, cat, 1);
+  put(b, num, 1);
+  put(b, 2, 1);
+  put(b, 0, 1);
+  put(b, 84, 1);
+  put(b, 0, 2);
+  put(b, 0, 1);
+  put(b, 1, 1);  // hours
+  put(b, fore, 4);
+  put(b, type1, 1);
+  put(b, 0, 1);
+  putSM(b, value1, 4);
+  put(b, type2, 1);
+  put(b, type2 == 255 ? 255 : 0, 1);
+  put(b, type2 == 255 ? 0xffffffffu : uint32_t(value2), 4);
+  append(b, extra);
+  return section(4, b);
+}
+
+// Simple packing: X * 2^e + r, decimal scale 0.
+inline Bytes drs0(uint32_t count, float r, int e, int d, int nbits) {
+  Bytes b;
+  put(b, count, 4);
+  put(b, 0, 2);
+  putFloat(b, r);
+  putSM(b, e, 2);
+  putSM(b, d, 2);
+  put(b, nbits, 1);
+  put(b, 0, 1);
+  return section(5, b);
+}
+
+inline Bytes bms(int indicator, const Bytes& map = {}) {
+  Bytes b;
+  put(b, indicator, 1);
+  append(b, map);
+  return section(6, b);
+}
+
+inline Bytes ds(const Bytes& data) { return section(7, data); }
+
+// ---- Edition 1 ------------------------------------------------------------------------------
+
+// Product section of 28 octets: centre 7, model 84, the grid number, flags (128 a grid section
+// follows, 64 a bit map), parameter 11, a level type and value, 2004-12-08 12Z (century 21),
+// forecast P1 hours.
+inline Bytes pds1(int grid, int flags, int ltype = 1, int level = 0, int p1 = 0, int century = 21, int yoc = 4) {
+  Bytes b;
+  put(b, 28, 3);
+  put(b, 2, 1);
+  put(b, 7, 1);
+  put(b, 84, 1);
+  put(b, grid, 1);
+  put(b, flags, 1);
+  put(b, 11, 1);
+  put(b, ltype, 1);
+  put(b, level, 2);
+  put(b, yoc, 1);
+  put(b, 12, 1);
+  put(b, 8, 1);
+  put(b, 12, 1);
+  put(b, 0, 1);
+  put(b, 1, 1);
+  put(b, p1, 1);
+  put(b, 0, 1);
+  put(b, 0, 1);
+  put(b, 0, 2);
+  put(b, 0, 1);
+  put(b, century, 1);
+  put(b, 0, 1);
+  putSM(b, 0, 2);
+  return b;
+}
+
+// Binary data section of simple packing, reference 0, binary scale e; flags in the high nibble.
+inline Bytes bds1(const std::vector<uint32_t>& values, int nbits, int e = 0, int flags = 0) {
+  Bytes data = bits(values, nbits);
+  Bytes b;
+  put(b, 11 + data.size(), 3);
+  put(b, flags << 4, 1);
+  putSM(b, e, 2);
+  put(b, 0, 4);
+  put(b, nbits, 1);
+  append(b, data);
+  if (b.size() % 2) b.push_back(0);
+  b[0] = (unsigned char)(b.size() >> 16);
+  b[1] = (unsigned char)((b.size() >> 8) & 0xff);
+  b[2] = (unsigned char)(b.size() & 0xff);
+  return b;
+}
+
+inline Bytes grib1(const std::vector<Bytes>& sections) {
+  Bytes body;
+  for (const Bytes& s : sections) append(body, s);
+  Bytes m = {'G', 'R', 'I', 'B'};
+  put(m, body.size() + 8 + 4, 3);
+  m.push_back(1);
+  append(m, body);
+  append(m, Bytes{'7', '7', '7', '7'});
+  return m;
+}
+
+inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+}  // namespace GribBuild

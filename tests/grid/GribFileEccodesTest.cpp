@@ -1,0 +1,73 @@
+// Every field of the real GRIB files, and of fixtures written by ecCodes, read as ecCodes reads it:
+// reference date, forecast time, level, grid size and corners, every value within half the packing
+// precision. GribFields prints the fields; grib_oracle.py reads the same file with ecCodes and
+// compares.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kTests = std::string(ZOL_TEST_DATA) + "/../grid/";
+const std::string kFields = std::string(ZOL_BINARY_DIR) + "/tests/GribFields";
+
+bool haveEccodes() {
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import eccodes, numpy' 2>/dev/null", &status);
+  return status == 0;
+}
+
+// The oracle's report for one file; empty when it agrees.
+std::string disagreements(const std::string& path) {
+  int status = -1;
+  std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + kTests + "grib_oracle.py " + kFields +
+                                            " '" + path + "' 2>&1",
+                                        &status);
+  return status == 0 ? std::string() : out;
+}
+
+#define ZOL_REQUIRE_ECCODES() \
+  if (!haveEccodes()) GTEST_SKIP() << "python3-eccodes not installed"
+
+}  // namespace
+
+TEST(GribFileEccodes, RealFiles) {
+  ZOL_REQUIRE_ECCODES();
+  const char* files[] = {"eta.grb",
+                         "ngm.grb",
+                         "CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib",
+                         "regular_latlon_surface.grib1",
+                         "regular_latlon_surface.grib2",
+                         "reduced_latlon_surface.grib2",
+                         "safrica.grib2",
+                         "scanning_mode.grib2",
+                         "scanning_mode_with_bitmap.grib2"};
+  for (const char* name : files) {
+    SCOPED_TRACE(name);
+    std::string path = ZOLTest::sharedData(std::string("grib/") + name);
+    if (path.empty()) GTEST_SKIP() << "sample data not found: ../shared/data/grib/" << name;
+    EXPECT_EQ("", disagreements(path));
+  }
+}
+
+TEST(GribFileEccodes, FixturesWrittenByEccodes) {
+  ZOL_REQUIRE_ECCODES();
+  ZOLTest::TempDir dir;
+  int status = -1;
+  std::string names = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + kTests + "grib_fixtures.py " + dir.path() + " 2>&1", &status);
+  ASSERT_EQ(0, status) << names;
+  std::istringstream in(names);
+  std::string name;
+  int count = 0;
+  while (std::getline(in, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    EXPECT_EQ("", disagreements(dir.file(name)));
+    count++;
+  }
+  EXPECT_GT(count, 0) << "the fixture script wrote no file";
+}

@@ -1,0 +1,373 @@
+// The GRIB reader on messages built octet by octet: framing and the search for messages, fields
+// of multi-field messages, run length packing, local templates, bit map reuse, wide row lists,
+// predefined edition 1 grids, corrupt input.
+#include "grid/GribFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grid/Grid.h"
+#include "grid/GridSpec.h"
+#include "support/TestSupport.h"
+#include "GribBuild.h"
+
+using namespace GribBuild;
+using ZOL::GribFile;
+using ZOL::Grid;
+
+namespace {
+
+constexpr float kMiss = -9999.0f;
+
+// A 3 x 2 latitude-longitude field (rows north to south) of the values 1..6 plus `base`, simple
+// packing of 8 bits; product category/number and forecast hour as given.
+std::vector<Bytes> fieldSections(int num, int fore, int base) {
+  std::vector<uint32_t> v;
+  for (int i = 1; i <= 6; i++) v.push_back(uint32_t(base + i));
+  return {pds(0, num, fore), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits(v, 8))};
+}
+
+Bytes oneField(int num, int fore, int base) {
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (const Bytes& f : fieldSections(num, fore, base)) s.push_back(f);
+  return grib2(s);
+}
+
+// Three fields in one message: sections 4 to 7 repeated after one grid section.
+Bytes threeFields() {
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (int k = 0; k < 3; k++)
+    for (const Bytes& f : fieldSections(k, 6 * k, 10 * k)) s.push_back(f);
+  return grib2(s);
+}
+
+struct Fixture {
+  ZOLTest::TempDir dir;
+  std::string write(const std::string& bytes, const char* name = "test.grb") {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(ZOLTest::writeFile(path, bytes));
+    return path;
+  }
+};
+
+std::vector<float> values(const Grid& g) {
+  std::vector<float> out;
+  for (int y = 0; y < g.getNy(); y++)
+    for (int x = 0; x < g.getNx(); x++) out.push_back(g.getValue(x, y));
+  return out;
+}
+
+// Values of every field read from the file, field by field.
+std::vector<std::vector<float>> readAll(const std::string& path) {
+  GribFile gf(path.c_str());
+  Grid g;
+  std::vector<std::vector<float>> out;
+  while (gf.read(g)) out.push_back(values(g));
+  return out;
+}
+
+}  // namespace
+
+TEST(GribFile, SimpleFieldRowsNorthToSouth) {
+  Fixture fx;
+  auto fields = readAll(fx.write(text(oneField(0, 6, 0))));
+  ASSERT_EQ(1u, fields.size());
+  EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5, 6}), fields[0]);
+}
+
+TEST(GribFile, MultiFieldMessageFieldByField) {
+  Fixture fx;
+  std::string path = fx.write(text(threeFields()) + text(oneField(3, 18, 30)));
+  GribFile gf(path.c_str());
+  Grid g;
+  for (int k = 0; k < 4; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(1, gf.peek(g));
+    EXPECT_FLOAT_EQ(6.0f * k, g.getForeTime().tim1) << "the peek describes field " << k;
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_FLOAT_EQ(6.0f * k, g.getForeTime().tim1) << "read returns the field peeked";
+    EXPECT_FLOAT_EQ(10.0f * k + 1, g.getValue(0, 0));
+    EXPECT_FLOAT_EQ(10.0f * k + 6, g.getValue(2, 1));
+  }
+  EXPECT_EQ(0, gf.read(g));
+}
+
+TEST(GribFile, TwoPeeksDescribeTwoFields) {
+  Fixture fx;
+  GribFile gf(fx.write(text(threeFields())).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.peek(g));
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1);
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(11.0f, g.getValue(0, 0)) << "the second field, as peeked last";
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(21.0f, g.getValue(0, 0));
+}
+
+TEST(GribFile, BitMapReusedByIndicator254) {
+  Fixture fx;
+  Bytes map = {0xb4};  // 1011 01: cells 0, 2, 3, 5 hold values
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0),
+                          pds(0, 0, 0), drs0(4, 0.0f, 0, 0, 8), bms(0, map), ds(bits({1, 2, 3, 4}, 8)),
+                          pds(0, 1, 0), drs0(4, 0.0f, 0, 0, 8), bms(254), ds(bits({5, 6, 7, 8}, 8))};
+  auto fields = readAll(fx.write(text(grib2(s))));
+  ASSERT_EQ(2u, fields.size());
+  EXPECT_EQ((std::vector<float>{1, kMiss, 2, 3, kMiss, 4}), fields[0]);
+  EXPECT_EQ((std::vector<float>{5, kMiss, 6, 7, kMiss, 8}), fields[1]) << "the first field's bit map again";
+}
+
+TEST(GribFile, RunLengthAndLocalSurfaceTemplate) {
+  Fixture fx;
+  // Template 5.200: 4 bits, highest level 3, levels 0.5, 1.5, 2.5 (decimal scale 1); runs of
+  // level 2 for 2 cells, level 0 (missing) for 1, level 3 for 3.
+  Bytes d5;
+  put(d5, 6, 4);
+  put(d5, 200, 2);
+  put(d5, 4, 1);
+  put(d5, 3, 2);
+  put(d5, 3, 2);
+  put(d5, 1, 1);
+  put(d5, 5, 2);
+  put(d5, 15, 2);
+  put(d5, 25, 2);
+  Bytes p = pds(1, 8, 0, 1, 0, 255, 0, 50008);
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0), p, section(5, d5), bms(255),
+                          ds(bits({2, 5, 0, 3, 6}, 4))};
+  std::string path = fx.write(text(grib2(s)));
+  auto fields = readAll(path);
+  ASSERT_EQ(1u, fields.size());
+  EXPECT_EQ((std::vector<float>{1.5f, 1.5f, kMiss, 2.5f, 2.5f, 2.5f}), fields[0]);
+  GribFile gf(path.c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_EQ(ZOL::ForeTime::ANAL, g.getForeTime().type) << "4.50008 is a surface analysis";
+  EXPECT_EQ(ZOL::Level::SFC, g.getLevel().l1.type);
+}
+
+TEST(GribFile, ThinnedRowsOfTwoOctetsWithEmptyRows) {
+  Fixture fx;
+  // Rows of 300, 0, 1 and 300 points: wider than one octet, an empty row, a constant row.
+  std::vector<uint32_t> rows = {300, 0, 1, 300};
+  std::vector<uint32_t> v;
+  for (int i = 0; i < 300; i++) v.push_back(uint32_t(i));
+  v.push_back(77);
+  for (int i = 0; i < 300; i++) v.push_back(uint32_t(1000 + i));
+  std::vector<Bytes> s = {ids(), gds0(0, 4, 60, 0, 30, 359, 0, rows, 2), pds(0, 0, 0),
+                          drs0(601, 0.0f, 0, 0, 12), bms(255), ds(bits(v, 12))};
+  GribFile gf(fx.write(text(grib2(s))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  ASSERT_EQ(300, g.getNx());
+  ASSERT_EQ(4, g.getNy());
+  EXPECT_FLOAT_EQ(0.0f, g.getValue(0, 0));
+  EXPECT_FLOAT_EQ(299.0f, g.getValue(299, 0));
+  EXPECT_FLOAT_EQ(kMiss, g.getValue(10, 1)) << "a row of 0 points is missing";
+  EXPECT_FLOAT_EQ(77.0f, g.getValue(150, 2)) << "a row of 1 point is constant";
+  EXPECT_FLOAT_EQ(1299.0f, g.getValue(299, 3));
+}
+
+TEST(GribFile, HeadingsOfBulletins) {
+  Fixture fx;
+  std::string msg = text(oneField(0, 0, 0));
+  struct Case {
+    std::string bytes;
+    const char* heading;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"** YTTA98 KWBC 081200 ***\n" + msg, "YTTA98 KWBC 081200", "a \"** \" heading"},
+      {std::string("\x01\r\r\n", 4) + "123\r\r\n" + "HTRA98 KWBC 081200\r\r\n" + msg + "\r\r\n\x03" +
+           std::string("\x01\r\r\n", 4) + "124\r\r\n" + "HTRB98 KWBC 081200\r\r\n" + msg,
+       "HTRB98 KWBC 081200", "SOH CR CR LF bulletins, the second"},
+      {"** \n" + msg, "", "a heading shorter than what is stripped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(c.bytes).c_str());
+    Grid g;
+    int n = 0;
+    while (gf.read(g)) n++;
+    EXPECT_GE(n, 1);
+    EXPECT_STREQ(c.heading, gf.getWmoHeader());
+  }
+}
+
+TEST(GribFile, MessagesFoundPastFillerAndStrayIndicators) {
+  Fixture fx;
+  std::string good = text(oneField(0, 0, 0));
+  struct Case {
+    std::string bytes;
+    size_t fields;
+    const char* why;
+  };
+  std::string truncated = good.substr(0, good.size() - 10);
+  std::string stray = std::string("GRIB\0\0\0\x07", 8);
+  std::string badEnd = good;
+  badEnd[badEnd.size() - 1] = 'x';
+  const Case cases[] = {
+      {good + std::string(10, '\0') + good, 2, "two messages with filler between them"},
+      {std::string(999, ' ') + good, 1, "GRIB at the 999th octet after the search start"},
+      {std::string(1000, ' ') + good, 0, "GRIB at the 1000th octet is not searched for"},
+      {good + truncated, 1, "a truncated last message is refused"},
+      {stray + good, 1, "a stray GRIB of edition 7 is passed over"},
+      {badEnd + good, 1, "a message whose 7777 is not where its length says"},
+      {text(threeFields()) + text(grib1({pds1(21, 0), bds1(std::vector<uint32_t>(1333, 5), 4)})), 4,
+       "a multi-field edition 2 message, then an edition 1 message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(c.fields, readAll(fx.write(c.bytes)).size());
+  }
+}
+
+TEST(GribFile, CorruptSectionsAreRefused) {
+  Fixture fx;
+  Bytes zeroSection = {0, 0, 0, 0, 4};
+  std::vector<Bytes> s = {ids(), zeroSection, gds0(3, 2, 50, 10, 49, 12, 0)};
+  Bytes sizeZero = grib1({pds1(21, 0), bds1({1}, 8)});
+  sizeZero[4] = sizeZero[5] = sizeZero[6] = 0;
+  Bytes harmonics = grib1({pds1(21, 0), bds1(std::vector<uint32_t>(1333, 5), 4, 0, 8)});
+  struct Case {
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {text(grib2(s)), "a section length of 0"},
+      {text(sizeZero), "an edition 1 message of size 0"},
+      {text(harmonics), "spherical harmonic coefficients"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(c.bytes).c_str());
+    Grid g;
+    EXPECT_EQ(0, gf.read(g));
+  }
+}
+
+TEST(GribFile, Edition1PredefinedGrids) {
+  Fixture fx;
+  struct Case {
+    int grid;
+    int nx, ny;
+    int values;
+    const char* why;
+  };
+  const Case cases[] = {
+      {21, 37, 37, 36 * 37 + 1, "one value on the pole row, the northern edge"},
+      {23, 37, 37, 36 * 37 + 1, "from -90: the first value fills the southern row"},
+      {25, 73, 19, 72 * 18 + 1, "the 73rd column repeats the first"},
+      {37, 73, 73, 73 * 73, "a 1.25-degree grid"},
+      {44, 73, 73, 73 * 73, "the last of them"},
+      {50, 36, 33, 36 * 33 - 2 * (7 * 4 + 6 * 4 + 5 * 4 + 4 * 4 + 3 * 4 + 2 * 4 + 1 * 4), "the octagon"},
+      {61, 91, 46, 45 * 91 + 1, "2-degree grid with its pole row"},
+      {211, 93, 65, 93 * 65, "Lambert 211"},
+      {212, 185, 129, 185 * 129, "Lambert 212"},
+      {215, 369, 257, 369 * 257, "Lambert 215"},
+      {218, 614, 428, 614 * 428, "Lambert 218"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<uint32_t> v(c.values);
+    for (int i = 0; i < c.values; i++) v[i] = uint32_t(i % 4000);
+    GribFile gf(fx.write(text(grib1({pds1(c.grid, 0), bds1(v, 12)}))).c_str());
+    Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    ASSERT_EQ(c.nx, g.getNx());
+    ASSERT_EQ(c.ny, g.getNy());
+    if (c.grid == 21 || c.grid == 61) {
+      for (int x = 0; x < c.nx; x++) ASSERT_FLOAT_EQ(float((c.values - 1) % 4000), g.getValue(x, 0)) << x;
+      EXPECT_FLOAT_EQ(0.0f, g.getValue(0, c.ny - 1)) << "the first value at the south-west";
+    }
+    if (c.grid == 23) {
+      for (int x = 0; x < c.nx; x++) ASSERT_FLOAT_EQ(0.0f, g.getValue(x, c.ny - 1)) << x;
+      EXPECT_FLOAT_EQ(1.0f, g.getValue(0, c.ny - 2));
+    }
+    if (c.grid == 25) {
+      for (int y = 1; y < c.ny; y++) ASSERT_FLOAT_EQ(g.getValue(0, y), g.getValue(72, y)) << y;
+    }
+    if (c.grid == 50) {
+      EXPECT_FLOAT_EQ(kMiss, g.getValue(6, 32)) << "row 32 has 7 missing cells at each end";
+      EXPECT_FLOAT_EQ(0.0f, g.getValue(7, 32));
+      EXPECT_FLOAT_EQ(21.0f, g.getValue(28, 32));
+      EXPECT_FLOAT_EQ(kMiss, g.getValue(29, 32));
+      EXPECT_NE(kMiss, g.getValue(0, 0)) << "rows 0 to 4 are full";
+    }
+  }
+}
+
+TEST(GribFile, UnknownGridWithoutGridSectionIsRefused) {
+  Fixture fx;
+  GribFile gf(fx.write(text(grib1({pds1(99, 0), bds1({1, 2, 3}, 8)}))).c_str());
+  Grid g;
+  EXPECT_EQ(0, gf.read(g));
+}
+
+TEST(GribFile, Edition1Years) {
+  Fixture fx;
+  struct Case {
+    int century, yoc, year;
+    const char* why;
+  };
+  const Case cases[] = {
+      {20, 49, 1949, "1949 is century 20, not 2049"},
+      {21, 4, 2004, "2004"},
+      {21, 100, 2100, "year 100 of the 21st century"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(text(grib1({pds1(211, 0, 1, 0, 0, c.century, c.yoc),
+                                     bds1(std::vector<uint32_t>(93 * 65, 1), 1)}))).c_str());
+    Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_EQ(c.year, g.getDateVal().year);
+  }
+}
+
+TEST(GribFile, BadValueFilter) {
+  Fixture fx;
+  // Grid 211 rows of 93 values, 12 bits; the second row holds six jumps above 2048.
+  std::vector<uint32_t> v(93 * 65, 100);
+  for (int k = 0; k < 6; k++) v[93 + 2 * k + 1] = 4000;
+  std::string path = fx.write(text(grib1({pds1(211, 0), bds1(v, 12)})));
+  {
+    GribFile gf(path.c_str());
+    gf.setMaxBad(5);
+    Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_FLOAT_EQ(100.0f, g.getValue(0, 64)) << "the first row stored is the southern one";
+    EXPECT_FLOAT_EQ(kMiss, g.getValue(92, 0)) << "everything after the sixth jump is missing";
+  }
+  GribFile gf(path.c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(100.0f, g.getValue(92, 0)) << "without the filter nothing changes";
+}
+
+TEST(GribFile, SelectorRecordNumber) {
+  Fixture fx;
+  GribFile gf(fx.write(text(threeFields())).c_str());
+  ZOL::GridSpec s("#2");
+  Grid g;
+  ASSERT_EQ(1, gf.read(s, g));
+  EXPECT_FLOAT_EQ(21.0f, g.getValue(0, 0)) << "record 2 is the third field";
+}
+
+TEST(GribFile, SelectorWithoutMatch) {
+  Fixture fx;
+  GribFile gf(fx.write(text(threeFields())).c_str());
+  Grid g;
+  EXPECT_EQ(0, gf.read("999hr:500mb:9999", g));
+}
+
+TEST(GribFile, Captions) {
+  Fixture fx;
+  GribFile gf(fx.write(text(oneField(0, 6, 0))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  std::string datim = g.getDatim();
+  EXPECT_NE(std::string::npos, datim.find("18Z")) << datim;
+  EXPECT_NE(std::string::npos, datim.find("DEC")) << datim;
+}
