@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/Zol.h"
@@ -46,16 +47,6 @@ Files& files() {
   return f;
 }
 
-long residentKb() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * 4;
-}
-
 // Every field of the file with its values; the number of values.
 long readAll(const std::string& path) {
   ZOL::GribFile gf(path.c_str());
@@ -65,19 +56,36 @@ long readAll(const std::string& path) {
   return n;
 }
 
-// The memory that reading the file adds, in a child process of its own: its peak less what it
-// held when it started.
+// A line "key: N kB" of /proc/self/status.
+long statusKb(const char* key) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long kb = -1;
+  size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, key, n) == 0) kb = std::atol(line + n + 1);
+  std::fclose(f);
+  return kb;
+}
+
+// The memory that reading the file adds, measured in a fresh process (this program started with
+// "--peak file"), so that no memory freed by earlier rounds is reused: its peak resident size less
+// what it held before reading.
 long peakAddedKb(const std::string& path) {
-  long before = residentKb();
-  pid_t pid = fork();
-  if (pid == 0) {
-    readAll(path);
-    _exit(0);
-  }
-  int status = 0;
-  struct rusage ru {};
-  if (pid < 0 || wait4(pid, &status, 0, &ru) != pid) return -1;
-  return ru.ru_maxrss - before;
+  std::string cmd = "/proc/" + std::to_string(getpid()) + "/exe --peak " + path + " 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  long kb = -1;
+  if (p && std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  if (p) pclose(p);
+  return kb;
+}
+
+int peakMode(const char* path) {
+  long before = statusKb("VmRSS:");
+  readAll(path);
+  std::printf("%ld\n", statusKb("VmHWM:") - before);
+  return 0;
 }
 
 void zol(benchmark::State& state, const std::string& (*pick)(Files&)) {
@@ -144,4 +152,10 @@ BENCHMARK(BM_EccodesComplex)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZolJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EccodesJpeg)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return peakMode(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
