@@ -10,6 +10,8 @@
 
 namespace ZOL {
 
+class Grid;
+
 // All static; every operation answers 1 unless its comment says otherwise, and 0 when the memory for
 // the result cannot be had. Results are built in the destination image, which must not be the source.
 //
@@ -50,6 +52,15 @@ public:
   // Zeroes the pixels farther than dist (degrees of great-circle angle) from the domain's reference
   // point, and the pixels that lie off the earth.
   static int blank(Image& img, float dist);
+
+  // dst becomes src with the pixels zeroed where the grid, at the pixel's latitude and longitude,
+  // is missing or not above the pixel's value (maskGreater), or not below it (maskLesser). The
+  // pixel's value is its value-table entry, or the stored value without a table.
+  static int maskGreater(Image& dst, Image& src, Grid& g);
+  static int maskLesser(Image& dst, Image& src, Grid& g);
+
+private:
+  static int mask(Image& dst, Image& src, Grid& g, bool greater);
 };
 
 }  // namespace ZOL

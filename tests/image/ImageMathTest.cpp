@@ -2,7 +2,10 @@
 // and positions worked out by hand.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "geo/Domain.h"
+#include "grid/Grid.h"
 #include "image/ColorMap.h"
 #include "image/ImageMath.h"
 
@@ -352,4 +355,47 @@ TEST(ImageMathBlank, ByAngularDistanceFromTheReferencePoint) {
   EXPECT_EQ(img.getVal(30, 1), 9) << "10 degrees east";
   EXPECT_EQ(img.getVal(31, 1), 0) << "11 degrees east";
   EXPECT_EQ(img.getVal(9, 1), 0) << "11 degrees west";
+}
+
+TEST(ImageMathMask, PixelsComparedWithTheGridAtTheirPosition) {
+  Domain d;
+  ASSERT_EQ(d.set("latlon,40,-100,4,1,1,1"), 1);
+  ZOL::Grid g;
+  g.setDomain(d);
+  ASSERT_EQ(g.allocData(), 1);
+  // The last cell is missing, so the one before it reads missing too (no sampling next to a hole).
+  const float field[4] = {5, 10, 10, -9999};
+  for (int x = 0; x < 4; x++) g.setValue(x, 0, field[x]);
+  Image src = makeImage(4, 1, 8, 2);
+  src.setDomain(d);
+  for (int x = 0; x < 4; x++) src.setPixel(x, 0, 7);
+  struct Case {
+    bool greater;
+    const char* kept;  // 1 where the pixel stays 7
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, "0100", "greater keeps pixels below the field: 7 < 10 only"},
+      {false, "1000", "lesser keeps pixels above the field: 7 > 5 only (7 = 7 is zeroed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image dst;
+    ASSERT_EQ(c.greater ? ImageMath::maskGreater(dst, src, g) : ImageMath::maskLesser(dst, src, g), 1);
+    std::string kept;
+    for (int x = 0; x < 4; x++) kept += dst.getVal(x, 0) == 7 ? '1' : dst.getVal(x, 0) == 0 ? '0' : '?';
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(src.getVal(0, 0), 7) << "the source is untouched";
+  }
+
+  // With a value table the pixel's value is its table entry: stored 7 stands for 20.
+  src.allocValues();
+  src.setValue(7, 20.0f);
+  Image dst;
+  ASSERT_EQ(ImageMath::maskLesser(dst, src, g), 1);
+  EXPECT_EQ(dst.getVal(0, 0), 7) << "20 is above 5";
+  EXPECT_EQ(dst.getVal(1, 0), 7) << "20 is above 10";
+  EXPECT_EQ(dst.getVal(2, 0), 0) << "next to the missing cell";
+  ASSERT_EQ(ImageMath::maskGreater(src, src, g), 1) << "in place";
+  EXPECT_EQ(src.getVal(1, 0), 0);
 }
