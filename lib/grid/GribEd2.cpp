@@ -174,7 +174,7 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     } else {
       c = int32_t(u(s, 56, 4)) / 1000000;
     }
-    int64_t n = int64_t(temp) * 10000000 + a * 1000000 + b * 10000 + int64_t(nxs / 10) * 100 + c;
+    int64_t n = int64_t(temp) * 1000000 + a * 1000000 + b * 10000 + int64_t(nxs / 10) * 100 + c;
     if (n > INT32_MAX || n < INT32_MIN) {
       Zol::outWarning("GRIB2 grid number %" PRId64 " does not fit\n", n);
       grid_type = Const::MISS;

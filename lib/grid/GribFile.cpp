@@ -347,7 +347,7 @@ int GribFile::seekMessage(int64_t off) {
   cont = pcont = false;
   msg.clear();
   described = false;
-  return file.seek(off, SEEK_SET) == 0 ? 1 : 0;
+  return off >= 0 && file.seek(off, SEEK_SET) == 0 ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,17 +510,16 @@ int GribFile::placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows) 
 int GribFile::nextHeaderLine() {
   char line[kHdrLineSize];
   bool cut = false;
-  for (;;) {
-    if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
-    long long off = 0;
-    char label[80];
-    if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1) continue;
-    dloc = ploc = off;
-    hdr_field = off == hdr_off ? hdr_field + 1 : 0;
-    hdr_off = off;
-    StrLib::copy(hdr_line, sizeof hdr_line, line);
-    return 1;
-  }
+  if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
+  long long off = -1;
+  char label[80];
+  // A line without an offset names no message: reading it finds nothing.
+  if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1 || off < 0) off = -1;
+  dloc = ploc = off;
+  hdr_field = off >= 0 && off == hdr_off ? hdr_field + 1 : 0;
+  hdr_off = off;
+  StrLib::copy(hdr_line, sizeof hdr_line, line);
+  return 1;
 }
 
 int GribFile::peekHeaderLine(Grid& g, const char*) {

@@ -121,6 +121,40 @@ inline Bytes gds0(int nx, int ny, double la1, double lo1, double la2, double lo2
   return section(3, b);
 }
 
+// Lambert conformal grid (template 3.30), angles in degrees, cells in metres.
+inline Bytes gds30(int nx, int ny, double la1, double lo1, double lov, double dxMetres, double latin1,
+                   double latin2, int scan = 64) {
+  Bytes b;
+  put(b, 0, 1);
+  put(b, uint64_t(nx) * ny, 4);
+  put(b, 0, 1);
+  put(b, 0, 1);
+  put(b, 30, 2);
+  put(b, 6, 1);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, 0, 1);
+  put(b, 0, 4);
+  put(b, nx, 4);
+  put(b, ny, 4);
+  putSM(b, int64_t(la1 * 1e6 + (la1 < 0 ? -0.5 : 0.5)), 4);
+  putSM(b, int64_t(lo1 * 1e6 + 0.5), 4);
+  put(b, 8, 1);
+  putSM(b, int64_t(latin1 * 1e6), 4);
+  putSM(b, int64_t(lov * 1e6), 4);
+  put(b, uint32_t(dxMetres * 1000), 4);
+  put(b, uint32_t(dxMetres * 1000), 4);
+  put(b, 0, 1);
+  put(b, scan, 1);
+  putSM(b, int64_t(latin1 * 1e6), 4);
+  putSM(b, int64_t(latin2 * 1e6), 4);
+  putSM(b, -90000000, 4);
+  putSM(b, 0, 4);
+  return section(3, b);
+}
+
 // Product template 4.0 (or another number with the same first 34 octets).
 inline Bytes pds(int cat, int num, int fore, int type1 = 1, int64_t value1 = 0, int type2 = 255,
                  int64_t value2 = 0, int templ = 0, const Bytes& extra = {}) {

@@ -71,3 +71,40 @@ TEST(GribFileEccodes, FixturesWrittenByEccodes) {
   }
   EXPECT_GT(count, 0) << "the fixture script wrote no file";
 }
+
+// A JPEG 2000 code stream whose image (its size header) is not the field's number of values is
+// refused before it is decoded: here the grid and the number of values claim one row more.
+TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
+  ZOL_REQUIRE_ECCODES();
+  ZOLTest::TempDir dir;
+  int status = -1;
+  std::string names = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + kTests + "grib_fixtures.py " + dir.path() + " 2>&1", &status);
+  ASSERT_EQ(0, status) << names;
+  std::string bytes = ZOLTest::readFile(dir.file("pack_jpeg.grib2"));
+  ASSERT_GT(bytes.size(), 16u);
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int k = 0; k < 4; k++) v = (v << 8) | (unsigned char)bytes[at + k];
+    return v;
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 3; k >= 0; k--, v >>= 8) bytes[at + k] = char(v & 0xff);
+  };
+  uint32_t nx = 0;
+  for (size_t off = 16; off + 5 <= bytes.size() && bytes.compare(off, 4, "7777") != 0; off += u32(off)) {
+    int num = (unsigned char)bytes[off + 4];
+    if (num == 3) {
+      nx = u32(off + 30);
+      put32(off + 34, u32(off + 34) + 1);  // Ny
+      put32(off + 6, u32(off + 6) + nx);   // number of data points
+    }
+    if (num == 5) put32(off + 5, u32(off + 5) + nx);  // number of values
+  }
+  ASSERT_GT(nx, 0u);
+  std::string path = dir.file("wrong_size.grib2");
+  ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
+  std::string out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
+  EXPECT_EQ(std::string::npos, out.find("field 0")) << out;
+  EXPECT_NE(std::string::npos, out.find("does not hold the field's")) << out;
+}

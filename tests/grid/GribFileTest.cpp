@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "grid/Grid.h"
+#include "base/Filename.h"
+#include "base/Zol.h"
 #include "grid/GridSpec.h"
+#include "grid/Grids.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
 
@@ -370,4 +373,152 @@ TEST(GribFile, Captions) {
   std::string datim = g.getDatim();
   EXPECT_NE(std::string::npos, datim.find("18Z")) << datim;
   EXPECT_NE(std::string::npos, datim.find("DEC")) << datim;
+}
+
+TEST(GribFile, Edition2GridNumber) {
+  Fixture fx;
+  // La1 12.19, Lo1 226.541, nx 614, Dx 12191 m: 30,000,000 + 1,000,000 + 220,000 + 6100 + 12.
+  std::vector<uint32_t> v(614 * 2, 1);
+  std::vector<Bytes> s = {ids(), gds30(614, 2, 12.19, 226.541, 265, 12191, 25, 25), pds(0, 0, 0),
+                          drs0(614 * 2, 0.0f, 0, 0, 1), bms(255), ds(bits(v, 1))};
+  GribFile gf(fx.write(text(grib2(s))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_EQ(31226112, g.getGridType());
+}
+
+TEST(GribFile, UndescribableFieldsArePassedOver) {
+  Fixture fx;
+  // An unknown product template is passed over by peek; an unknown data template makes read
+  // answer 0 and leaves the reader after that field, so the next field of the message follows.
+  Bytes unknownDrs;
+  put(unknownDrs, 6, 4);
+  put(unknownDrs, 61, 2);
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0),
+                          pds(0, 0, 0, 1, 0, 255, 0, 33), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8)),
+                          pds(0, 1, 6), section(5, unknownDrs), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8)),
+                          pds(0, 2, 12), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({7, 8, 9, 10, 11, 12}, 8))};
+  GribFile gf(fx.write(text(grib2(s))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1) << "the field of template 4.33 is passed over";
+  EXPECT_EQ(0, gf.read(g)) << "template 5.61 cannot be unpacked";
+  EXPECT_FALSE(g.isData());
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(12.0f, g.getForeTime().tim1);
+  EXPECT_FLOAT_EQ(7.0f, g.getValue(0, 0));
+}
+
+TEST(GribFile, MessageWithoutDataSection) {
+  Fixture fx;
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0)};
+  GribFile gf(fx.write(text(grib2(s))).c_str());
+  Grid g;
+  EXPECT_EQ(0, gf.read(g));
+  ZOL::GridSpec any;
+  GribFile again(fx.write(text(grib2(s)), "again.grb").c_str());
+  EXPECT_EQ(0, again.read(any, g)) << "no field was taken";
+}
+
+TEST(GribFile, Edition1IncrementsFromTheCorners) {
+  Fixture fx;
+  // A latitude-longitude grid section without increments (resolution flag clear): 5 x 3 points
+  // from 40N 10E to 30N 30E, rows south to north.
+  Bytes gds;
+  put(gds, 32, 3);
+  put(gds, 0, 1);
+  put(gds, 255, 1);
+  put(gds, 0, 1);
+  put(gds, 5, 2);
+  put(gds, 3, 2);
+  put(gds, 30000, 3);
+  put(gds, 10000, 3);
+  put(gds, 0, 1);
+  put(gds, 40000, 3);
+  put(gds, 30000, 3);
+  put(gds, 0xffff, 2);
+  put(gds, 0xffff, 2);
+  put(gds, 64, 1);
+  put(gds, 0, 4);
+  std::vector<uint32_t> v(15);
+  for (int i = 0; i < 15; i++) v[i] = uint32_t(i);
+  GribFile gf(fx.write(text(grib1({pds1(255, 128), gds, bds1(v, 8)}))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(5.0f, g.getDx());
+  EXPECT_FLOAT_EQ(5.0f, g.getDy());
+  EXPECT_FLOAT_EQ(35.0f, g.getDomainVal().clat);
+  EXPECT_FLOAT_EQ(20.0f, g.getDomainVal().clon);
+  EXPECT_FLOAT_EQ(10.0f, g.getValue(0, 0)) << "the last row stored is the northern one";
+  EXPECT_FLOAT_EQ(0.0f, g.getValue(0, 2));
+}
+
+TEST(GribFile, HeaderFile) {
+  Fixture fx;
+  std::string three = text(threeFields());
+  std::string path = fx.write(three + text(oneField(3, 18, 30)));
+  std::string off = std::to_string(three.size());
+  std::string hdr = fx.write("0 first / GRIB2 S7 M84 G211 T6 L100 H500 V11\n"
+                             "0 second / GRIB2 S7 M84 G211 T6 L100 H500 V12\n"
+                             "0 third / 7:84 211 12 105 2 13\n" +
+                                 off + " fourth / 84 211 18 1 0 14\n" + "no slash at all\n",
+                             "test.hdr");
+  ZOL::Filename f;
+  f.setName(path.c_str());
+  f.setHeader(hdr.c_str());
+  GribFile gf(f);
+  Grid g;
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_EQ(11, g.getVar().ind) << "the description comes from the line";
+  EXPECT_EQ(100, g.getLevel().l1.type);
+  EXPECT_FLOAT_EQ(500.0f, g.getLevel().l1.lev);
+  EXPECT_EQ(211, g.getGridType());
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(1.0f, g.getValue(0, 0));
+  ASSERT_EQ(1, gf.peek(g));
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(11.0f, g.getValue(0, 0)) << "the second line at the same offset is the message's second field";
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_EQ(7, g.getSource());
+  EXPECT_EQ(13, g.getVar().ind);
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(21.0f, g.getValue(0, 0));
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_EQ(7, g.getSource()) << "six numbers after the slash: centre 7";
+  EXPECT_EQ(14, g.getVar().ind);
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(31.0f, g.getValue(0, 0));
+  ASSERT_EQ(1, gf.peek(g));
+  EXPECT_EQ(-9999, g.getNx()) << "a line without a slash gives a cleared grid";
+  EXPECT_EQ(0, gf.peek(g)) << "the end of the header file";
+}
+
+TEST(GribFile, GridsFilledFromOneRead) {
+  Fixture fx;
+  GribFile gf(fx.write(text(threeFields())).c_str());
+  ZOL::Grids gs;
+  gs.addSpec("6hr:sfc:1");
+  gs.addSpec("12hr:sfc:2");
+  gs.addSpec("6hr:sfc:1");
+  ASSERT_EQ(1, gf.read(gs));
+  ASSERT_TRUE(gs.isSet(0));
+  ASSERT_TRUE(gs.isSet(1));
+  ASSERT_TRUE(gs.isSet(2));
+  EXPECT_FLOAT_EQ(11.0f, gs.getValue(0, 0, 0));
+  EXPECT_FLOAT_EQ(21.0f, gs.getValue(1, 0, 0));
+  EXPECT_FLOAT_EQ(11.0f, gs.getValue(2, 0, 0)) << "two slots asking for one field";
+}
+
+TEST(GribFile, CaptionKeepsItsDateWhenCut) {
+  Fixture fx;
+  ASSERT_TRUE(ZOLTest::writeFile(fx.dir.file("mod_name.lup"), "7:84 ABCDEFGHIJKLMNOPQRS\n"));
+  ZOL::Zol::setDatabasePath(fx.dir.path().c_str());
+  GribFile gf(fx.write(text(oneField(0, 1234, 0))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  ZOL::Zol::setDatabasePath("");
+  std::string datim = g.getDatim();
+  EXPECT_LE(datim.size(), 49u);
+  EXPECT_EQ(0u, datim.find("ABCDEFG")) << datim;
+  EXPECT_EQ(datim.size() - 9, datim.rfind("28 JAN 05")) << "12Z 8 Dec 2004 + 1234 hours, kept whole: " << datim;
 }
