@@ -146,6 +146,7 @@ def layout(path):
             else: print('ext %02x' % label, ' '.join(s.hex() for s in subs))
         elif b == 0x2c:
             x, y, iw, ih, ip = struct.unpack('<HHHHB', d[pos:pos + 9]); pos += 9
+            if ip & 0x80: pos += 3 * (2 << (ip & 7))
             cs = d[pos]; subs, pos = subblocks(d, pos + 1)
             print('image %d %d %d %d %02x code %d blocks %s' % (x, y, iw, ih, ip, cs, ','.join(str(len(s)) for s in subs)))
             codes, pixels = lzw_decode(b''.join(subs), cs)
@@ -503,7 +504,10 @@ TEST(GifRead, PilMadeFiles) {
       "im.save('" + base + "t.gif', transparency=9)\n"
       "small = Image.new('P', (5, 3)); small.putpalette([0, 0, 0, 255, 255, 255] * 128)\n"
       "small.putdata([0, 1, 0, 1, 0, 1, 1, 1, 0, 0, 1, 0, 1, 0, 1])\n"
-      "small.save('" + base + "s.gif', interlace=True)\n");
+      "small.save('" + base + "s.gif', interlace=True)\n"
+      "lt = Image.new('P', (4, 2)); lt.putpalette([10, 20, 30, 200, 100, 50, 0, 255, 0, 1, 2, 3] + [7] * 756)\n"
+      "lt.putdata([0, 1, 2, 3, 3, 2, 1, 0])\n"
+      "lt.save('" + base + "l.gif', include_color_table=True)\n");
   std::string l = o.layout(base + "i.gif");
   ASSERT_NE(l.find("image 0 0 21 37 40"), std::string::npos) << "PIL interlaced it: " << l;
   ASSERT_NE(l.find("comment 255:ti=Plains, at night!"), std::string::npos) << "several sub-blocks: " << l;
@@ -524,6 +528,15 @@ TEST(GifRead, PilMadeFiles) {
 
   ASSERT_EQ(readGif(base + "s.gif", img), 1);
   EXPECT_EQ(pixelsOf(img), "0,1,0,1,0,1,1,1,0,0,1,0,1,0,1") << "3 interlaced rows";
+
+  l = o.layout(base + "l.gif");
+  ASSERT_NE(l.find("header GIF87a 4 2 81"), std::string::npos) << "a global table of 4 entries: " << l;
+  ASSERT_NE(l.find("image 0 0 4 2 87"), std::string::npos) << "and a local one of 256: " << l;
+  ASSERT_EQ(readGif(base + "l.gif", img), 1);
+  EXPECT_EQ(pixelsOf(img), "0,1,2,3,3,2,1,0");
+  ASSERT_EQ(img.getNumColors(), 256) << "the image's own table";
+  EXPECT_FLOAT_EQ(img.getRed(1), 200 / 255.0f);
+  EXPECT_FLOAT_EQ(img.getGrn(200), 7 / 255.0f);
 }
 
 TEST(GifRead, InterlacedImagesOfOneToNineRows) {
