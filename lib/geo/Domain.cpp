@@ -146,6 +146,22 @@ int Domain::set(EarthPoint& first, EarthPoint& second, int nnx, int nny) {
   return setParam();
 }
 
+int Domain::setFromFirst(EarthPoint& first, float stepx, float stepy, int nnx, int nny) {
+  if (nnx < 1 || nny < 1 || stepx == 0 || stepy == 0 || !std::isfinite(stepx) || !std::isfinite(stepy)) return 0;
+  Point p;
+  if (!tran(first, p) || p.x == kMiss || !std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+  Point mid(p.x + float(nnx - 1) / 2.0f * stepx, p.y + float(nny - 1) / 2.0f * stepy);
+  EarthPoint c;
+  if (!tran(mid, c) || c.lat == kMiss) return 0;
+  nx = nnx;
+  ny = nny;
+  dx = std::fabs(stepx);
+  dy = std::fabs(stepy);
+  clat = c.lat;
+  clon = c.lon;
+  return setParam();
+}
+
 DomainVal Domain::get() const { return DomainVal(*this); }
 
 int Domain::setParam() {

@@ -46,6 +46,13 @@ public:
   // Fits the grid of the current projection so first is the upper-left and second the lower-right
   // cell centre; 0 when a size is below 2, a point is not visible or the cells come out empty.
   int set(EarthPoint& first, EarthPoint& second, int nx, int ny);
+  // Fits the grid of the current projection from its first cell centre, the plane steps from one
+  // cell centre to the next along a row (stepx) and from one row to the next (stepy), and the
+  // counts, as gridded products describe themselves: the centre lies half the grid's extent from the
+  // first point in the steps' directions, and the cells are |stepx| by |stepy|. 0, with the domain
+  // unchanged, when a count is below 1, a step is zero or not finite, or a point cannot be
+  // transformed.
+  int setFromFirst(EarthPoint& first, float stepx, float stepy, int nx, int ny);
   DomainVal get() const;
   int getProj() const { return proj; }
   float getPLat() const { return plat; }

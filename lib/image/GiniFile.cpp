@@ -130,7 +130,9 @@ int GiniFile::readHeader(Image& image) {
   if (offset < 0) return refuse("no line break ends the heading");
   // Every octet the reader uses lies within the first 41 of the block, so a block behind a heading
   // of up to 33 bytes is whole enough in the window.
-  if (!decodePdb(window + offset, image)) return 0;
+  Block pdb;
+  pdb.view(window + offset, kPdbSize - offset);
+  if (!decodePdb(pdb, image)) return 0;
   if (type == 1 && offset > 0) {
     // The window ended inside the block: read on to its end, where the pixels begin.
     unsigned char rest[kHeadingLimit + 1];

@@ -2,6 +2,7 @@
 // description, map domain and (for the 11 um infrared channel) a temperature table.
 #pragma once
 
+#include "base/Block.h"
 #include "base/Buffer.h"
 #include "base/Date.h"
 #include "base/File.h"
@@ -52,8 +53,8 @@ public:
 
 private:
   int readWindow(unsigned char* window);
-  int decodePdb(const unsigned char* pdb, Image& image);
-  int setDomain(const unsigned char* pdb, int nx, int ny, Image& image);
+  int decodePdb(const Block& pdb, Image& image);
+  int setDomain(const Block& pdb, int nx, int ny, Image& image);
   int refuse(const char* why);
   int readPlain(Image& image);
   int readCompressed(Image& image);

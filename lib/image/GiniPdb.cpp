@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Block.h"
 #include "base/DateTool.h"
 #include "base/StrLib.h"
 #include "base/String.h"
@@ -38,16 +39,12 @@ constexpr int kPolar = 5;
 constexpr int kInfraredChannel = 4;  // 11 um: gets the GOES-7 temperature table
 constexpr float kCellUnit = 1000000.0f;  // Dx and Dy: metres / 10, per plane unit of 100 km
 
-int octet(const unsigned char* pdb, int n) { return pdb[n - 1]; }
-int uint16At(const unsigned char* pdb, int n) { return (pdb[n - 1] << 8) | pdb[n]; }
-int uint24At(const unsigned char* pdb, int n) { return (pdb[n - 1] << 16) | (pdb[n] << 8) | pdb[n + 1]; }
+// The block's offset of octet n.
+constexpr int64_t at(int n) { return n - 1; }
+int octet(const Block& pdb, int n) { return int(pdb.u(at(n), 1)); }
 
 // Latitudes and longitudes: 24-bit sign and magnitude, 1/10000 degree.
-float degreesAt(const unsigned char* pdb, int n) {
-  int raw = uint24At(pdb, n);
-  float v = float(raw & 0x7fffff) / 10000.0f;
-  return (raw & 0x800000) ? -v : v;
-}
+float degreesAt(const Block& pdb, int n) { return float(pdb.sm(at(n), 3)) / 10000.0f; }
 
 float wrapEast(float lon) { return lon > 180.0f ? lon - 360.0f : lon; }
 
@@ -123,7 +120,7 @@ void fudgeCentre(float& lat, float& lon) {
 
 }  // namespace
 
-int GiniFile::decodePdb(const unsigned char* pdb, Image& image) {
+int GiniFile::decodePdb(const Block& pdb, Image& image) {
   image.setSource(1);
   image.setType(2);
   image.setDepth(8);
@@ -154,8 +151,8 @@ int GiniFile::decodePdb(const unsigned char* pdb, Image& image) {
     for (int i = 0; i < Image::kNumValues; i++) image.setValue(i, SatTool::toIRG7Temp(i));
   }
 
-  int nx = uint16At(pdb, kNx);
-  int ny = uint16At(pdb, kNy);
+  int nx = int(pdb.u(at(kNx), 2));
+  int ny = int(pdb.u(at(kNy), 2));
   if (nx <= 0 || ny <= 0 || nx > kMaxSide || ny > kMaxSide || !Image::isSizeAllowed(nx, ny))
     return refuse("Invalid image parameters");
   image.setWidth(nx);
@@ -165,7 +162,7 @@ int GiniFile::decodePdb(const unsigned char* pdb, Image& image) {
   return setDomain(pdb, nx, ny, image);
 }
 
-int GiniFile::setDomain(const unsigned char* pdb, int nx, int ny, Image& image) {
+int GiniFile::setDomain(const Block& pdb, int nx, int ny, Image& image) {
   int projection = octet(pdb, kProjection);
   if (projection != kMercator && projection != kLambert && projection != kPolar) return 1;
 
@@ -220,19 +217,26 @@ int GiniFile::setDomain(const unsigned char* pdb, int nx, int ny, Image& image) 
     }
     dom.set(dv);
     float lat1 = first.lat, lon1 = first.lon;
-    Point p;
-    dom.tran(first, p);
-    if (!lambert) Zol::outDebug("Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", lat1, lon1, lov, p.x, p.y);
-    dv.dx = float(uint24At(pdb, kLo2OrDx)) / kCellUnit;
-    dv.dy = float(uint24At(pdb, kDy)) / kCellUnit;
-    Zol::outDebug("Grid size: %3.2fx%3.2f\n", dv.dx, dv.dy);
-    if (dv.dx == 0.0f || dv.dy == 0.0f) return refuse("Invalid image parameters");
-    Point mid(p.x + float(nx - 1) / 2.0f * dv.dx, p.y + float(ny - 1) / 2.0f * dv.dy);
-    dom.tran(mid, centre);
-    if (lambert)
+    if (!lambert) {
+      Point p;
+      dom.tran(first, p);
+      Zol::outDebug("Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", lat1, lon1, lov, p.x, p.y);
+    }
+    // The first point is the lower-left cell; the grid runs east and north from it.
+    float cellx = float(pdb.u(at(kLo2OrDx), 3)) / kCellUnit;
+    float celly = float(pdb.u(at(kDy), 3)) / kCellUnit;
+    Zol::outDebug("Grid size: %3.2fx%3.2f\n", cellx, celly);
+    if (cellx == 0.0f || celly == 0.0f || !dom.setFromFirst(first, cellx, celly, nx, ny))
+      return refuse("Invalid image parameters");
+    dv = dom.get();
+    centre = EarthPoint(dv.clat, dv.clon);
+    if (lambert) {
       Zol::outDebug("Grid locate: %3.2f N, %3.2f E\n", centre.lat, centre.lon);
-    else
+    } else {
+      Point mid;
+      dom.tranCenter(mid);
       Zol::outDebug("Grid locate: %3.2f N, %3.2f E - %3.2f E %f %f\n", centre.lat, centre.lon, lov, mid.x, mid.y);
+    }
   }
   fudgeCentre(centre.lat, centre.lon);
   dv.clat = centre.lat;

@@ -563,7 +563,7 @@ TEST(Domain, MapFactorMatchesProj) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " at " << c.lat);
-    std::string out = ZOLTest::runCapture("echo '-100 " + std::to_string(c.lat) + "' | proj -S " + c.proj + sphere);
+    std::string out = ZOLTest::runProjText("-S " + c.proj + sphere, -100, c.lat);
     double x, y, h;
     ASSERT_EQ(sscanf(out.c_str(), "%lf %lf <%lf", &x, &y, &h), 3) << out;
     Domain d = domain(c.text);
@@ -747,3 +747,68 @@ TEST(Domain, DiagramsRoundTrip) {
 }
 
 }  // namespace
+
+// A grid described by its first point, its steps and its counts, as gridded products give it: the
+// centre lies half the extent away from the first point. The truth is PROJ's forward transform of
+// the first point, the half extent added in metres, and PROJ's inverse.
+TEST(Domain, SetFromTheFirstPointStepsAndCounts) {
+  ZOL_REQUIRE_TOOL("proj");
+  struct Case {
+    const char* domain;  // the projection (its centre and grid are replaced)
+    const char* proj;
+    float lat, lon;      // the first point
+    float stepx, stepy;  // plane units of 100 km
+    int nx, ny;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"pstereo:90:-105:::,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105", 20, -120, 0.5f, 0.5f,
+       101, 81, "polar stereographic, first point at the lower left"},
+      {"pstereo:90:-105:::,40,-100,10,10,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105", 55, -130, 0.3f, -0.3f,
+       40, 30, "rows running south from an upper-left first point"},
+      {"lamb:25:-95:25:25:,38.5,-98,3,2,0.08,0.08", "+proj=lcc +lat_1=25 +lat_2=25 +lon_0=-95", 12.19f, -133.459f,
+       0.8128f, 0.8128f, 93, 65, "Lambert conformal, tangent at 25 N"},
+      {"merc:0:-100:::,40,-100,10,10,1,1", "+proj=merc +lon_0=-100", -10, -120, 0.2f, 0.25f, 201, 161,
+       "Mercator across the equator"},
+      {"pstereo:-90:140:::,-60,140,10,10,1,1", "+proj=stere +lat_0=-90 +lat_ts=-60 +lon_0=140", -50, 100, -0.4f, 0.4f,
+       30, 20, "southern polar stereographic, columns running west"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string proj = std::string(c.proj) + " +R=6371220";
+    double x = 0, y = 0, lon = 0, lat = 0;
+    ASSERT_TRUE(ZOLTest::runProj(proj, c.lon, c.lat, x, y));
+    double cx = x + (c.nx - 1) / 2.0 * c.stepx * 1e5, cy = y + (c.ny - 1) / 2.0 * c.stepy * 1e5;
+    ASSERT_TRUE(ZOLTest::runProj("-I " + proj, cx, cy, lon, lat));
+
+    Domain d = domain(c.domain);
+    EarthPoint first(c.lat, c.lon);
+    ASSERT_EQ(d.setFromFirst(first, c.stepx, c.stepy, c.nx, c.ny), 1);
+    EXPECT_NEAR(d.getCLat(), lat, 1e-3);
+    EXPECT_NEAR(d.getCLon(), lon, 1e-3);
+    EXPECT_FLOAT_EQ(d.getDx(), std::fabs(c.stepx));
+    EXPECT_FLOAT_EQ(d.getDy(), std::fabs(c.stepy));
+    EXPECT_EQ(d.getNx(), c.nx);
+    EXPECT_EQ(d.getNy(), c.ny);
+  }
+
+  struct Refusal {
+    float lon, stepx, stepy;
+    int nx, ny;
+    const char* why;
+  };
+  const Refusal refusals[] = {
+      {-120, 0.0f, 0.5f, 10, 10, "no step along the rows"},
+      {-120, 0.5f, NAN, 10, 10, "a step that is not a number"},
+      {-120, 0.5f, 0.5f, 0, 10, "no columns"},
+      {-120, 0.5f, 0.5f, 10, -1, "negative rows"},
+      {4000, 0.5f, 0.5f, 10, 10, "a first point beyond ten turns of longitude"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.why);
+    Domain d = domain("merc:0:-100:::,40,-100,10,10,1,1");
+    EarthPoint first(20, r.lon);
+    EXPECT_EQ(d.setFromFirst(first, r.stepx, r.stepy, r.nx, r.ny), 0);
+    EXPECT_EQ(text(d), text(domain("merc:0:-100:::,40,-100,10,10,1,1"))) << "the domain is unchanged";
+  }
+}
