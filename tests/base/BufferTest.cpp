@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Buffer.h"
+#include "support/TestSupport.h"
 
 using ZOL::Buffer;
 
@@ -20,9 +21,7 @@ Buffer tenBytes() {
 std::string held(const Buffer& b) { return std::string((const char*)b.getData(), (size_t)b.getSize()); }
 
 std::string dumped(const Buffer& b, int pos, int n) {
-  testing::internal::CaptureStdout();
-  b.dump(pos, n);
-  return testing::internal::GetCapturedStdout();
+  return ZOLTest::captureStdout([&] { b.dump(pos, n); });
 }
 
 // One hex-dump line for up to 16 bytes at offset 0, built by hand from the dump layout.

@@ -9,15 +9,14 @@
 
 #include "base/Resrc.h"
 #include "base/String.h"
+#include "support/TestSupport.h"
 
 using ZOL::Resrc;
 
 namespace {
 
 std::string capture(const Resrc& r) {
-  testing::internal::CaptureStdout();
-  r.printAll();
-  return testing::internal::GetCapturedStdout();
+  return ZOLTest::captureStdout([&] { r.printAll(); });
 }
 
 }  // namespace

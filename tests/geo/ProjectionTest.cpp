@@ -55,26 +55,7 @@ struct ProjCase {
 // One PROJ run over a list of "a b" pairs; each answer is a pair, or NaNs where PROJ refused ("*").
 std::vector<std::pair<double, double>> runProj(const std::string& def, bool inverse,
                                                const std::vector<std::pair<double, double>>& in) {
-  std::ostringstream input;
-  input.precision(12);
-  for (const auto& p : in) input << p.first << ' ' << p.second << '\n';
-  ZOLTest::TempDir dir;
-  std::string file = dir.file("points.txt");
-  EXPECT_TRUE(ZOLTest::writeFile(file, input.str()));
-  int status = -1;
-  std::string out = ZOLTest::runCapture("proj " + std::string(inverse ? "-I " : "") + def + " -f %.9f " + file, &status);
-  EXPECT_EQ(status, 0) << def;
-  std::vector<std::pair<double, double>> result;
-  std::istringstream lines(out);
-  std::string a, b;
-  while (lines >> a >> b) {
-    if (a == "*" || b == "*")
-      result.push_back({NAN, NAN});
-    else
-      result.push_back({std::stod(a), std::stod(b)});
-  }
-  EXPECT_EQ(result.size(), in.size()) << out;
-  return result;
+  return ZOLTest::runProj(std::string(inverse ? "-I " : "") + def + " -f %.9f", in);
 }
 
 // PROJ's output in metres (or scaled degrees) to this system's plane, and back.

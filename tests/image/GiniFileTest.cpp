@@ -102,13 +102,7 @@ std::string pythonPixels(const ZOLTest::TempDir& dir, const std::string& gini, i
 
 // PROJ on a sphere of the domains' earth radius: forward (lon lat -> x y metres) or inverse.
 bool runProj(const std::string& params, bool inverse, double a, double b, double& u, double& v) {
-  int status = -1;
-  char line[128];
-  snprintf(line, sizeof line, "%.10f %.10f", a, b);
-  std::string out = ZOLTest::runCapture("echo '" + std::string(line) + "' | proj " + (inverse ? "-I " : "") +
-                                            "-f %.10f " + params + " +R=6371220",
-                                        &status);
-  return status == 0 && sscanf(out.c_str(), "%lf %lf", &u, &v) == 2;
+  return ZOLTest::runProj(std::string(inverse ? "-I " : "") + params + " +R=6371220", a, b, u, v);
 }
 
 struct Expected {

@@ -7,6 +7,7 @@
 
 #include "base/FloatArray.h"
 #include "image/Image.h"
+#include "support/TestSupport.h"
 
 using ZOL::Image;
 
@@ -20,9 +21,7 @@ void make8(Image& img, int w, int h, const unsigned char* bytes) {
 }
 
 std::string printed(Image& img) {
-  testing::internal::CaptureStdout();
-  img.print();
-  return testing::internal::GetCapturedStdout();
+  return ZOLTest::captureStdout([&] { img.print(); });
 }
 
 }  // namespace

@@ -82,11 +82,9 @@ struct Reader {
 // above the equator.
 bool projGeos(double lon0, double x, double y, double& lat, double& lon) {
   const double a = 6378136.8, b = 6356752.0, h = 42164100.0 - a;
-  char line[200];
-  std::snprintf(line, sizeof line, "echo '%.6f %.6f' | proj +proj=geos +h=%.1f +lon_0=%.6f +a=%.1f +b=%.1f -I -f %%.6f",
-                x / 421.641 * h, y / 421.641 * h, h, lon0, a, b);
-  std::string out = ZOLTest::runCapture(line);
-  return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
+  char args[200];
+  std::snprintf(args, sizeof args, "-I +proj=geos +h=%.1f +lon_0=%.6f +a=%.1f +b=%.1f -f %%.6f", h, lon0, a, b);
+  return ZOLTest::runProj(args, x / 421.641 * h, y / 421.641 * h, lon, lat);
 }
 
 // Raw 8-bit segment of the given navigation with a small ramp. Its segment identification record
@@ -562,9 +560,7 @@ namespace {
 
 // What a read says on standard error.
 std::string readWarning(Reader& r, const std::string& bytes, int* answer) {
-  testing::internal::CaptureStderr();
-  *answer = r.read(bytes);
-  return testing::internal::GetCapturedStderr();
+  return ZOLTest::captureStderr([&] { *answer = r.read(bytes); });
 }
 
 std::string encode8(const ZOLTest::TempDir& dir, const std::vector<unsigned char>& grey, int w, int h) {

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +65,55 @@ std::string runCapture(const std::string& command, int* status) {
   int rc = pclose(pipe);
   if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return out;
+}
+
+namespace {
+
+std::string projCommand(const std::string& args, const std::string& input, const TempDir& dir) {
+  std::string file = dir.file("points.txt");
+  EXPECT_TRUE(writeFile(file, input));
+  std::string format = args.find("-f ") == std::string::npos ? " -f %.10f" : "";
+  return "proj " + args + format + " '" + file + "'";
+}
+
+std::string pointLine(double a, double b) {
+  char line[80];
+  std::snprintf(line, sizeof line, "%.12f %.12f\n", a, b);
+  return line;
+}
+
+}  // namespace
+
+ProjPairs runProj(const std::string& args, const ProjPairs& points) {
+  std::string input;
+  for (const auto& p : points) input += pointLine(p.first, p.second);
+  TempDir dir;
+  int status = -1;
+  std::string out = runCapture(projCommand(args, input, dir), &status);
+  EXPECT_EQ(status, 0) << args;
+  ProjPairs result;
+  std::istringstream lines(out);
+  std::string a, b;
+  while (lines >> a >> b) {
+    if (a == "*" || b == "*")
+      result.push_back({NAN, NAN});
+    else
+      result.push_back({std::stod(a), std::stod(b)});
+  }
+  EXPECT_EQ(result.size(), points.size()) << out;
+  return result;
+}
+
+bool runProj(const std::string& args, double a, double b, double& u, double& v) {
+  TempDir dir;
+  int status = -1;
+  std::string out = runCapture(projCommand(args, pointLine(a, b), dir), &status);
+  return status == 0 && std::sscanf(out.c_str(), "%lf %lf", &u, &v) == 2;
+}
+
+std::string runProjText(const std::string& args, double a, double b) {
+  TempDir dir;
+  return runCapture(projCommand(args, pointLine(a, b), dir));
 }
 
 bool haveTool(const std::string& name) {

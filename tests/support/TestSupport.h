@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ZOLTest {
 
@@ -41,7 +43,7 @@ std::string runCapture(const std::string& command, int* status = nullptr);
 // Whether a program is on the PATH (or an absolute path exists and is executable).
 bool haveTool(const std::string& name);
 
-// What f writes to standard output while it runs.
+// What f writes to standard output, or to standard error, while it runs.
 template <typename F>
 std::string captureStdout(F f) {
   testing::internal::CaptureStdout();
@@ -49,6 +51,25 @@ std::string captureStdout(F f) {
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
+template <typename F>
+std::string captureStderr(F f) {
+  testing::internal::CaptureStderr();
+  f();
+  std::fflush(stderr);
+  return testing::internal::GetCapturedStderr();
+}
+
+// PROJ's proj program (proj-bin), the independent truth for map projections. `args` are its options
+// and the projection, e.g. "-I +proj=geos +h=35786000 +lon_0=140 +R=6371220"; the answers print with
+// ten decimals unless args hold their own -f. The points go through a file, one "a b" per line.
+// One answer per point, NaNs where proj printed "*"; a shorter list (with a test failure) when proj
+// did not answer every point.
+using ProjPairs = std::vector<std::pair<double, double>>;
+ProjPairs runProj(const std::string& args, const ProjPairs& points);
+// One point; false when proj gave no two numbers.
+bool runProj(const std::string& args, double a, double b, double& u, double& v);
+// Everything proj prints for one point (for outputs with more fields, such as -S).
+std::string runProjText(const std::string& args, double a, double b);
 
 }  // namespace ZOLTest
 

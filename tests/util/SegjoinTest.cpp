@@ -161,12 +161,9 @@ TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
   EXPECT_EQ(sv.ny, 309);
   auto viaProj = [&](double y, double& lat, double& lon) {
     const double a = 6378136.8, h = 42164100.0 - a;
-    char cmd[300];
-    std::snprintf(cmd, sizeof cmd,
-                  "echo '0 %.3f' | proj +proj=geos +h=%.1f +lon_0=128.2 +a=%.1f +b=6356752 -I -f %%.6f",
-                  y / 421.641 * h, h, a);
-    std::string out = ZOLTest::runCapture(cmd);
-    return std::sscanf(out.c_str(), "%lf %lf", &lon, &lat) == 2;
+    char args[200];
+    std::snprintf(args, sizeof args, "-I +proj=geos +h=%.1f +lon_0=128.2 +a=%.1f +b=6356752 -f %%.6f", h, a);
+    return ZOLTest::runProj(args, 0, y / 421.641 * h, lon, lat);
   };
   double lat = 0, lon = 0;
   ASSERT_TRUE(viaProj(-(1010 - 155) * dx, lat, lon));
