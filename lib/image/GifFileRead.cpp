@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/DateTool.h"
 #include "base/Limits.h"
 #include "base/Octets.h"
-#include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
 #include "image/GifFile.h"
+#include "image/ImageComment.h"
 
 namespace ZOL {
 
@@ -171,43 +170,18 @@ int GifFile::readExtension(Image& img) {
   }
 }
 
-// Lines "ti=" description, "dt=" date label, "pd=" or "proj=" map domain.
+// The comment's labels; a domain must describe the pixels: one of another size is dropped, and the
+// image keeps the size its pixels were allocated with.
 void GifFile::applyComment(Image& img, const char* text) {
-  const char* p = text;
-  while (p && *p) {
-    const char* nl = strchr(p, '\n');
-    int n = nl ? int(nl - p) : int(strlen(p));
-    String line(n + 1);
-    line.copy(p, n);
-    const char* s = line.get();
-    const char* domain = nullptr;
-    if (StrLib::equal(s, "ti=", 3)) {
-      img.setInfo(s + 3);
-    } else if (StrLib::equal(s, "dt=", 3)) {
-      Date d;
-      img.setDatim(s + 3);
-      DateTool::decode(s + 3, d);
-      img.setDate(d);
-    } else if (StrLib::equal(s, "pd=", 3)) {
-      domain = s + 3;
-    } else if (StrLib::equal(s, "proj=", 5)) {
-      domain = s + 5;
-    }
-    if (domain) {
-      // The domain must describe the pixels: one of another size is dropped, and the image keeps
-      // the size its pixels were allocated with.
-      DomainVal dv;
-      if (DomainTool::decodeText(dv, domain)) {
-        if (dv.nx == img.getWidth() && dv.ny == img.getHeight())
-          img.setDomain(dv);
-        else
-          Zol::outWarning("GIF domain of %d x %d does not fit the image of %d x %d; dropped\n", dv.nx, dv.ny,
-                          img.getWidth(), img.getHeight());
-      }
-    }
-    p += n;
-    if (*p == '\n') p++;
-  }
+  ImageComment::apply(img, text, [&img](const char* domain) {
+    DomainVal dv;
+    if (!DomainTool::decodeText(dv, domain)) return;
+    if (dv.nx == img.getWidth() && dv.ny == img.getHeight())
+      img.setDomain(dv);
+    else
+      Zol::outWarning("GIF domain of %d x %d does not fit the image of %d x %d; dropped\n", dv.nx, dv.ny,
+                      img.getWidth(), img.getHeight());
+  });
 }
 
 int GifFile::readColorTable(Image& img, int n) {

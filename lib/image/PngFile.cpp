@@ -12,6 +12,7 @@
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
+#include "image/ImageComment.h"
 
 namespace ZOL {
 
@@ -453,38 +454,13 @@ void PngFile::applyTexts(PngReadJob& job, int count) {
     const png_text& t = job.text[i];
     if (!t.key || !t.text) continue;
     if (StrLib::equal(t.key, "Comment")) {
-      // Lines "ti=" description, "dt=" date label, "pd=" or "proj=" domain text.
-      const char* p = t.text;
-      while (*p) {
-        const char* nl = strchr(p, '\n');
-        int n = nl ? int(nl - p) : int(strlen(p));
-        String line(n + 1);
-        line.copy(p, n);
-        const char* s = line.get();
-        if (StrLib::equal(s, "ti=", 3)) {
-          img.setInfo(s + 3);
-        } else if (StrLib::equal(s, "dt=", 3)) {
-          Date d;
-          img.setDatim(s + 3);
-          DateTool::decode(s + 3, d);
-          img.setDate(d);
-        } else if (StrLib::equal(s, "pd=", 3)) {
-          applyDomain(img, s + 3, w, h);
-        } else if (StrLib::equal(s, "proj=", 5)) {
-          applyDomain(img, s + 5, w, h);
-        }
-        p += n;
-        if (*p == '\n') p++;
-      }
+      ImageComment::apply(img, t.text, [&](const char* domain) { applyDomain(img, domain, w, h); });
     } else if (StrLib::equal(t.key, "Plot Domain")) {
       applyDomain(img, t.text, w, h);
     } else if (StrLib::equal(t.key, "Information")) {
       img.setInfo(t.text);
     } else if (StrLib::equal(t.key, "Date/Time")) {
-      Date d;
-      img.setDatim(t.text);
-      DateTool::decode(t.text, d);
-      img.setDate(d);
+      ImageComment::setDate(img, t.text);
     }
   }
   // The pixels are as IHDR says, whatever a domain text claimed.
