@@ -82,6 +82,15 @@ long peakAddedKb(const std::string& path) {
 }
 
 int peakMode(const char* path) {
+  // The code that decoding runs is loaded by a first read of small fields (whose small blocks
+  // leave the allocator's thresholds alone); the peak is then reset, so that it counts the memory
+  // of the file's fields alone.
+  readAll(std::string(ZOL_SHARED_DATA) + "/grib/eta.grb");
+  FILE* f = std::fopen("/proc/self/clear_refs", "w");
+  if (f) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
   long before = statusKb("VmRSS:");
   readAll(path);
   std::printf("%ld\n", statusKb("VmHWM:") - before);

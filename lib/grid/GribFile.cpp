@@ -504,6 +504,39 @@ int GribFile::placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows) 
   return GribUnpack::order(v, nx, ny, xwest, ydir > 0, xcols, xalt == 1);
 }
 
+int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
+  if (!p || n < kIndicator1) return 0;
+  msg.view(p, n);
+  size = n;
+  version = p[7];
+  int ok = 0;
+  if (version == 1) {
+    ok = readPDB(pdb);
+  } else if (version == 2 && n >= kIndicator2) {
+    discipline = p[6];
+    // Sections 1 to 4 of the first field; each must fit in what was given.
+    for (moff = kIndicator2; msg.has(moff, 5);) {
+      int64_t len = msg.u(moff, 4);
+      int num = int(msg.u(moff + 4, 1));
+      if (len < 5 || !msg.has(moff, len)) break;
+      Block s = msg.part(moff, len);
+      moff += len;
+      if (num == 1) readIDS(pdb, s);
+      if (num == 3) {
+        readGDS(dv, s);
+        pdb.grid_type = grid_type;
+      }
+      if (num == 4) {
+        ok = readPDS(pdb, s);
+        break;
+      }
+    }
+  }
+  msg.clear();
+  out = pdb;
+  return ok;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Header files
 

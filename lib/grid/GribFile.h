@@ -70,6 +70,10 @@ public:
   int makeInfo(GribPDB& p, Grid& g);
   int makeDatim(Grid& g);
 
+  // The product of the message held in memory at p (n octets from its "GRIB"), for
+  // GribPDB::decode; 1 when its product section was decoded.
+  int decodeProduct(const unsigned char* p, int64_t n, GribPDB& out);
+
   // The current message and bulletin, for listings.
   int getVersion() const { return version; }
   const char* getWmoHeader() const { return wmo_hdr; }

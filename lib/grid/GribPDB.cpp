@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/Block.h"
 #include "base/Const.h"
+#include "grid/GribFile.h"
 
 namespace ZOL {
 
@@ -43,17 +43,12 @@ int GribPDB::print() const {
   return 1;
 }
 
-// The identification of the first message in memory: edition, centre, model, grid number and
-// reference time. The variable, level and forecast time need the reader's parameter tables and
-// are read by GribFile.
+// The product of the first message in memory, decoded by the reader's own section decoders (with
+// the reader's parameter look-ups): its first field for edition 2.
 int GribPDB::decode(const unsigned char* buf, int n) {
   init();
-  if (!buf || n < 8) {
-    std::printf("No GRIB data\n");
-    return 0;
-  }
   int at = -1;
-  for (int i = 0; i + 4 <= n; i++) {
+  for (int i = 0; buf && i + 4 <= n; i++) {
     if (std::memcmp(buf + i, "GRIB", 4) == 0) {
       at = i;
       break;
@@ -64,34 +59,11 @@ int GribPDB::decode(const unsigned char* buf, int n) {
     return 0;
   }
   if (at + 25 >= n) {
-    std::printf("Buffer too small for PDB");
+    std::printf("Buffer too small for PDB\n");
     return 0;
   }
-  Block b;
-  b.view(buf + at, n - at);
-  int edition = int(b.u(7, 1));
-  if (edition == 0 || edition == 1) {
-    int p = edition == 0 ? 4 : 8;
-    version = edition;
-    param_ver = int(b.u(p + 3, 1));
-    source = int(b.u(p + 4, 1));
-    model = int(b.u(p + 5, 1));
-    grid_type = int(b.u(p + 6, 1));
-    int yoc = int(b.u(p + 12, 1));
-    int year = yoc <= 49 ? 2000 + yoc : 1900 + yoc;
-    dv.set(year, int(b.u(p + 13, 1)), int(b.u(p + 14, 1)), int(b.u(p + 15, 1)), int(b.u(p + 16, 1)), 0.0f);
-    return b.bad() ? 0 : 1;
-  }
-  if (edition == 2) {
-    version = 2;
-    int64_t ids = 16;
-    source = int(b.u(ids + 5, 2));
-    dv.set(int(b.u(ids + 12, 2)), int(b.u(ids + 14, 1)), int(b.u(ids + 15, 1)), int(b.u(ids + 16, 1)),
-           int(b.u(ids + 17, 1)), 0.0f);
-    grid_type = 0;
-    return b.bad() ? 0 : 1;
-  }
-  return 0;
+  GribFile reader;
+  return reader.decodeProduct(buf + at, n - at, *this);
 }
 
 }  // namespace ZOL

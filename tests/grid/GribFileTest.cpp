@@ -522,3 +522,36 @@ TEST(GribFile, CaptionKeepsItsDateWhenCut) {
   EXPECT_EQ(0u, datim.find("ABCDEFG")) << datim;
   EXPECT_EQ(datim.size() - 9, datim.rfind("28 JAN 05")) << "12Z 8 Dec 2004 + 1234 hours, kept whole: " << datim;
 }
+
+TEST(GribPDB, DecodeFromMemory) {
+  struct Case {
+    std::string bytes;
+    int ok;
+    int version, source, grid;
+    float fore;
+    const char* why;
+  };
+  std::string ed1 = "junk" + text(grib1({pds1(211, 0, 100, 500, 6), bds1({1, 2}, 8)}));
+  const Case cases[] = {
+      {ed1, 1, 1, 7, 211, 6.0f, "edition 1 after other bytes"},
+      {text(threeFields()), 1, 2, 7, 0, 0.0f, "edition 2: the first field"},
+      {"no message here at all, nothing of the kind", 0, -9999, -9999, -9999, -9999.0f, "no GRIB"},
+      {std::string("GRIB\0\0\0\x01", 8) + "0123456789", 0, -9999, -9999, -9999, -9999.0f, "too short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOL::GribPDB p;
+    testing::internal::CaptureStdout();
+    int ok = p.decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), int(c.bytes.size()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(c.ok, ok);
+    if (!ok) continue;
+    EXPECT_EQ(c.version, p.version);
+    EXPECT_EQ(c.source, p.source);
+    if (c.version == 1) {
+      EXPECT_EQ(c.grid, p.grid_type);
+    }
+    EXPECT_EQ(2004, p.dv.year);
+    EXPECT_FLOAT_EQ(c.fore, p.fore.tim1);
+  }
+}
