@@ -205,6 +205,9 @@ int GifFile::readImage(Image& img) {
     Zol::outWarning("GIF image of %d x %d pixels refused: %s\n", w, h, name.get());
     return 0;
   }
+  if (w > img.getWidth() || h > img.getHeight())
+    Zol::outWarning("GIF image of %d x %d is cut to its screen of %d x %d: %s\n", w, h, img.getWidth(),
+                    img.getHeight(), name.get());
   width = w;
   height = h;
   bool interlaced = (packed & 0x40) != 0;

@@ -650,6 +650,8 @@ TEST(GifRead, HostileAndBrokenFiles) {
       {"3, 2, raw=[(4, 3), (0, 3), (1, 3), (2, 3), (0, 3), (1, 3), (2, 3)], cs=2", 1, "",
        "a whole image without its end code"},
       {"3, 1, [0, 1, 2], cs=2, tail=b''", 1, "", "no trailer"},
+      {"3, 2, [0, 1, 2, 3, 0, 1], cs=2, screen=(2, 1)", 1, "GIF image of 3 x 2 is cut to its screen of 2 x 1",
+       "an image larger than its screen"},
       {"3, 2, cs=2, data=lzw_encode([0, 1, 2] * 6, 2)", 1, "", "more pixels than the image"},
   };
   for (const Case& c : cases) {
