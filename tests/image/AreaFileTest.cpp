@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <sstream>
 
 #include "base/Const.h"
 #include "base/Date.h"
@@ -46,25 +45,9 @@ Result readArea(const AreaBuilder& b) {
   return r;
 }
 
-// One PROJ run over "a b" pairs; NaNs where PROJ places nothing.
-std::vector<std::pair<double, double>> runProj(const std::string& def, bool inverse,
-                                               const std::vector<std::pair<double, double>>& in) {
-  std::ostringstream input;
-  input.precision(12);
-  for (const auto& p : in) input << p.first << ' ' << p.second << '\n';
-  ZOLTest::TempDir dir;
-  std::string file = dir.file("points.txt");
-  EXPECT_TRUE(ZOLTest::writeFile(file, input.str()));
-  int status = -1;
-  std::string out = ZOLTest::runCapture("proj " + std::string(inverse ? "-I " : "") + def + " -f %.9f " + file, &status);
-  EXPECT_EQ(status, 0) << def;
-  std::vector<std::pair<double, double>> result;
-  std::istringstream lines(out);
-  std::string a, b;
-  while (lines >> a >> b)
-    result.push_back(a == "*" || b == "*" ? std::make_pair(double(NAN), double(NAN)) : std::make_pair(std::stod(a), std::stod(b)));
-  EXPECT_EQ(result.size(), in.size()) << out;
-  return result;
+// PROJ's proj program forward, or inverse (-I), over "a b" pairs.
+ZOLTest::ProjPairs runProj(const std::string& def, bool inverse, const ZOLTest::ProjPairs& in) {
+  return ZOLTest::runProj((inverse ? "-I " : "") + def, in);
 }
 
 double lonDiff(double a, double b) {
