@@ -85,6 +85,12 @@ unsigned char* Block::release() {
   return out;
 }
 
+bool Block::available(const File& f, int64_t length) {
+  if (length < 0) return false;
+  int64_t left = f.bytesLeft();
+  return left < 0 || length <= left;
+}
+
 int Block::read(File& f, int64_t want, const char* what) {
   clear();
   if (want < 0 || want > Limits::kMaxBytes) {
@@ -93,7 +99,7 @@ int Block::read(File& f, int64_t want, const char* what) {
   }
   if (want == 0) return 1;
   int64_t left = f.bytesLeft();
-  if (left >= 0 && want > left) {
+  if (!available(f, want)) {
     if (what)
       Zol::outWarning("%s: %lld octets named, only %lld left in the file\n", what, static_cast<long long>(want),
                       static_cast<long long>(left));

@@ -34,6 +34,10 @@ public:
   // standard stream) the block grows as the octets arrive, so a short stream cannot claim a large
   // allocation. A shortfall answers 0 and keeps nothing. A zero length answers 1 with an empty block.
   int read(File& f, int64_t length, const char* what = nullptr);
+  // Whether the file can still hold `length` octets from its position: false for a negative length,
+  // true where the file's length is not known. The check read() makes, for readers that take the
+  // octets straight into their own storage (pixel rows).
+  static bool available(const File& f, int64_t length);
   // Takes ownership of octets allocated with new[] (null with size 0 makes an empty block).
   void adopt(unsigned char* octets, int64_t size);
   // Looks at octets owned elsewhere.

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/Const.h"
+
 namespace ZOL {
 
 namespace {
 
-constexpr int kMissing = -9999;
+constexpr int kMissing = Const::MISS;
 // Fixed-column numeric fields are at most this many characters.
 constexpr int kMaxColumnField = 31;
 

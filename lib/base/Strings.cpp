@@ -8,13 +8,14 @@
 #include <cstring>
 #include <new>
 
+#include "base/Const.h"
 #include "base/StrLib.h"
 #include "base/Tools.h"
 
 namespace ZOL {
 
 namespace {
-constexpr int kMissing = -9999;
+constexpr int kMissing = Const::MISS;
 
 int intOf(const char* s) {
   if (!Tools::isInt(s)) return kMissing;

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Const.h"
 #include "base/String.h"
 
 namespace ZOL {
 
 namespace {
-constexpr int kMissing = -9999;
+constexpr int kMissing = Const::MISS;
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Const.h"
 #include "base/Date.h"
 #include "base/FloatArray.h"
 #include "base/Limits.h"
@@ -192,7 +193,7 @@ public:
   int printData(EarthPoint& p);
 
 private:
-  static constexpr int MISS_VALUE = -9999;
+  static constexpr int MISS_VALUE = Const::MISS;
   static constexpr int kNumCutoff = 7;
   static constexpr int kMaxCut = 5;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Const.h"
 #include "base/Zol.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
@@ -14,7 +15,7 @@ namespace ZOL {
 
 namespace {
 
-constexpr int kMiss = -9999;
+constexpr int kMiss = Const::MISS;
 constexpr int kMapSize = 256;
 
 }  // namespace

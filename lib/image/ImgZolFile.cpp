@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/Const.h"
+#include "base/Block.h"
 #include "base/DateTool.h"
 #include "base/FileTool.h"
 #include "base/Limits.h"
@@ -30,7 +32,7 @@ constexpr int kMaxCutoffCount = 256;
 // Pixel bytes beyond width * height are dropped; this many more end the read as corrupt, so that a
 // small file cannot keep the inflater busy for long.
 constexpr int64_t kExtraPixels = int64_t(1) << 20;
-constexpr int MISS = -9999;
+constexpr int MISS = Const::MISS;
 
 // Copies produced pixel bytes into the image in row order (row 0 first, each row from column 0),
 // dropping bytes beyond width * height.
@@ -219,43 +221,44 @@ int ImgZolFile::readHeader(Image& img) {
 
 // The value block (256 big-endian floats) and the cutoff block (16-bit base, count and bounds).
 int ImgZolFile::readBlocks(Image& img) {
-  Swap swap(Swap::MachRev_DataStand);
   if (dtype & kFlagValues) {
     img.allocValues();
+    Block values;
+    if (!values.read(file, int64_t(Image::kNumValues) * 4)) {
+      Zol::outWarning("Image value table cut short\n");
+      return 0;
+    }
     for (int i = 0; i < Image::kNumValues; i++) {
+      uint32_t bits = values.u(4 * i, 4);
       float v;
-      if (swap.readFloat(file, v) != 4) {
-        Zol::outWarning("Image value table cut short\n");
-        return 0;
-      }
+      std::memcpy(&v, &bits, sizeof v);
       img.setValue(i, v);
     }
     img.setColorType(2);
   }
   if (dtype & kFlagCutoff) {
-    short base, count;
-    if (swap.readInt2(file, base) != 2 || swap.readInt2(file, count) != 2 || count < 0 || count > kMaxCutoffCount) {
+    Block head;
+    int count = head.read(file, 4) ? head.s(2, 2) : -1;
+    if (count < 0 || count > kMaxCutoffCount) {
       Zol::outWarning("Image cutoff block unreadable\n");
       return 0;
     }
-    img.setCutBase(base);
-    for (int i = 0; i < count; i++) {
-      short v;
-      if (swap.readInt2(file, v) != 2) {
-        Zol::outWarning("Image cutoff block cut short\n");
-        return 0;
-      }
-      img.setCutoff(i, v);  // bounds beyond the fifth are dropped
+    Block bounds;
+    if (!bounds.read(file, int64_t(count) * 2)) {
+      Zol::outWarning("Image cutoff block cut short\n");
+      return 0;
     }
+    img.setCutBase(head.s(0, 2));
+    // Bounds beyond the fifth are dropped.
+    for (int i = 0; i < count; i++) img.setCutoff(i, bounds.s(2 * i, 2));
   }
   return 1;
 }
 
 int ImgZolFile::readRaw(File& in, Image& img, const char* what) {
   int64_t want = int64_t(img.getWidth()) * img.getHeight();
-  int64_t left = in.bytesLeft();
-  if (left >= 0 && left < want) {
-    Zol::outWarning("Image pixel data too short in %s: %lld of %lld bytes\n", what, (long long)left,
+  if (!Block::available(in, want)) {
+    Zol::outWarning("Image pixel data too short in %s: %lld of %lld bytes\n", what, (long long)in.bytesLeft(),
                     (long long)want);
     return 0;
   }

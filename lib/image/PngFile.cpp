@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Const.h"
 #include "base/DateTool.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
@@ -18,7 +19,7 @@ namespace ZOL {
 
 namespace {
 
-constexpr int MISS = -9999;
+constexpr int MISS = Const::MISS;
 constexpr int kPalette = 256;
 constexpr int kTexts = 7;
 constexpr int kSigBytes = 8;

@@ -5,14 +5,15 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/Const.h"
 #include "image/Image.h"
 
 namespace ZOL {
 
 namespace {
 
-constexpr float kMiss = -9999.0f;
-constexpr int kMissInt = -9999;
+constexpr float kMiss = float(Const::MISS);
+constexpr int kMissInt = Const::MISS;
 constexpr double kK = double(SatTool::kKelvin);
 
 bool isCount(int c) { return c >= 0 && c <= 255; }

@@ -42,6 +42,7 @@ TEST(Block, LengthsAgainstTheBytesLeft) {
     File f(name.c_str(), "r");
     ASSERT_TRUE(f.isOpen());
     ASSERT_EQ(f.seek(c.skip, SEEK_SET), 0);
+    EXPECT_EQ(Block::available(f, c.length), c.length >= 0 && c.length <= 10 - c.skip);
     Block b;
     testing::internal::CaptureStderr();
     EXPECT_EQ(b.read(f, c.length, "test"), c.answer);
