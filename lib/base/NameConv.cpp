@@ -863,23 +863,29 @@ void NameConv::baseTime(const char*& s, Date& base) const {
     return;
   }
   if (s[0] == '#') s++;
-  if (Zol::getInitTime() != Zol::MISS) {
-    base.set(Zol::getInitTime());
-    return;
-  }
-  if (late_date.isSet()) {
+  if (Zol::getInitTime() == Zol::MISS && late_date.isSet()) {
     base = late_date;
     return;
   }
+  getNow(base);
+}
+
+int NameConv::getNow(Date& now) {
+  if (Zol::getInitTime() != Zol::MISS) {
+    now.set(Zol::getInitTime());
+    return 1;
+  }
   const char* env = std::getenv("zolcurtime");
   if (env != nullptr) {
+    int v[5];
     const char* e = env[0] == '#' ? env + 1 : env;
     if (readDigitDate(e, v) > 0) {
-      setDigitDate(base, v);
-      return;
+      setDigitDate(now, v);
+      return 1;
     }
   }
-  base.set(Date::getCurrentSeconds());
+  now.set(Date::getCurrentSeconds());
+  return 1;
 }
 
 namespace {

@@ -1,0 +1,361 @@
+#include "mask/RadMask.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/Calc.h"
+#include "base/Filename.h"
+#include "base/ForeTime.h"
+#include "base/NameConv.h"
+#include "base/StrLib.h"
+#include "base/Zol.h"
+#include "geo/DomainVal.h"
+#include "geo/EarthPoint.h"
+#include "grid/GribFile.h"
+#include "grid/GridMath.h"
+#include "grid/GridSpec.h"
+#include "grid/ModelSpec.h"
+#include "grid/Unit.h"
+
+namespace ZOL {
+
+namespace {
+
+// The six wanted fields in the order a field is compared against them.
+struct Wanted {
+  const char* text;   // selector
+  const char* name;   // short name in messages
+  bool temperature;   // converted to degrees Celsius before the remap
+};
+
+const Wanted kWanted[RadMask::kFields] = {
+    {"1hr:2m_ag:temp", "Tsfc", true},
+    {"1hr:2m_ag:rhum", "Rsfc", false},
+    {"1hr:150-180mb_ag:temp", "T150", true},
+    {"1hr:150-180mb_ag:rhum", "R150", false},
+    {"1hr:60-90mb_ag:temp", "T60", true},
+    {"1hr:0-30mb_ag:temp", "T0", true},
+};
+
+constexpr const char* kMaskInfo = "Winter Precip Mask";
+constexpr int kMaxClass = 6;
+constexpr int kMaxFreshHours = 3;  // a run this many hours old or younger supplies the field valid now
+
+// The forecast-time code of a forecast of h hours.
+int foreCode(int h) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%dhr", h);
+  ForeTime ft(text);
+  return ft.toCode();
+}
+
+// The model's file name convention: the first entry of its description, none without one.
+void modelConv(const char* model, char* conv, int size) {
+  ModelSpec spec(model);
+  conv[0] = '\0';
+  if (spec.num > 0) StrLib::copy(conv, size, spec.items[0].name);
+}
+
+}  // namespace
+
+RadMask::RadMask() : fhour(Const::MISS), hour(Const::MISS), use_hdr(true) {
+  model[0] = '\0';
+  init();
+}
+
+RadMask::~RadMask() = default;
+
+int RadMask::init() {
+  StrLib::copy(model, kModelSize, "ruc");
+  fhour = Const::MISS;
+  use_hdr = true;
+  return 1;
+}
+
+int RadMask::setModel(const char* name) {
+  StrLib::copy(model, kModelSize, name != nullptr ? name : "");
+  return 1;
+}
+
+int RadMask::setForeHour(int h) {
+  fhour = h;
+  return 1;
+}
+
+int RadMask::useHdrFile(bool b) {
+  use_hdr = b;
+  return 1;
+}
+
+int RadMask::setDomain(const Domain& d) {
+  domain = d;
+  return 1;
+}
+
+int RadMask::setDomain(const DomainVal& d) {
+  domain.set(d);
+  return 1;
+}
+
+int RadMask::getDate(Date& d) const {
+  d = fdate;
+  return 1;
+}
+
+const char* RadMask::fieldName(int k) { return k >= 0 && k < kFields ? kWanted[k].name : ""; }
+
+Grid* RadMask::target(int k) {
+  switch (k) {
+    case 0: return &gtsfc;
+    case 1: return &grsfc;
+    case 2: return &gt150;
+    case 3: return &gr150;
+    case 4: return &gt60;
+    case 5: return &gt0;
+    default: return nullptr;
+  }
+}
+
+bool RadMask::isMissing(float v) { return std::isnan(v) || v < -100.0f; }
+
+int RadMask::chooseForeHour(int fh, int offset) {
+  if (fh != Const::MISS) return fh;
+  if (offset != Const::MISS && offset >= 0 && offset <= kMaxFreshHours) return offset;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gathering
+
+int RadMask::getGrids() { return getGrids("la"); }
+
+int RadMask::getGrids(const char* spec) {
+  char conv[kModelSize];
+  modelConv(model, conv, kModelSize);
+  Filename f(conv[0] ? conv : nullptr, spec);
+  return getGrids(f);
+}
+
+int RadMask::getGrids(const Date& d) {
+  char conv[kModelSize];
+  modelConv(model, conv, kModelSize);
+  Filename f;
+  if (conv[0]) f.setNameConv(conv);
+  f.setDate(d, "");
+  Zol::outMessage(6, "Creating mask from: %s\n", f.getName());
+  return getGrids(f);
+}
+
+int RadMask::getGrids(Filename& f) {
+  GridSpec wanted[kFields];
+  for (int k = 0; k < kFields; k++) {
+    wanted[k].decode(kWanted[k].text);
+    // A selector whose variable the table lacks would match nothing (or, read loosely, anything):
+    // the set-up is wrong, and no mask is better than one built from the wrong fields.
+    if (wanted[k].isUnresolved() || !wanted[k].isVarSet()) {
+      Zol::outError("RadMask: the variable of %s (%s) is not in variable.lup\n", kWanted[k].name,
+                    kWanted[k].text);
+      return 0;
+    }
+  }
+  bool found[kFields] = {false, false, false, false, false, false};
+  if (!gather(f, wanted, found)) return 0;
+
+  bool all = true;
+  for (int k = 0; k < kFields; k++) all = all && found[k];
+  if (all) {
+    Zol::outDebug(2, "Found all mask grids\n");
+    return 1;
+  }
+  for (int k = 0; k < kFields; k++) {
+    if (!found[k]) Zol::outDebug(2, "%s grid missing\n", kWanted[k].name);
+  }
+  return 0;
+}
+
+// Walks the file once: every field is peeked, and a field that some wanted selectors match is read
+// once and handed to each of them. false when the file does not open or a temperature cannot be
+// brought to degrees Celsius.
+bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
+  GribFile gfile;
+  gfile.useHdrFile(use_hdr);
+  if (!gfile.open(f) || !gfile.isOpen()) return false;
+
+  f.getDate(fdate);
+  hour = fdate.hour;
+  // The run's age in whole hours against the same "now" that the latest-file search used.
+  int offset = Const::MISS;
+  if (fdate.year != Const::MISS && fdate.hour != Const::MISS) {
+    Date run(fdate);
+    run.fix();
+    run.computeSecs();
+    Date now;
+    NameConv::getNow(now);
+    if (run.isSet() && now.isSet()) offset = int((now.getSeconds() - run.getSeconds()) / 3600);
+  }
+  Zol::outMessage(6, "Hour: %d FHour: %d Offset: %d\n", hour, fhour, offset);
+
+  GridSpec want[kFields];
+  int code = foreCode(chooseForeHour(fhour, offset));
+  for (int k = 0; k < kFields; k++) {
+    want[k] = wanted[k];
+    want[k].time = code;
+    if (Zol::isDebug(1)) want[k].print();
+  }
+
+  Grid scratch;
+  GridSpec got;
+  int64_t lastOffset = -1;
+  bool lastEmpty = false;
+  while (gfile.peek(scratch)) {
+    scratch.getSpec(got);
+    if (Zol::isDebug(1)) got.print();
+    // A peek that describes nothing, twice at the same place, means the reader is stuck there.
+    bool empty = !got.isSet() && scratch.getNx() <= 0;
+    int64_t where = gfile.getMessageOffset();
+    if (empty && lastEmpty && where == lastOffset) {
+      Zol::outWarning("RadMask: the GRIB reader makes no progress in %s at %lld; the search stops\n",
+                      f.getName(), static_cast<long long>(where));
+      break;
+    }
+    lastEmpty = empty;
+    lastOffset = where;
+
+    bool match[kFields];
+    bool any = false;
+    bool anyTemp = false;
+    int firstTemp = -1;
+    for (int k = 0; k < kFields; k++) {
+      match[k] = GridSpec::equal(want[k], got);
+      any = any || match[k];
+      if (match[k] && kWanted[k].temperature) {
+        anyTemp = true;
+        if (firstTemp < 0) firstTemp = k;
+      }
+    }
+    if (!any) continue;
+    if (!gfile.read(scratch) || !scratch.isData()) {
+      Zol::outWarning("RadMask: the values of a field of %s cannot be read\n", f.getName());
+      continue;
+    }
+    // Humidities as the file stores them (percent).
+    for (int k = 0; k < kFields; k++) {
+      if (match[k] && !kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) found[k] = true;
+    }
+    if (!anyTemp) continue;
+    if (!Unit::equal(scratch.getUnits(), "C") && !GridMath::units(scratch, "C")) {
+      Zol::outError("RadMask: %s is in \"%s\", which cannot be converted to degrees Celsius\n",
+                    kWanted[firstTemp].name, scratch.getUnits());
+      return false;
+    }
+    for (int k = 0; k < kFields; k++) {
+      if (match[k] && kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) found[k] = true;
+    }
+  }
+  gfile.close();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flags and classes
+
+int RadMask::getWinterFlag(float ts, float t60, float t150) {
+  // A missing layer read as -9999 degrees would pass for a cold layer and give snow.
+  if (isMissing(ts) || isMissing(t60) || isMissing(t150)) return Const::MISS;
+  if (t150 < 0 && t60 < 0 && ts < 1.5f) return SNOW;
+  if (t150 < -3 && ts < 3) return SNOW;
+  if (t150 >= 0 && ts < 0) return MIXED;
+  if (t60 >= 0 && ts < 0) return MIXED;
+  return NONE;
+}
+
+int RadMask::getWinterFlag(int i, int j) const {
+  return getWinterFlag(gtsfc.getValue(i, j), gt60.getValue(i, j), gt150.getValue(i, j));
+}
+
+int RadMask::getWinterFlag(EarthPoint& p) const {
+  float ts = gtsfc.getValue(p);
+  float t60 = gt60.getValue(p);
+  float t150 = gt150.getValue(p);
+  return getWinterFlag(ts, t60, t150);
+}
+
+int RadMask::rawSiteClass(float ts, float rs, float t0, float r150, int runHour) {
+  if (isMissing(ts) || isMissing(rs) || isMissing(t0) || isMissing(r150)) return Const::MISS;
+  float l0 = ts - t0;  // the lowest layer's lapse
+  int d;
+  if (l0 >= 1.5f) {
+    d = 1;
+  } else if (l0 >= 0) {
+    d = 2;
+  } else if (l0 >= -2) {
+    d = 3;
+  } else {
+    d = 4;
+  }
+  if (ts < 0) d--;
+  if ((runHour < 12 || runHour > 22) && rs > 80) d++;
+  if (ts > 10) d++;
+  if (ts > 20) d++;
+  if (r150 > 75 && l0 > -0.5f) d--;
+  if (r150 > 90 && l0 > -0.5f) d--;
+  return d;
+}
+
+int RadMask::siteClass(float ts, float rs, float t0, float r150, int runHour) {
+  int d = rawSiteClass(ts, rs, t0, r150, runHour);
+  if (d == Const::MISS) return d;
+  return d < 0 ? 0 : d > kMaxClass ? kMaxClass : d;
+}
+
+int RadMask::getSiteFilter(EarthPoint& p) const {
+  float ts = gtsfc.getValue(p);
+  float rs = grsfc.getValue(p);
+  float t150 = gt150.getValue(p);
+  float r150 = gr150.getValue(p);
+  float t60 = gt60.getValue(p);
+  float t0 = gt0.getValue(p);
+  int d = rawSiteClass(ts, rs, t0, r150, hour);
+  if (d == Const::MISS) return d;
+  if (Zol::isDebug(1)) {
+    float l0 = ts - t0;
+    float ds = Const::MISS;
+    float dew = Calc::dewTemp(ts + 273.15f, rs);
+    if (!isMissing(ts) && dew != Const::MISS) ds = dew - 273.15f;
+    float lapse = t60 - t150 < t0 - t60 ? t60 - t150 : t0 - t60;
+    Zol::outDebug(2,
+                  "%5.1f %6.1f Ts:%5.1f Rs:%3.0f Ds:%5.1f T0:%5.1f T6:%5.1f T15:%5.1f R15:%5.1f L0:%5.1f "
+                  "L:%5.1f = %2d\n",
+                  p.lat, p.lon, ts, rs, ds, t0, t60, t150, r150, l0, lapse, d);
+  }
+  return siteClass(ts, rs, t0, r150, hour);
+}
+
+int RadMask::getWinter(Grid& mask) {
+  if (!gtsfc.isData()) getGrids();
+  if (!gtsfc.isData()) {
+    mask.init();
+    return 0;
+  }
+  mask.copyInfo(gtsfc);
+  if (!mask.allocData()) return 0;
+  mask.setInfo(kMaskInfo);
+  int nx = gtsfc.getNx();
+  int ny = gtsfc.getNy();
+  for (int i = 0; i < nx; i++) {
+    for (int j = 0; j < ny; j++) mask.setValue(i, j, float(getWinterFlag(i, j)));
+  }
+  return 1;
+}
+
+int RadMask::print() const {
+  gtsfc.print();
+  grsfc.print();
+  gt0.print();
+  gt60.print();
+  gt150.print();
+  gr150.print();
+  return 1;
+}
+
+}  // namespace ZOL

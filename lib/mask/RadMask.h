@@ -1,0 +1,103 @@
+// The winter precipitation mask: six low-level temperature and humidity fields of one hourly model
+// run, remapped onto the mask's domain, and the two answers drawn from them at a cell or a point:
+// the winter precipitation flag and the radar filter class of a site.
+#pragma once
+
+#include "base/Date.h"
+#include "geo/Domain.h"
+#include "grid/Grid.h"
+
+namespace ZOL {
+
+class DomainVal;
+class EarthPoint;
+class Filename;
+class GridSpec;
+
+class RadMask {
+public:
+  static constexpr int kModelSize = 20;  // 19 characters and the NUL
+  static constexpr int kFields = 6;
+
+  // Winter precipitation flags.
+  static constexpr int NONE = 0;   // no winter precipitation
+  static constexpr int MIXED = 1;  // a warm layer aloft over a freezing surface
+  static constexpr int SNOW = 2;   // cold through the low layers
+
+  RadMask();
+  ~RadMask();
+  RadMask(const RadMask&) = delete;
+  RadMask& operator=(const RadMask&) = delete;
+
+  // Model "ruc", the automatic forecast-hour choice, header files used. Resets nothing else. 1
+  int init();
+  int setModel(const char* name);  // 19 characters kept; 1
+  int setForeHour(int hour);       // MISS restores the automatic choice; 1
+  int useHdrFile(bool b);          // 1
+  int setDomain(const Domain& d);  // 1
+  int setDomain(const DomainVal& d);  // 1
+  int getDate(Date& d) const;      // the run's date; 1
+  int getHour() const { return hour; }
+  int getForeHour() const { return fhour; }
+  const char* getModel() const { return model; }
+
+  // Gathering: the six fields of the run that f names, each remapped onto the domain. 1 when all
+  // six were found; 0 when the file does not open (nothing printed), when fields are missing (one
+  // debug line each), and, with an error naming the cause, when a wanted variable is not in
+  // "variable.lup" or a temperature cannot be converted to degrees Celsius.
+  int getGrids(Filename& f);
+  int getGrids(const char* spec);  // the run through the model's convention and a time spec
+  int getGrids();                  // the latest run
+  int getGrids(const Date& d);     // the run of that date
+
+  // The flag rule on the 2 m, 60-90 mb and 150-180 mb above-ground temperatures (degrees C):
+  // NONE, MIXED, SNOW, or MISS when any of the three is missing.
+  static int getWinterFlag(float ts, float t60, float t150);
+  int getWinterFlag(int i, int j) const;
+  int getWinterFlag(EarthPoint& p) const;
+
+  // The radar filter class 0 to 6 at a point, from the six fields interpolated there and the run's
+  // hour; MISS when any of the six is missing at the point (outside the model grid, a missing cell).
+  int getSiteFilter(EarthPoint& p) const;
+  // The class rule itself on the values at a point, unclamped and clamped to 0..6; MISS when any
+  // input is missing.
+  static int rawSiteClass(float ts, float rs, float t0, float r150, int hour);
+  static int siteClass(float ts, float rs, float t0, float r150, int hour);
+
+  // The flag of every cell into mask, with the 2 m temperature's header and the info label
+  // "Winter Precip Mask"; gathers the latest run first when nothing is gathered. 1, or 0 (mask
+  // left empty) when there is nothing to take the flags from.
+  int getWinter(Grid& mask);
+
+  int print() const;  // the six grids
+
+  // Whether a value is the missing value (or no number at all): temperatures in degrees C and
+  // humidities in percent are never below -100 otherwise.
+  static bool isMissing(float v);
+
+  // The forecast hour that the selectors ask for: fhour when set, else the run's age in whole hours
+  // when it is 0 to 3 (the field valid now), else 1.
+  static int chooseForeHour(int fhour, int offset);
+
+  // The short names used in messages (Tsfc, Rsfc, T150, R150, T60, T0) in selector order.
+  static const char* fieldName(int k);
+
+private:
+  Grid* target(int k);
+  bool gather(Filename& f, const GridSpec* wanted, bool* found);
+
+  char model[kModelSize];
+  Date fdate;
+  Domain domain;
+  Grid gtsfc;
+  Grid grsfc;
+  Grid gt0;
+  Grid gt60;
+  Grid gt150;
+  Grid gr150;
+  int fhour;
+  int hour;
+  bool use_hdr;
+};
+
+}  // namespace ZOL

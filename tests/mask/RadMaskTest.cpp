@@ -1,0 +1,338 @@
+#include "mask/RadMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Date.h"
+#include "base/Filename.h"
+#include "base/Zol.h"
+#include "geo/DomainTool.h"
+#include "geo/EarthPoint.h"
+#include "mask/MaskFixture.h"
+#include "support/TestSupport.h"
+
+using namespace ZOL;
+using namespace ZOLTest;
+
+namespace {
+
+constexpr int MISS = Const::MISS;
+constexpr const char* kMaskDomain = "ps,38.5,-98,700,500,.08,.08";
+
+TEST(RadMaskRules, WinterFlag) {
+  struct Case { float ts, t60, t150; int flag; const char* why; };
+  const Case cases[] = {
+      {1.4f, -0.1f, -0.1f, RadMask::SNOW, "cold aloft, surface below 1.5"},
+      {1.5f, -0.1f, -0.1f, RadMask::NONE, "1.5 is not below 1.5, the layers not below -3, the surface not below 0"},
+      {2.9f, 5.0f, -3.1f, RadMask::SNOW, "the 150-180 mb layer below -3 ignores the 60-90 mb layer"},
+      {3.0f, 5.0f, -3.1f, RadMask::NONE, "a surface of 3 is too warm for the second snow rule"},
+      {-0.5f, -1.0f, 1.0f, RadMask::MIXED, "warm 150-180 mb layer over a freezing surface"},
+      {-0.5f, 1.0f, -1.0f, RadMask::MIXED, "warm 60-90 mb layer over a freezing surface"},
+      {-0.5f, -1.0f, -1.0f, RadMask::SNOW, "cold throughout"},
+      {-0.5f, 0.0f, -1.0f, RadMask::MIXED, "a layer at exactly 0 counts as warm"},
+      {-101.0f, -5.0f, -5.0f, MISS, "a surface below -100 is missing"},
+      {-100.0f, -5.0f, -5.0f, RadMask::SNOW, "-100 itself is a value"},
+      {float(MISS), -5.0f, -5.0f, MISS, "the missing value"},
+      {-2.0f, float(MISS), 1.0f, MISS, "a missing 60-90 mb layer must not read as -9999 degrees"},
+      {-2.0f, -1.0f, float(MISS), MISS, "a missing 150-180 mb layer must not give snow"},
+      {20.0f, 10.0f, 5.0f, RadMask::NONE, "warm throughout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RadMask::getWinterFlag(c.ts, c.t60, c.t150), c.flag);
+  }
+}
+
+TEST(RadMaskRules, SiteClass) {
+  // Ts, Rs, T0, R150, run hour: the unclamped and the answered class.
+  struct Case { float ts, rs, t0, r150; int hour, raw, cls; const char* why; };
+  const Case cases[] = {
+      {5.0f, 50.0f, 3.5f, 50.0f, 15, 1, 1, "lapse exactly 1.5 starts at class 1"},
+      {5.0f, 50.0f, 5.0f, 50.0f, 15, 2, 2, "lapse exactly 0 starts at class 2"},
+      {5.0f, 50.0f, 7.0f, 50.0f, 15, 3, 3, "lapse exactly -2 starts at class 3"},
+      {5.0f, 50.0f, 7.5f, 50.0f, 15, 4, 4, "an inversion of more than 2 starts at class 4"},
+      {-1.0f, 50.0f, -1.0f, 50.0f, 15, 1, 1, "a freezing surface takes one off"},
+      {5.0f, 90.0f, 5.0f, 50.0f, 12, 2, 2, "12 UTC is inside 12..22: no humidity step"},
+      {5.0f, 90.0f, 5.0f, 50.0f, 22, 2, 2, "22 UTC is inside too"},
+      {5.0f, 90.0f, 5.0f, 50.0f, 11, 3, 3, "11 UTC with Rs above 80 adds one"},
+      {5.0f, 90.0f, 5.0f, 50.0f, 23, 3, 3, "23 UTC with Rs above 80 adds one"},
+      {5.0f, 80.0f, 5.0f, 50.0f, 23, 2, 2, "Rs of exactly 80 adds nothing"},
+      {25.0f, 50.0f, 22.0f, 50.0f, 15, 3, 3, "Ts 25 with lapse 3: 1 + 2"},
+      {15.0f, 50.0f, 15.0f, 50.0f, 15, 3, 3, "Ts above 10 adds one"},
+      {5.0f, 50.0f, 5.0f, 80.0f, 15, 1, 1, "R150 above 75 takes one off"},
+      {5.0f, 50.0f, 5.0f, 95.0f, 15, 0, 0, "R150 above 90 takes a second off"},
+      {5.0f, 50.0f, 5.6f, 95.0f, 15, 3, 3, "no humidity steps with a lapse of -0.5 or less"},
+      {-1.0f, 50.0f, -3.0f, 80.0f, 15, -1, 0, "a raw class of -1 answers 0"},
+      {-1.0f, 50.0f, -3.0f, 95.0f, 15, -2, 0, "and -2 as well"},
+      {25.0f, 90.0f, 40.0f, 50.0f, 3, 7, 6, "a raw class of 7 answers 6"},
+      {float(MISS), 50.0f, 5.0f, 50.0f, 15, MISS, MISS, "a missing surface temperature"},
+      {5.0f, float(MISS), 5.0f, 50.0f, 15, MISS, MISS, "a missing surface humidity"},
+      {5.0f, 50.0f, float(MISS), 50.0f, 15, MISS, MISS, "a missing lowest layer"},
+      {5.0f, 50.0f, 5.0f, float(MISS), 15, MISS, MISS, "a missing 150-180 mb humidity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RadMask::rawSiteClass(c.ts, c.rs, c.t0, c.r150, c.hour), c.raw);
+    EXPECT_EQ(RadMask::siteClass(c.ts, c.rs, c.t0, c.r150, c.hour), c.cls);
+  }
+}
+
+TEST(RadMaskRules, ForeHourChoice) {
+  struct Case { int fhour, offset, chosen; const char* why; };
+  const Case cases[] = {
+      {MISS, 0, 0, "a run of this hour supplies its analysis"},
+      {MISS, 3, 3, "a run 3 hours old supplies its 3-hour forecast"},
+      {MISS, 4, 1, "an older run its 1-hour forecast"},
+      {MISS, 5, 1, "5 hours old"},
+      {MISS, -2, 1, "a run in the future keeps 1"},
+      {MISS, MISS, 1, "a run of unknown date keeps 1"},
+      {0, 5, 0, "a forecast hour given wins"},
+      {6, 0, 6, "whatever the run's age"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RadMask::chooseForeHour(c.fhour, c.offset), c.chosen);
+  }
+}
+
+TEST(RadMaskRules, Settings) {
+  RadMask m;
+  EXPECT_STREQ(m.getModel(), "ruc");
+  EXPECT_EQ(m.getForeHour(), MISS);
+  m.setModel("a_model_name_longer_than_nineteen");
+  EXPECT_STREQ(m.getModel(), "a_model_name_longer");
+  m.setForeHour(2);
+  EXPECT_EQ(m.getForeHour(), 2);
+  m.init();
+  EXPECT_STREQ(m.getModel(), "ruc");
+  EXPECT_EQ(m.getForeHour(), MISS);
+  const char* names[] = {"Tsfc", "Rsfc", "T150", "R150", "T60", "T0"};
+  for (int k = 0; k < RadMask::kFields; k++) EXPECT_STREQ(RadMask::fieldName(k), names[k]);
+}
+
+// Gathering from generated model runs, with the project's support files as the database.
+class RadMaskRun : public testing::Test {
+protected:
+  void SetUp() override {
+    Zol::setDatabasePath(shareDir().c_str());
+    Zol::setInitTime(MISS);
+    unsetenv("zolcurtime");
+    Zol::resrc.put("data_path", dir.path().c_str());
+    DomainTool::decode(domain, kMaskDomain);
+  }
+  void TearDown() override {
+    Zol::setInitTime(MISS);
+    unsetenv("zolcurtime");
+    Zol::setMessageLevel(6);  // the default mask: levels 1 to 6
+  }
+
+  static int64_t runSeconds(int hoursAfter) {
+    Date d(2008, 12, 25, 12, 0, 0.0f);
+    return d.getSeconds() + int64_t(hoursAfter) * 3600;
+  }
+
+  // The mask as raw big-endian floats for the oracle.
+  std::string writeRaw(const Grid& mask) {
+    std::string bytes;
+    for (int j = 0; j < mask.getNy(); j++) {
+      for (int i = 0; i < mask.getNx(); i++) {
+        float v = mask.getValue(i, j);
+        unsigned char b[4];
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        for (int k = 0; k < 4; k++) b[k] = static_cast<unsigned char>(u >> (24 - 8 * k));
+        bytes.append(reinterpret_cast<char*>(b), 4);
+      }
+    }
+    std::string path = dir.file("mask.raw");
+    writeFile(path, bytes);
+    return path;
+  }
+
+  void checkAgainstOracle(int edition) {
+    std::string grib = dir.file("run.grb");
+    ASSERT_TRUE(makeModelRun(grib, "--edition " + std::to_string(edition)));
+    RadMask m;
+    m.setDomain(domain);
+    Filename f;
+    f.set(grib.c_str());  // a literal name: no date, so the 1-hour forecast is wanted
+    ASSERT_EQ(m.getGrids(f), 1);
+    Grid mask;
+    ASSERT_EQ(m.getWinter(mask), 1);
+    EXPECT_STREQ(mask.getInfo(), "Winter Precip Mask");
+    ASSERT_EQ(mask.getNx(), 700);
+    ASSERT_EQ(mask.getNy(), 500);
+    int status = -1;
+    std::string out = runCapture(std::string(kPython) + " " + oracle() + " mask " + grib + " 1 " + writeRaw(mask) + " 2>&1",
+                                 &status);
+    std::printf("oracle: %s", out.c_str());
+    EXPECT_EQ(status, 0) << out;
+    // Every flag occurs in the generated weather.
+    EXPECT_EQ(out.find(" none 0 "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" mixed 0 "), std::string::npos) << out;
+    EXPECT_EQ(out.find(" snow 0 "), std::string::npos) << out;
+  }
+
+  TempDir dir;
+  Domain domain;
+};
+
+TEST_F(RadMaskRun, MaskMatchesIndependentComputationGrib1) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  checkAgainstOracle(1);
+}
+
+TEST_F(RadMaskRun, MaskMatchesIndependentComputationGrib2) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  checkAgainstOracle(2);
+}
+
+TEST_F(RadMaskRun, FiveOfSixFieldsNameTheMissingOne) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("run.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--drop T60"));
+  Zol::setMessageLevel("+debug2");
+  RadMask m;
+  m.setDomain(domain);
+  Filename f;
+  f.set(grib.c_str());
+  int got = 1;
+  std::string out = captureStdout([&] { got = m.getGrids(f); });
+  EXPECT_EQ(got, 0);
+  EXPECT_NE(out.find("T60 grid missing\n"), std::string::npos) << out;
+  for (const char* other : {"Tsfc grid", "Rsfc grid", "T150 grid", "R150 grid", "T0 grid"})
+    EXPECT_EQ(out.find(other), std::string::npos) << other;
+  EXPECT_EQ(out.find("Found all mask grids"), std::string::npos);
+}
+
+// The run's age decides the forecast hour wanted, measured from the "now" of the file search.
+TEST_F(RadMaskRun, ForecastHourFollowsTheRunsAge) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  // Only the 1-hour forecast is in the file: a run younger than 4 hours wants another.
+  ASSERT_TRUE(makeModelRun(dir.file("08122512_ruc4.grb"), "--fhours 1 --extra 0"));
+  struct Case { int nowAfterRun; int fhour; const char* spec; int found; const char* why; };
+  const Case cases[] = {
+      {0, MISS, "la", 0, "the run of this hour: its analysis is wanted and absent"},
+      {2, MISS, "la", 0, "two hours old: the 2-hour forecast"},
+      {5, MISS, "la", 1, "five hours old: the 1-hour forecast"},
+      {0, 1, "la", 1, "fhour=1 whatever the age"},
+      {-2, MISS, "#2008122512", 1, "a run after now keeps the 1-hour forecast"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Zol::setInitTime(runSeconds(c.nowAfterRun));
+    RadMask m;
+    m.setModel("ruc4");
+    m.setForeHour(c.fhour);
+    m.setDomain(domain);
+    std::string out;
+    int got = -1;
+    out = captureStdout([&] { got = m.getGrids(c.spec); });
+    EXPECT_EQ(got, c.found) << out;
+    EXPECT_NE(out.find("Hour: 12 "), std::string::npos) << out;
+    Date d;
+    m.getDate(d);
+    EXPECT_EQ(d.hour, 12);
+  }
+}
+
+// Without a program time, zolcurtime is "now" for the search and for the run's age alike.
+TEST_F(RadMaskRun, ZolcurtimeIsNowForSearchAndAge) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  ASSERT_TRUE(makeModelRun(dir.file("08122512_ruc4.grb"), "--fhours 0 --extra 0"));
+  ASSERT_TRUE(makeModelRun(dir.file("08122509_ruc4.grb"), "--fhours 1 --extra 0 --date 2008122509"));
+  setenv("zolcurtime", "200812251230", 1);
+  RadMask m;
+  m.setModel("ruc4");
+  m.setDomain(domain);
+  int got = -1;
+  std::string out = captureStdout([&] { got = m.getGrids(); });
+  EXPECT_EQ(got, 1) << out;
+  EXPECT_NE(out.find("Hour: 12 FHour: -9999 Offset: 0\n"), std::string::npos) << out;
+}
+
+TEST_F(RadMaskRun, MissingRunAnswersZeroQuietly) {
+  RadMask m;
+  m.setModel("ruc4");
+  m.setDomain(domain);
+  Zol::setInitTime(runSeconds(0));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.getGrids(), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("RadMask"), std::string::npos) << err;
+  // Nothing gathered: the mask stays empty.
+  Grid mask;
+  EXPECT_EQ(m.getWinter(mask), 0);
+  EXPECT_FALSE(mask.isData());
+}
+
+// A copy of the support files with one of them replaced.
+std::string databaseWith(TempDir& dir, const std::string& name, const std::string& text) {
+  std::string db = dir.file("db");
+  runCapture("mkdir -p " + db + " && cp " + shareDir() + "/* " + db);
+  writeFile(db + "/" + name, text);
+  return db;
+}
+
+TEST_F(RadMaskRun, UnknownVariableIsNamed) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("run.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--extra 0"));
+  std::string db = databaseWith(dir, "variable.lup", "11 temp Temperature\n");
+  Zol::setDatabasePath(db.c_str());
+  RadMask m;
+  m.setDomain(domain);
+  Filename f;
+  f.set(grib.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.getGrids(f), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Rsfc (1hr:2m_ag:rhum) is not in variable.lup"), std::string::npos) << err;
+}
+
+TEST_F(RadMaskRun, TemperatureThatCannotBeConvertedIsNamed) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("run.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--extra 0"));
+  std::string db = databaseWith(dir, "units.lup", "C F *1.8+32\n");
+  Zol::setDatabasePath(db.c_str());
+  RadMask m;
+  m.setDomain(domain);
+  Filename f;
+  f.set(grib.c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(m.getGrids(f), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Tsfc is in \"K\", which cannot be converted to degrees Celsius"), std::string::npos) << err;
+}
+
+// Outside the model grid the fields are missing: no flag and no class there.
+TEST_F(RadMaskRun, OutsideTheModelGridIsMissing) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("run.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--extra 0"));
+  Domain wide;
+  ASSERT_TRUE(DomainTool::decode(wide, "ps,45,-98,400,300,.4,.4"));
+  RadMask m;
+  m.setDomain(wide);
+  Filename f;
+  f.set(grib.c_str());
+  ASSERT_EQ(m.getGrids(f), 1);
+  Grid mask;
+  ASSERT_EQ(m.getWinter(mask), 1);
+  EXPECT_EQ(mask.getValue(0, 0), float(MISS));  // far north-west, beyond the grid's corner
+  EXPECT_EQ(m.getWinterFlag(0, 0), MISS);
+  EarthPoint europe(48.0f, 10.0f);
+  EXPECT_EQ(m.getSiteFilter(europe), MISS);
+  EarthPoint denver(39.79f, -104.55f);
+  int cls = m.getSiteFilter(denver);
+  EXPECT_GE(cls, 0);
+  EXPECT_LE(cls, 6);
+}
+
+}  // namespace
