@@ -1,0 +1,599 @@
+#include "grid/GridZolFile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/Block.h"
+#include "base/DateTool.h"
+#include "base/FileTool.h"
+#include "base/ForeTime.h"
+#include "base/Limits.h"
+#include "base/Octets.h"
+#include "base/StrLib.h"
+#include "base/Zol.h"
+#include "geo/Domain.h"
+#include "geo/DomainTool.h"
+#include "grid/Grid.h"
+#include "grid/Level.h"
+#include "grid/VarSpec.h"
+
+namespace ZOL {
+
+namespace {
+
+constexpr const char* kMagic = "ZOLGRID";
+constexpr int kMagicLen = 7;
+constexpr int MISS = -9999;
+constexpr const char* kDefaultFormat = "%14.8e";
+// The date label and description lines are read whole up to the grid's own fields; the prefix of a
+// version 3 description ("3-") comes on top.
+constexpr int kDateLine = Grid::datim_len;
+constexpr int kInfoLine = Grid::info_len + 8;
+constexpr int kExternalLine = 256;
+constexpr int kExternalName = 200;
+// Text values are written a row at a time in pieces of about this size.
+constexpr int kTextChunk = 1 << 16;
+
+// A whole word of the caption, any case: "valid" in "eta 12 hour valid 00Z 26 DEC 08".
+bool hasWord(const char* text, const char* word) {
+  int n = int(strlen(word));
+  for (const char* p = text; *p; p++) {
+    if (p != text && !isspace((unsigned char)p[-1])) continue;
+    if (StrLib::iequal(p, word, n) && (p[n] == '\0' || isspace((unsigned char)p[n]))) return true;
+  }
+  return false;
+}
+
+// The format of text values must take exactly one float and print nothing else from the argument
+// list: it comes from the caller, and any other conversion would read what was never passed.
+bool isValueFormat(const char* f) {
+  int conversions = 0;
+  for (const char* p = f; *p; p++) {
+    if (*p != '%') continue;
+    p++;
+    if (*p == '%') continue;
+    while (*p && strchr("-+ #0", *p)) p++;
+    int digits = 0;
+    while (isdigit((unsigned char)*p)) p++, digits++;
+    if (digits > 2) return false;
+    if (*p == '.') {
+      p++;
+      digits = 0;
+      while (isdigit((unsigned char)*p)) p++, digits++;
+      if (digits > 2) return false;
+    }
+    if (!*p || !strchr("eEfFgGaA", *p)) return false;
+    conversions++;
+  }
+  return conversions == 1;
+}
+
+// A label or description goes on one line of its own: a line break inside would shift every line
+// after it.
+void appendLine(String& out, const char* text) {
+  int start = out.length();
+  out.append(text ? text : "");
+  for (int i = start; i < out.length(); i++) {
+    char* c = out.get(i);
+    if (*c == '\n' || *c == '\r') *c = ' ';
+  }
+  out.append('\n');
+}
+
+float floatFromBits(uint32_t bits) {
+  float v;
+  memcpy(&v, &bits, 4);
+  return v;
+}
+
+uint32_t bitsFromFloat(float v) {
+  uint32_t bits;
+  memcpy(&bits, &v, 4);
+  return bits;
+}
+
+}  // namespace
+
+GridZolFile::GridZolFile() : access(0), ver(4), type(TEXT), opened(false), header(false) { init(); }
+
+GridZolFile::GridZolFile(const char* fname) : GridZolFile() { open(fname); }
+
+GridZolFile::GridZolFile(const char* fname, int acc, int typ) : GridZolFile() { open(fname, acc, typ); }
+
+GridZolFile::~GridZolFile() { close(); }
+
+int GridZolFile::init() {
+  ver = 4;
+  format[0] = '\0';
+  return 1;
+}
+
+int GridZolFile::open(const char* fname, int acc, int typ) {
+  close();
+  type = typ == 0 ? TEXT : typ;
+  access = acc;
+  name.copy(fname ? fname : "");
+  if (!fname || !*fname) return 0;
+  if (acc == FileAttr::READ) {
+    if (!file.open(fname, "r")) return 0;
+  } else if (acc == FileAttr::WRITE) {
+    if (type != TEXT && type != BINARY) {
+      Zol::outWarning("Grid value type %d cannot be written\n", type);
+      return 0;
+    }
+    if (!output.open(fname)) return 0;
+  } else {
+    return 0;
+  }
+  opened = true;
+  return 1;
+}
+
+int GridZolFile::close() {
+  header = false;
+  if (!opened) return 1;
+  // A file still open for writing did not receive a whole grid: it never takes the final name.
+  if (access == FileAttr::WRITE)
+    output.discard();
+  else
+    file.close();
+  opened = false;
+  return 1;
+}
+
+int GridZolFile::setVer(int v) {
+  if (v != 3 && v != 4) {
+    Zol::outWarning("Grid file version %d cannot be written; versions 3 and 4 can\n", v);
+    return 0;
+  }
+  ver = v;
+  return 1;
+}
+
+int GridZolFile::setFormat(const char* f) {
+  if (!f || !*f) {
+    format[0] = '\0';
+    return 1;
+  }
+  char cut[kFormatLen];
+  StrLib::copy(cut, sizeof cut, f);
+  if (!isValueFormat(cut)) {
+    Zol::outWarning("Grid value format \"%s\" refused: it must hold one float conversion\n", cut);
+    return 0;
+  }
+  StrLib::copy(format, sizeof format, cut);
+  return 1;
+}
+
+int GridZolFile::print() const {
+  printf("GridZolFile: %s open %d access %d version %d type %d format %s\n", name.get(), opened ? 1 : 0, access,
+         ver, type, format[0] ? format : kDefaultFormat);
+  return 1;
+}
+
+int GridZolFile::readLine(char* buf, int size) {
+  // A line longer than the field keeps its head; the tail is dropped, never read as a line.
+  if (file.readLine(buf, size) <= 0) {
+    buf[0] = '\0';
+    return -1;
+  }
+  StrLib::trimWS(buf);
+  return int(strlen(buf));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the header
+
+// The old domain line of versions 1 to 3: a projection word ("LL", "PS[:plon]",
+// "LC[:plat:plon:p1:p2:p3]" or "LC:plon", "ME"), then the centre latitude and longitude, dx, dy,
+// nx and ny; without a word, polar stereographic with square cells.
+int GridZolFile::readOldDomain(const char* line, DomainVal& dv) {
+  dv.init();
+  int proj = MISS;
+  if (!strncmp(line, "LL", 2))
+    proj = DomainVal::LATLON;
+  else if (!strncmp(line, "PS", 2))
+    proj = DomainVal::PSTEREO;
+  else if (!strncmp(line, "LC", 2))
+    proj = DomainVal::LAMB;
+  else if (!strncmp(line, "ME", 2))
+    proj = DomainVal::MERC;
+  if (proj == MISS) {
+    if (sscanf(line, "%f %f %f %f %d %d", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &dv.nx, &dv.ny) != 6) return 0;
+    dv.proj = DomainVal::PSTEREO;
+    dv.dy = dv.dx;
+    return 1;
+  }
+  dv.proj = proj;
+  if (line[2] == ':') {
+    if (proj == DomainVal::LAMB) {
+      float v[5];
+      int n = sscanf(line + 3, "%f:%f:%f:%f:%f", &v[0], &v[1], &v[2], &v[3], &v[4]);
+      if (n == 1) {
+        dv.plon = v[0];
+      } else if (n > 1) {
+        dv.plat = v[0];
+        dv.plon = v[1];
+        for (int k = 2; k < n; k++) dv.param[k - 2] = v[k];
+      }
+    } else if (proj == DomainVal::LATLON || proj == DomainVal::PSTEREO) {
+      sscanf(line + 3, "%f", &dv.plon);
+    }
+  }
+  if (sscanf(line, "%*s %f %f %f %f %d %d", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &dv.nx, &dv.ny) != 6) return 0;
+  return 1;
+}
+
+int GridZolFile::readHdr(Grid& grid) {
+  header = false;
+  if (!opened || access != FileAttr::READ) return 0;
+  char magic[kMagicLine];
+  if (readLine(magic, sizeof magic) < 0 || strncmp(magic, kMagic, kMagicLen) != 0) return 0;
+
+  int version;
+  int vtype = type == BINARY ? BINARY : TEXT;
+  char datim[kDateLine];
+  char line[kInfoLine];
+  const char* info = line;
+  bool bare = magic[kMagicLen] == '\0';
+  if (!bare && !isdigit((unsigned char)magic[kMagicLen])) {
+    Zol::outWarning("Grid file %s: unknown version \"%s\"\n", name.get(), magic);
+    return 0;
+  }
+  if (readLine(datim, sizeof datim) < 0 || readLine(line, sizeof line) < 0) {
+    Zol::outWarning("Grid file %s: header cut short\n", name.get());
+    return 0;
+  }
+  if (bare) {
+    // "3-Temperature": version 3 with the value encoding in front of the description.
+    char* end = line;
+    errno = 0;
+    long code = strtol(line, &end, 10);
+    if (end != line && *end == '-' && isdigit((unsigned char)line[0]) && errno == 0) {
+      version = 3;
+      info = end + 1;
+      vtype = code == 4 ? EXTERNAL : code == 3 ? BINARY : TEXT;
+    } else {
+      version = 2;
+    }
+  } else {
+    version = magic[kMagicLen] - '0';
+    if (strchr(magic + kMagicLen + 1, 'B')) vtype = BINARY;
+  }
+
+  VarSpec spec;
+  if (version >= 2) {
+    char codes[kMagicLine];
+    int skip[4], ltype, lcode, fcode;
+    char last[kMagicLine];
+    if (readLine(codes, sizeof codes) < 0 ||
+        sscanf(codes, "%d %d %d %d %d %d %d %149s", &skip[0], &skip[1], &skip[2], &skip[3], &ltype, &lcode,
+               &fcode, last) != 8) {
+      Zol::outWarning("Grid file %s: codes line unreadable\n", name.get());
+      return 0;
+    }
+    int index = MISS;
+    char units[kMagicLine] = "";
+    if (sscanf(last, "%d:%149s", &index, units) < 1) {
+      Zol::outWarning("Grid file %s: codes line without a variable\n", name.get());
+      return 0;
+    }
+    spec.setForeTime(ForeTime(fcode));
+    Level level;
+    level.decode(ltype, lcode);
+    spec.setLevel(level);
+    // An index the variable table lacks is kept, so the grid still says which field it is.
+    if (!spec.setVar(index, units)) spec.var.setUnits(units);
+  }
+
+  char dline[kDomainLine];
+  if (readLine(dline, sizeof dline) < 0) {
+    Zol::outWarning("Grid file %s: no domain line\n", name.get());
+    return 0;
+  }
+  DomainVal dv;
+  int ok = version >= 4 ? DomainTool::decodeText(dv, dline) : readOldDomain(dline, dv);
+  if (!ok) {
+    Zol::outWarning("Grid file %s: domain line unreadable: %s\n", name.get(), dline);
+    return 0;
+  }
+  if (version < 4 && (dv.proj == DomainVal::LATLON || dv.proj == DomainVal::PSTEREO) && dv.plon == float(MISS))
+    dv.plon = dv.clon;
+  if (version == 1) {
+    // Version 1 counted longitudes west; a reference taken from the centre turns with it.
+    bool follows = dv.plon == dv.clon;
+    if (dv.clon != float(MISS)) dv.clon = -dv.clon;
+    if (follows) dv.plon = dv.clon;
+  }
+  if (!Grid::isSizeAllowed(dv.nx, dv.ny)) {
+    Zol::outWarning("Grid file %s: grid size %d x %d refused\n", name.get(), dv.nx, dv.ny);
+    return 0;
+  }
+
+  // The label of a forecast shows its valid time; the grid keeps the run's date.
+  Date when;
+  DateTool::decode(datim, when);
+  float hours = spec.fore.getFore() == float(MISS) ? float(MISS) : spec.fore.getHours();
+  if (when.isSet() && hours != float(MISS) && (hasWord(datim, "valid") || hasWord(datim, "ending")))
+    when.set(when.getSeconds() - int64_t(llroundf(hours * 3600)));
+
+  date = when;
+  ver = version;
+  type = vtype;
+  grid.setDatim(datim);
+  grid.setInfo(info);
+  grid.setDate(when);
+  grid.setSource(1);
+  grid.setVersion(version);
+  grid.setModel(1);
+  grid.setType(0);
+  grid.setVar(spec);
+  grid.setDomain(dv);
+  header = true;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the values
+
+int GridZolFile::readBinary(Grid& grid) {
+  int nx = grid.getNx(), ny = grid.getNy();
+  float* data = grid.getData();
+  int64_t rowBytes = int64_t(nx) * 4;
+  for (int y = 0; y < ny; y++) {
+    Block row;
+    if (!row.read(file, rowBytes)) {
+      Zol::outWarning("Grid file %s: values cut short at row %d of %d\n", name.get(), y, ny);
+      return 0;
+    }
+    const unsigned char* p = row.data();
+    float* out = data + int64_t(y) * nx;
+    for (int x = 0; x < nx; x++) out[x] = floatFromBits(Octets::getU(p + 4 * x, 4));
+  }
+  file.skipLine();  // the newline after the values
+  return 1;
+}
+
+int GridZolFile::readText(Grid& grid) {
+  int nx = grid.getNx(), ny = grid.getNy();
+  float* data = grid.getData();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float v;
+      if (file.scanf("%f", &v) != 1) {
+        Zol::outWarning("Grid file %s: value %d of row %d unreadable or missing\n", name.get(), x, y);
+        return 0;
+      }
+      data[x + int64_t(y) * nx] = v;
+    }
+  }
+  return 1;
+}
+
+// "kind name offset xdir ydir": values as text numbers (a kind beginning with 'A') or as floats in
+// the machine's own byte order, in a file beside this one, from a byte offset on; a direction of 1
+// runs from column (row) 0 up, any other from the last down.
+int GridZolFile::readExternal(Grid& grid) {
+  char line[kExternalLine];
+  char kind[kExternalLine] = "", word[kExternalName + 1] = "";
+  long long offset = 0;
+  int xdir = 1, ydir = 1;
+  if (readLine(line, sizeof line) < 0 ||
+      sscanf(line, "%255s %200s %lld %d %d", kind, word, &offset, &xdir, &ydir) < 3) {
+    Zol::outWarning("Grid file %s names no external value file\n", name.get());
+    return 0;
+  }
+  String path;
+  if (!FileTool::resolveDataName(name.get(), word, path)) return 0;
+  File ext;
+  if (!ext.open(path.get(), "r")) {
+    Zol::outWarning("Unable to open external value file: %s\n", path.get());
+    return 0;
+  }
+  bool text = kind[0] == 'A';
+  int nx = grid.getNx(), ny = grid.getNy();
+  int64_t count = int64_t(nx) * ny;
+  int64_t size = ext.bytesLeft();
+  int64_t need = text ? 2 * count - 1 : 4 * count;
+  if (offset < 0 || (size >= 0 && (offset > size || size - offset < need))) {
+    Zol::outWarning("External value file %s: offset %lld and %lld values do not fit its %lld bytes\n", path.get(),
+                    offset, (long long)count, (long long)size);
+    return 0;
+  }
+  if (ext.seek(offset, SEEK_SET) != 0) {
+    Zol::outWarning("External value file %s: cannot reach offset %lld\n", path.get(), offset);
+    return 0;
+  }
+  float* data = grid.getData();
+  Block row;
+  for (int k = 0; k < ny; k++) {
+    int y = ydir == 1 ? k : ny - 1 - k;
+    if (!text && !row.read(ext, int64_t(nx) * 4)) {
+      Zol::outWarning("External value file %s cut short at row %d\n", path.get(), k);
+      return 0;
+    }
+    for (int j = 0; j < nx; j++) {
+      int x = xdir == 1 ? j : nx - 1 - j;
+      float v;
+      if (text) {
+        if (ext.scanf("%f", &v) != 1) {
+          Zol::outWarning("External value file %s: value %d of row %d unreadable\n", path.get(), j, k);
+          return 0;
+        }
+      } else {
+        memcpy(&v, row.data() + 4 * j, 4);
+      }
+      data[x + int64_t(y) * nx] = v;
+    }
+  }
+  return 1;
+}
+
+int GridZolFile::readData(Grid& grid) {
+  if (!opened || access != FileAttr::READ || !header) return 0;
+  header = false;
+  int nx = grid.getNx(), ny = grid.getNy();
+  if (!Grid::isSizeAllowed(nx, ny)) return 0;
+  // The body must be able to hold the values before memory is taken for them: four bytes each, or
+  // a digit and a separator each.
+  int64_t count = int64_t(nx) * ny;
+  int64_t left = file.bytesLeft();
+  if (left >= 0 && type != EXTERNAL && left < (type == BINARY ? 4 * count : 2 * count - 1)) {
+    Zol::outWarning("Grid file %s: %lld bytes cannot hold %d x %d values\n", name.get(), (long long)left, nx, ny);
+    return 0;
+  }
+  if (!grid.allocData() || grid.getDataNx() != nx || grid.getDataNy() != ny) return 0;
+  if (type == BINARY) return readBinary(grid);
+  if (type == EXTERNAL) return readExternal(grid);
+  return readText(grid);
+}
+
+int GridZolFile::read(Grid& grid) {
+  if (!opened || access != FileAttr::READ) return 0;
+  if (!readHdr(grid)) return 0;
+  return readData(grid);
+}
+
+int GridZolFile::read(const char* fname, int typ, Grid& grid) {
+  if (!open(fname, FileAttr::READ, typ)) return 0;
+  return read(grid);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// The old domain line: a projection word for the four projections it knows, then the centre, the
+// cell sizes and the grid size.
+void oldDomainLine(const DomainVal& dv, String& out) {
+  const float miss = float(MISS);
+  switch (dv.proj) {
+    case DomainVal::LATLON: out.append("LL "); break;
+    case DomainVal::MERC: out.append("ME "); break;
+    case DomainVal::PSTEREO:
+      if (dv.plon != miss && dv.plon != dv.clon)
+        out.aprintf("PS:%f ", dv.plon);
+      else
+        out.append("PS ");
+      break;
+    case DomainVal::LAMB:
+      if (dv.param[0] != miss)
+        out.aprintf("LC:%f:%f:%f:%f:%f ", dv.plat, dv.plon, dv.param[0], dv.param[1], dv.param[2]);
+      else if (dv.plon != miss)
+        out.aprintf("LC:%f ", dv.plon);
+      else
+        out.append("LC ");
+      break;
+    default: break;
+  }
+  out.aprintf("%f %f %f %f %d %d\n", dv.clat, dv.clon, dv.dx, dv.dy, dv.nx, dv.ny);
+}
+
+}  // namespace
+
+int GridZolFile::writeHeader(Grid& grid, String& head) {
+  bool binary = type == BINARY;
+  head.init(512);
+  if (ver == 3)
+    head.copy("ZOLGRID\n");
+  else
+    head.printf("ZOLGRID%d%s\n", ver, binary ? "B" : "");
+  appendLine(head, grid.getDatim());
+  if (ver == 3) head.append(binary ? "3-" : "2-");
+  appendLine(head, grid.getInfo());
+
+  const VarSpec& spec = grid.getVarSpecRef();
+  head.aprintf("%d %d %d %d %d %d %d %d", grid.getSource(), grid.getVersion(), grid.getModel(), grid.getType(),
+               spec.level.toTypeCode(), spec.level.toLevelCode(), spec.fore.toCode(), spec.var.ind);
+  if (spec.var.units[0]) {
+    char units[kUnitsLen + 1];
+    StrLib::copy(units, sizeof units, spec.var.units);
+    for (char* c = units; *c; c++)
+      if (isspace((unsigned char)*c)) *c = '_';
+    head.aprintf(":%s", units);
+  }
+  head.append('\n');
+
+  if (ver == 3) {
+    oldDomainLine(grid.getDomainVal(), head);
+  } else {
+    String text;
+    grid.getDomainRef().toString(text);
+    appendLine(head, text.get());
+  }
+  return 1;
+}
+
+int GridZolFile::writeValues(Grid& grid) {
+  int nx = grid.getNx(), ny = grid.getNy();
+  const float* data = grid.getData();
+  File& out = output.file();
+  if (type == BINARY) {
+    unsigned char* row = new (std::nothrow) unsigned char[size_t(nx) * 4];
+    if (!row) {
+      Zol::outError("Unable to allocate a row of %d values\n", nx);
+      return 0;
+    }
+    int ok = 1;
+    for (int y = 0; y < ny && ok; y++) {
+      const float* in = data + int64_t(y) * nx;
+      for (int x = 0; x < nx; x++) Octets::putU(row + 4 * x, 4, bitsFromFloat(in[x]));
+      if (out.write(row, nx * 4) != nx * 4) ok = 0;
+    }
+    delete[] row;
+    return ok && out.write("\n", 1) == 1;
+  }
+  const char* f = format[0] ? format : kDefaultFormat;
+  String chunk(kTextChunk + 512);
+  char one[256];
+  int64_t count = int64_t(nx) * ny;
+  for (int64_t k = 0; k < count; k++) {
+    int n = snprintf(one, sizeof one - 1, f, double(data[k]));
+    if (n < 0 || n >= int(sizeof one) - 1) return 0;
+    one[n] = '\n';
+    chunk.append(one, n + 1);
+    if (chunk.length() >= kTextChunk || k == count - 1) {
+      if (out.write(chunk.get(), chunk.length()) != chunk.length()) return 0;
+      chunk.clear();
+    }
+  }
+  return 1;
+}
+
+int GridZolFile::write(Grid& grid) {
+  if (!opened || access != FileAttr::WRITE) return 0;
+  int nx = grid.getNx(), ny = grid.getNy();
+  if (!Grid::isSizeAllowed(nx, ny) || !grid.isData() || grid.getDataNx() != nx || grid.getDataNy() != ny) {
+    Zol::outError("Grid values do not cover %d x %d: %s not written\n", nx, ny, name.get());
+    return 0;
+  }
+  String head;
+  writeHeader(grid, head);
+  int ok = output.file().write(head.get(), head.length()) == head.length();
+  if (ok) ok = writeValues(grid);
+  if (!ok) {
+    Zol::outError("Unable to write grid file: %s\n", name.get());
+    close();
+    return 0;
+  }
+  // The file takes its name only once every byte and the close succeeded.
+  opened = false;
+  if (!output.commit()) {
+    Zol::outError("Unable to write grid file: %s\n", name.get());
+    return 0;
+  }
+  return 1;
+}
+
+int GridZolFile::write(const char* fname, int typ, Grid& grid) {
+  if (!open(fname, FileAttr::WRITE, typ)) return 0;
+  return write(grid);
+}
+
+}  // namespace ZOL

@@ -1,0 +1,713 @@
+// The own grid format: round trips of text and binary files on every projection with labels as long
+// as the grid keeps, the written bytes against the layout (and numpy reading the values on its own),
+// files of versions 1 to 3 written by hand, external value files, run dates behind captions of
+// valid times, and files that are cut short, claim absurd sizes or cannot be written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "base/Const.h"
+#include "base/Date.h"
+#include "base/FileTool.h"
+#include "base/ForeTime.h"
+#include "geo/Domain.h"
+#include "geo/DomainTool.h"
+#include "geo/DomainVal.h"
+#include "grid/Grid.h"
+#include "grid/GridZolFile.h"
+#include "grid/Level.h"
+#include "grid/VarSpec.h"
+#include "grid/VarTableFixture.h"
+#include "support/TestSupport.h"
+
+using namespace ZOL;
+using namespace ZOLTest;
+
+namespace {
+
+constexpr float M = float(Const::MISS);
+
+// Big-endian bytes of a float.
+std::string be(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, 4);
+  std::string s(4, '\0');
+  for (int k = 0; k < 4; k++) s[size_t(k)] = char((b >> (24 - 8 * k)) & 0xff);
+  return s;
+}
+
+// Bytes of a float in the machine's own order.
+std::string native(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+DomainVal domainOf(const char* text) {
+  DomainVal dv;
+  EXPECT_EQ(DomainTool::decodeText(dv, text), 1) << text;
+  return dv;
+}
+
+// A grid on the domain with values k * 1.25 - 3 and one missing cell, dated 12Z 25 DEC 08.
+Grid makeGrid(const DomainVal& dv, const char* datim = "12Z 25 DEC 08", const char* info = "Winter Precip Mask") {
+  Grid g;
+  g.setDomain(dv);
+  EXPECT_EQ(g.allocData(), 1);
+  for (int y = 0; y < g.getNy(); y++)
+    for (int x = 0; x < g.getNx(); x++) g.setValue(x, y, float(x + y * g.getNx()) * 1.25f - 3.0f);
+  g.setValue(0, 0, M);
+  g.setDatim(datim);
+  g.setInfo(info);
+  g.setDate(Date(2008, 12, 25, 12, 0, 0));
+  VarSpec spec;
+  spec.setForeTime(ForeTime(1));
+  spec.setLevel(Level(Level::HAG, 2));
+  spec.var.setInd(11);
+  g.setVar(spec);
+  return g;
+}
+
+void expectSameValues(const Grid& a, const Grid& b) {
+  ASSERT_EQ(a.getNx(), b.getNx());
+  ASSERT_EQ(a.getNy(), b.getNy());
+  for (int y = 0; y < a.getNy(); y++)
+    for (int x = 0; x < a.getNx(); x++) EXPECT_EQ(a.getValue(x, y), b.getValue(x, y)) << x << "," << y;
+}
+
+std::string datimOf(const Grid& g) { return g.getDatim(); }
+
+// The header lines of a file of n lines and the bytes after them.
+std::string bodyAfterLines(const std::string& bytes, int lines) {
+  size_t pos = 0;
+  for (int k = 0; k < lines; k++) pos = bytes.find('\n', pos) + 1;
+  return bytes.substr(pos);
+}
+
+}  // namespace
+
+// ---- round trips
+
+TEST(GridZolFileRoundTrip, EveryProjectionTextAndBinaryWithLongLabels) {
+  // A 49-character date label and an 89-character description are what a grid keeps; they come
+  // back whole, as does a domain text of the full form.
+  const std::string datim = "ruc4 12 hour analysis from ensemble valid 00Z FRI";  // 49
+  const std::string info(89, 'd');
+  ASSERT_EQ(datim.size(), 49u);
+  struct Case {
+    const char* domain;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"pstereo:90:-105:::,40,-100,5,4,0.4,0.4", "polar stereographic"},
+      {"latlon::::,35.5,-97.25,6,3,0.5,0.25", "latitude-longitude"},
+      {"merc::::,20,-150,4,4,0.3,0.3", "Mercator"},
+      {"lamb:25:-95:25:25:,38,-97,7,5,0.4,0.4", "Lambert conformal"},
+      {"ortho:40:-100:::,40,-100,4,3,0.8,0.8", "orthographic"},
+      {"gnom:45:-90:::,45,-90,3,3,0.5,0.5", "gnomonic"},
+      {"moll::0:::,0,0,5,3,1,1", "Mollweide"},
+      {"lambaz:45:-100:::,45,-100,4,4,0.6,0.6", "Lambert azimuthal"},
+      {"sat:0:-75:421.64::,0,-75,4,4,0.1,0.1", "geostationary view"},
+      {"xy::::,0,0,3,2,1,1", "plain plane"},
+      {"lamb:e:25:-95:25:25:,38,-97,2,2,0.4,0.4", "ellipsoidal earth"},
+  };
+  for (const auto& c : cases) {
+    for (int type : {GridZolFile::TEXT, GridZolFile::BINARY}) {
+      SCOPED_TRACE(std::string(c.why) + (type == 1 ? " text" : " binary"));
+      TempDir dir;
+      DomainVal dv = domainOf(c.domain);
+      Grid g = makeGrid(dv, datim.c_str(), info.c_str());
+      GridZolFile out;
+      ASSERT_EQ(out.write(dir.file("g.grd").c_str(), type, g), 1);
+      Grid back;
+      GridZolFile in;
+      ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+      EXPECT_EQ(in.getType(), type);
+      EXPECT_EQ(datimOf(back), datim);
+      EXPECT_EQ(std::string(back.getInfo()), info);
+      EXPECT_TRUE(DomainVal::compare(back.getDomainVal(), g.getDomainVal()));
+      EXPECT_EQ(back.getForeTime().toCode(), 1);
+      EXPECT_EQ(back.getLevel().toTypeCode(), 105);
+      EXPECT_EQ(back.getLevel().toLevelCode(), 2);
+      EXPECT_EQ(back.getVar().ind, 11);
+      EXPECT_EQ(back.getVersion(), 4);
+      expectSameValues(back, g);
+    }
+  }
+}
+
+TEST(GridZolFileRoundTrip, DomainTextOfTwoHundredCharactersComesBack) {
+  // Every field at its widest: parameters and cell sizes near 2^67, written with all their digits.
+  const char* text =
+      "lambaz:e:-89.123456:-179.654321:-147573952589676412928:147573952589676412928:-147573952589676412928,"
+      "-89.5,-179.25,2,3,147573952589676412928,73786976294838206464";
+  DomainVal dv = domainOf(text);
+  Grid g = makeGrid(dv);
+  String written;
+  g.getDomainRef().toString(written);
+  EXPECT_EQ(written.length(), 204);
+  EXPECT_LE(written.length(), 207);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("g.grd").c_str(), 2, g), 1);
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+  EXPECT_TRUE(DomainVal::compare(back.getDomainVal(), g.getDomainVal()));
+}
+
+TEST(GridZolFileRoundTrip, ReaderSetsSourceModelAndTypeItself) {
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  g.setSource(7);
+  g.setModel(33);
+  g.setType(5);
+  g.setVersion(9);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("g.grd").c_str(), 2, g), 1);
+  EXPECT_NE(readFile(dir.file("g.grd")).find("\n7 9 33 5 105 2 1 11\n"), std::string::npos);
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+  EXPECT_EQ(back.getSource(), 1);
+  EXPECT_EQ(back.getModel(), 1);
+  EXPECT_EQ(back.getType(), 0);
+  EXPECT_EQ(back.getVersion(), 4);
+}
+
+TEST_F(VarTableFixture, GridZolFileVariableFromTheTableWithUnits) {
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  VarSpec spec = g.getVarSpec();
+  spec.setVar(11, "deg C");
+  g.setVar(spec);
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("g.grd").c_str(), 1, g), 1);
+  EXPECT_NE(readFile(dir.file("g.grd")).find(" 105 2 1 11:deg_C\n"), std::string::npos);
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+  EXPECT_EQ(back.getVar().ind, 11);
+  EXPECT_STREQ(back.getVar().abbr, "tmpc");
+  EXPECT_STREQ(back.getUnits(), "deg_C");
+}
+
+TEST(GridZolFileRoundTrip, IndexTheTableLacksIsKept) {
+  // No variable table on the path: the index still says which field the grid holds.
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  VarSpec spec = g.getVarSpec();
+  spec.var.setInd(987);
+  spec.var.setUnits("K");
+  g.setVar(spec);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("g.grd").c_str(), 2, g), 1);
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+  EXPECT_EQ(back.getVar().ind, 987);
+  EXPECT_STREQ(back.getUnits(), "K");
+}
+
+TEST(GridZolFileRoundTrip, VersionThreeTextAndBinary) {
+  struct Case {
+    const char* domain;
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"pstereo:90:-105:::,40,-100,3,2,0.4,0.4", "PS:-105.000000 40.000000 -100.000000 0.400000 0.400000 3 2",
+       "reference longitude apart from the centre"},
+      {"pstereo:90:-100:::,40,-100,3,2,0.4,0.4", "PS 40.000000 -100.000000 0.400000 0.400000 3 2",
+       "reference longitude at the centre"},
+      {"latlon::::,35,-97,3,2,0.5,0.25", "LL 35.000000 -97.000000 0.500000 0.250000 3 2", "latitude-longitude"},
+      {"merc::::,20,-150,3,2,0.3,0.3", "ME 20.000000 -150.000000 0.300000 0.300000 3 2", "Mercator"},
+      {"lamb:25:-95:25:25:,38,-97,3,2,0.4,0.4",
+       "LC:25.000000:-95.000000:25.000000:25.000000:-9999.000000 38.000000 -97.000000 0.400000 0.400000 3 2",
+       "Lambert conformal"},
+  };
+  for (const auto& c : cases) {
+    for (int type : {1, 2}) {
+      SCOPED_TRACE(std::string(c.why) + (type == 1 ? " text" : " binary"));
+      TempDir dir;
+      Grid g = makeGrid(domainOf(c.domain));
+      g.setSource(2);
+      g.setVersion(3);
+      g.setModel(8);
+      g.setType(0);
+      GridZolFile out;
+      ASSERT_EQ(out.setVer(3), 1);
+      ASSERT_EQ(out.write(dir.file("g.grd").c_str(), type, g), 1);
+      std::string bytes = readFile(dir.file("g.grd"));
+      std::string head = std::string("ZOLGRID\n12Z 25 DEC 08\n") + (type == 2 ? "3-" : "2-") +
+                         "Winter Precip Mask\n2 3 8 0 105 2 1 11\n" + c.line + "\n";
+      EXPECT_EQ(bytes.substr(0, head.size()), head);
+      Grid back;
+      GridZolFile in;
+      ASSERT_EQ(in.read(dir.file("g.grd").c_str(), 0, back), 1);
+      EXPECT_EQ(back.getVersion(), 3);
+      EXPECT_EQ(in.getType(), type);
+      EXPECT_STREQ(back.getInfo(), "Winter Precip Mask");
+      DomainVal a = back.getDomainVal(), b = g.getDomainVal();
+      EXPECT_EQ(a.proj, b.proj);
+      EXPECT_EQ(a.plon, b.plon);
+      EXPECT_EQ(a.clat, b.clat);
+      EXPECT_EQ(a.clon, b.clon);
+      EXPECT_EQ(a.dx, b.dx);
+      EXPECT_EQ(a.dy, b.dy);
+      expectSameValues(back, g);
+    }
+  }
+}
+
+TEST(GridZolFileWrite, VersionsOtherThanThreeAndFourAreRefused) {
+  GridZolFile f;
+  for (int v : {0, 1, 2, 5, -9999}) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(f.setVer(v), 0);
+    EXPECT_EQ(f.getVer(), 4);
+  }
+}
+
+// ---- the written bytes
+
+TEST(GridZolFileWrite, BinaryLayoutByteForByte) {
+  Grid g = makeGrid(domainOf("pstereo:90:-98:::,38.5,-98,3,2,0.08,0.08"));
+  g.setSource(1);
+  g.setVersion(1);
+  g.setModel(1);
+  g.setType(0);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("out.grd").c_str(), 2, g), 1);
+  std::string expect = "ZOLGRID4B\n12Z 25 DEC 08\nWinter Precip Mask\n1 1 1 0 105 2 1 11\n";
+  String dom;
+  g.getDomainRef().toString(dom);
+  expect += std::string(dom.get()) + "\n";
+  // (0,0), (1,0), (2,0), (0,1), (1,1), (2,1); the missing cell is -9999.
+  expect += be(M) + be(-1.75f) + be(-0.5f) + be(0.75f) + be(2.0f) + be(3.25f) + "\n";
+  EXPECT_EQ(readFile(dir.file("out.grd")), expect);
+}
+
+TEST(GridZolFileWrite, MissingValueIsC61C3C00) {
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,1,1,1,1"));
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("m.grd").c_str(), 2, g), 1);
+  std::string body = bodyAfterLines(readFile(dir.file("m.grd")), 5);
+  ASSERT_EQ(body.size(), 5u);
+  EXPECT_EQ(body, std::string("\xC6\x1C\x3C\x00\n", 5));
+}
+
+TEST(GridZolFileWrite, NumpyReadsTheBinaryValues) {
+  ZOL_REQUIRE_TOOL(kPython);
+  if (runCapture(std::string(kPython) + " -c 'import numpy' 2>&1").find("Error") != std::string::npos)
+    GTEST_SKIP() << "numpy not installed for " << kPython;
+  Grid g = makeGrid(domainOf("lamb:25:-95:25:25:,38,-97,7,5,0.4,0.4"));
+  g.setValue(3, 2, 1.0e-7f);
+  g.setValue(6, 4, -3.4e38f);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("n.grd").c_str(), 2, g), 1);
+  std::string script =
+      "import numpy\n"
+      "f = open('" + dir.file("n.grd") + "', 'rb')\n"
+      "for k in range(5): f.readline()\n"
+      "v = numpy.fromfile(f, dtype='>f4', count=35)\n"
+      "print(len(v))\n"
+      "for x in v: print(repr(float(x)))\n"
+      "print(repr(f.read()))\n";
+  writeFile(dir.file("check.py"), script);
+  int status = -1;
+  std::string got = runCapture(std::string(kPython) + " " + dir.file("check.py"), &status);
+  ASSERT_EQ(status, 0) << got;
+  std::vector<std::string> lines;
+  for (size_t p = 0, q; (q = got.find('\n', p)) != std::string::npos; p = q + 1) lines.push_back(got.substr(p, q - p));
+  ASSERT_EQ(lines.size(), 37u) << got;
+  EXPECT_EQ(lines[0], "35");
+  for (int k = 0; k < 35; k++) EXPECT_EQ(std::stof(lines[size_t(k + 1)]), g.getValue(k % 7, k / 7)) << k;
+  EXPECT_EQ(lines[36], "b'\\n'");
+}
+
+TEST(GridZolFileWrite, TextValuesInTheDefaultAndAGivenFormat) {
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,2,1,1,1"));
+  g.setValue(1, 0, 2.5f);
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("t.grd").c_str(), 1, g), 1);
+  std::string bytes = readFile(dir.file("t.grd"));
+  EXPECT_EQ(bytes.substr(0, 9), "ZOLGRID4\n");
+  EXPECT_EQ(bodyAfterLines(bytes, 5), "-9.99900000e+03\n2.50000000e+00\n");
+
+  GridZolFile fmt;
+  ASSERT_EQ(fmt.setFormat("%8.2f"), 1);
+  ASSERT_EQ(fmt.write(dir.file("f.grd").c_str(), 1, g), 1);
+  EXPECT_EQ(bodyAfterLines(readFile(dir.file("f.grd")), 5), "-9999.00\n    2.50\n");
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("f.grd").c_str(), 0, back), 1);
+  expectSameValues(back, g);
+}
+
+TEST(GridZolFileWrite, FormatsThatWouldReadOtherArgumentsAreRefused) {
+  struct Case {
+    const char* format;
+    int ok;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"%10.3f", 1, "one float"},      {"v=%g", 1, "text around it"},   {"%%%e", 1, "a percent sign"},
+      {"%s", 0, "a text"},             {"%d", 0, "an integer"},         {"%n", 0, "a store"},
+      {"%f %f", 0, "two values"},      {"abc", 0, "no value"},          {"%123f", 0, "width too wide"},
+      {"%*f", 0, "a width argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    GridZolFile f;
+    EXPECT_EQ(f.setFormat(c.format), c.ok);
+    EXPECT_STREQ(f.getFormat(), c.ok ? c.format : "");
+  }
+}
+
+TEST(GridZolFileWrite, LineBreaksInLabelsDoNotShiftTheLines) {
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,2,1,1,1"), "12Z 25 DEC 08", "two\nlines");
+  TempDir dir;
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("l.grd").c_str(), 2, g), 1);
+  Grid back;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("l.grd").c_str(), 0, back), 1);
+  EXPECT_STREQ(back.getInfo(), "two lines");
+  expectSameValues(back, g);
+}
+
+TEST(GridZolFileWrite, FailuresLeaveThePreviousFile) {
+  TempDir dir;
+  std::string path = dir.file("keep.grd");
+  writeFile(path, "previous");
+  Grid noValues;
+  noValues.setDomain(domainOf("latlon::::,35,-97,3,2,1,1"));
+  GridZolFile out;
+  EXPECT_EQ(out.write(path.c_str(), 2, noValues), 0);
+  EXPECT_EQ(readFile(path), "previous");
+
+  // Values of another shape than the header says.
+  Grid shape = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  shape.setSize(4, 4);
+  EXPECT_EQ(out.write(path.c_str(), 2, shape), 0);
+  EXPECT_EQ(readFile(path), "previous");
+
+  // Opened and never written: closing discards.
+  ASSERT_EQ(out.open(path.c_str(), 1, 2), 1);
+  out.close();
+  EXPECT_EQ(readFile(path), "previous");
+  // No temporary file stays behind.
+  EXPECT_EQ(runCapture("ls " + dir.path()), "keep.grd\n");
+}
+
+TEST(GridZolFileWrite, AFullDeviceIsAFailedWrite) {
+  if (!FileTool::exist("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  GridZolFile out;
+  EXPECT_EQ(out.write("/dev/full", 2, g), 0);
+}
+
+TEST(GridZolFileWrite, ReadingAndWritingOnlyAsOpened) {
+  TempDir dir;
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  GridZolFile f;
+  ASSERT_EQ(f.write(dir.file("a.grd").c_str(), 2, g), 1);
+  ASSERT_EQ(f.open(dir.file("a.grd").c_str(), 0, 0), 1);
+  EXPECT_EQ(f.write(g), 0);
+  ASSERT_EQ(f.open(dir.file("b.grd").c_str(), 1, 2), 1);
+  Grid back;
+  EXPECT_EQ(f.read(back), 0);
+  EXPECT_EQ(f.open(dir.file("c.grd").c_str(), 2, 2), 0);
+  EXPECT_EQ(f.open(dir.file("c.grd").c_str(), 1, 3), 0);
+}
+
+// ---- files of earlier versions, written by hand
+
+namespace {
+
+std::string textValues(const std::vector<float>& v) {
+  std::string s;
+  char buf[64];
+  for (float x : v) {
+    snprintf(buf, sizeof buf, "%g\n", double(x));
+    s += buf;
+  }
+  return s;
+}
+
+std::string beValues(const std::vector<float>& v) {
+  std::string s;
+  for (float x : v) s += be(x);
+  return s + "\n";
+}
+
+const std::vector<float> kSix = {1, 2, 3, 4, 5, M};
+
+}  // namespace
+
+TEST(GridZolFileOldVersions, HandWrittenFiles) {
+  struct Case {
+    std::string bytes;
+    int version, type, proj;
+    float plat, plon, p1, clat, clon, dx, dy;
+    const char* info;
+    const char* why;
+  };
+  const std::string codes = "1 1 1 0 100 500 12 7\n";
+  const Case cases[] = {
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Temperature\n" + codes + "PS:-105 40 -100 0.4 0.4 3 2\n" + beValues(kSix), 3, 2,
+       1, M, -105, M, 40, -100, 0.4f, 0.4f, "Temperature", "version 3 binary, reference longitude given"},
+      {"ZOLGRID\n12Z 25 DEC 08\n2-Temperature\n" + codes + "PS 40 -100 0.4 0.4 3 2\n" + textValues(kSix), 3, 1, 1, M,
+       -100, M, 40, -100, 0.4f, 0.4f, "Temperature", "version 3 text, reference longitude from the centre"},
+      {"ZOLGRID\n12Z 25 DEC 08\nTemperature\n" + codes + "LL 35 -97 0.5 0.25 3 2\n" + textValues(kSix), 2, 1, 2, M,
+       -97, M, 35, -97, 0.5f, 0.25f, "Temperature", "version 2: no prefix, text values"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Lambert\n" + codes + "LC:25:-95:25:25:0 38 -97 0.4 0.4 3 2\n" + beValues(kSix), 3,
+       2, 4, 25, -95, 25, 38, -97, 0.4f, 0.4f, "Lambert", "Lambert with reference and parameters"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Lambert\n" + codes + "LC:-95 38 -97 0.4 0.4 3 2\n" + beValues(kSix), 3, 2, 4, M,
+       -95, M, 38, -97, 0.4f, 0.4f, "Lambert", "a single number is the reference longitude"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Mercator\n" + codes + "ME 20 -150 0.3 0.3 3 2\n" + beValues(kSix), 3, 2, 3, M, -150,
+       M, 20, -150, 0.3f, 0.3f, "Mercator", "Mercator"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Plain\n" + codes + "40 -100 0.5 0.7 3 2\n" + beValues(kSix), 3, 2, 1, M, -100, M, 40,
+       -100, 0.5f, 0.5f, "Plain", "no word: polar stereographic with dy = dx"},
+      {"ZOLGRID3B\n12Z 25 DEC 08\nThree\n" + codes + "LL 35 -97 0.5 0.25 3 2\n" + beValues(kSix), 3, 2, 2, M, -97, M,
+       35, -97, 0.5f, 0.25f, "Three", "version digit in the magic, 'B' for binary"},
+      {"ZOLGRID1\n12Z 25 DEC 08\nOne\nPS 40 100 0.4 0.4 3 2\n" + textValues(kSix), 1, 1, 1, M, -100, M, 40, -100, 0.4f,
+       0.4f, "One", "version 1: no codes line, longitudes counted west"},
+      {"ZOLGRID1B\n12Z 25 DEC 08\nOne\nPS:80 40 100 0.4 0.4 3 2\n" + beValues(kSix), 1, 2, 1, M, 80, M, 40, -100, 0.4f,
+       0.4f, "One", "version 1 binary: a given reference stays"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("old.grd"), c.bytes);
+    Grid g;
+    GridZolFile in;
+    ASSERT_EQ(in.read(dir.file("old.grd").c_str(), 0, g), 1);
+    EXPECT_EQ(g.getVersion(), c.version);
+    EXPECT_EQ(in.getType(), c.type);
+    EXPECT_STREQ(g.getInfo(), c.info);
+    // The expected domain passes through the domain's own defaults as the one read does.
+    DomainVal want;
+    want.proj = c.proj;
+    want.plat = c.plat;
+    want.plon = c.plon;
+    want.param[0] = c.p1;
+    if (c.p1 != M) {
+      want.param[1] = c.p1;
+      want.param[2] = 0;
+    }
+    want.clat = c.clat;
+    want.clon = c.clon;
+    want.dx = c.dx;
+    want.dy = c.dy;
+    want.nx = 3;
+    want.ny = 2;
+    Domain d;
+    d.set(want);
+    DomainVal dv = g.getDomainVal(), expect = d.get();
+    EXPECT_TRUE(DomainVal::compare(dv, expect));
+    EXPECT_EQ(dv.proj, c.proj);
+    EXPECT_EQ(dv.plon, c.plon);
+    EXPECT_EQ(dv.clon, c.clon);
+    EXPECT_EQ(dv.dy, c.dy);
+    ASSERT_EQ(g.getNx(), 3);
+    ASSERT_EQ(g.getNy(), 2);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(g.getValue(k % 3, k / 3), kSix[size_t(k)]) << k;
+    if (c.version >= 2) {
+      EXPECT_EQ(g.getLevel().toTypeCode(), 100);
+      EXPECT_EQ(g.getLevel().toLevelCode(), 500);
+      EXPECT_EQ(g.getForeTime().toCode(), 12);
+      EXPECT_EQ(g.getVar().ind, 7);
+    }
+    EXPECT_EQ(g.getDate().getSeconds(), Date(2008, 12, 25, 12, 0, 0).getSeconds());
+  }
+}
+
+// ---- run dates behind captions
+
+TEST(GridZolFileDates, RunDateBehindCaptionsOfValidTimes) {
+  struct Case {
+    const char* datim;
+    int fcode;
+    int hour, day;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"12Z 25 DEC 08", 12, 12, 25, "a plain label is the run date"},
+      {"eta 12 hour valid 00Z FRI 26 DEC 08", 12, 12, 25, "valid time less the forecast"},
+      {"eta 6 hour acc ending 18Z THU 25 DEC 08", 4000006, 12, 25, "a range ends at its valid time"},
+      {"eta analysis for 12Z 25 DEC 08", 0, 12, 25, "an analysis is its own run"},
+      {"eta VALID 06Z 26 DEC 08", 18, 12, 25, "any case"},
+      {"invalid 12Z 25 DEC 08", 12, 12, 25, "only the whole word"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    std::string bytes = std::string("ZOLGRID4\n") + c.datim + "\nDates\n1 1 1 0 1 0 " + std::to_string(c.fcode) +
+                        " 11\nlatlon::::,35,-97,1,1,1,1\n5\n";
+    writeFile(dir.file("d.grd"), bytes);
+    Grid g;
+    GridZolFile in;
+    ASSERT_EQ(in.read(dir.file("d.grd").c_str(), 0, g), 1);
+    EXPECT_STREQ(g.getDatim(), c.datim);
+    Date d = g.getDate();
+    EXPECT_EQ(d.getSeconds(), Date(2008, 12, c.day, c.hour, 0, 0).getSeconds());
+  }
+}
+
+// ---- external value files
+
+TEST(GridZolFileExternal, ValuesBesideTheFile) {
+  // Six floats in the machine's order after eight bytes, read from the last column and row down;
+  // and the same as text numbers read upward.
+  std::string raw = "12345678";
+  for (float v : {10.f, 20.f, 30.f, 40.f, 50.f, 60.f}) raw += native(v);
+  struct Case {
+    const char* line;
+    std::vector<float> expect;  // row 0 then row 1
+    const char* why;
+  };
+  const Case cases[] = {
+      {"B vals.bin 8 1 1", {10, 20, 30, 40, 50, 60}, "binary, both directions up"},
+      {"B vals.bin 8 -1 -1", {60, 50, 40, 30, 20, 10}, "binary, both directions down"},
+      {"B vals.bin 8 1 0", {40, 50, 60, 10, 20, 30}, "rows from the last"},
+      {"A vals.txt 2 1 1", {1, 2, 3, 4, 5, 6}, "text numbers after an offset"},
+      {"A sub/vals.txt 2 -1 1", {3, 2, 1, 6, 5, 4}, "a name in a folder beside the file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("vals.bin"), raw);
+    writeFile(dir.file("vals.txt"), "xx1 2 3\n4 5 6\n");
+    mkdir(dir.file("sub").c_str(), 0755);
+    writeFile(dir.file("sub/vals.txt"), "xx1 2 3\n4 5 6\n");
+    std::string bytes = std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
+                        "LL 35 -97 1 1 3 2\n" + c.line + "\n";
+    writeFile(dir.file("e.grd"), bytes);
+    Grid g;
+    GridZolFile in;
+    // Read through a relative path too: the value file lies beside the grid file, not the caller.
+    ASSERT_EQ(in.read(dir.file("e.grd").c_str(), 0, g), 1);
+    EXPECT_EQ(in.getType(), GridZolFile::EXTERNAL);
+    EXPECT_STREQ(g.getInfo(), "External");
+    for (int k = 0; k < 6; k++) EXPECT_EQ(g.getValue(k % 3, k / 3), c.expect[size_t(k)]) << k;
+  }
+}
+
+TEST(GridZolFileExternal, RefusedNamesOffsetsAndLengths) {
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"B /etc/passwd 0 1 1", "an absolute name"},
+      {"B ../vals.bin 0 1 1", "a name climbing out"},
+      {"B sub/../../vals.bin 0 1 1", "a '..' component inside"},
+      {"B |cat 0 1 1", "a command"},
+      {"B - 0 1 1", "standard input"},
+      {"B std 0 1 1", "standard input by name"},
+      {"B stdn 0 1 1", "standard input by the other name"},
+      {"B ~/vals.bin 0 1 1", "a home folder"},
+      {"B nothere.bin 0 1 1", "a file that does not exist"},
+      {"B vals.bin 8 1 1", "values beyond the end: 24 bytes wanted, 16 left"},
+      {"B vals.bin -4 1 1", "a negative offset"},
+      {"B vals.bin 99999 1 1", "an offset beyond the file"},
+      {"A vals.txt 0 1 1", "too few text numbers"},
+      {"B", "no name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("vals.bin"), std::string(24, '\0'));
+    writeFile(dir.file("vals.txt"), "1 2 3\n4 5\n");
+    std::string bytes = std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
+                        "LL 35 -97 1 1 3 2\n" + c.line + "\n";
+    writeFile(dir.file("e.grd"), bytes);
+    Grid g;
+    GridZolFile in;
+    ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
+    ASSERT_EQ(in.readHdr(g), 1);
+    EXPECT_EQ(in.readData(g), 0);
+  }
+}
+
+// ---- bad files
+
+TEST(GridZolFileBad, TruncatedAndAbsurdFiles) {
+  const std::string head = "ZOLGRID4B\n12Z 25 DEC 08\nBad\n1 1 1 0 1 0 0 11\n";
+  struct Case {
+    std::string bytes;
+    int hdr;   // what readHdr answers
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", 0, "empty file"},
+      {"ZOLGRID4B\n", 0, "magic alone"},
+      {"ZOLGRID4B\n12Z 25 DEC 08\nBad\n", 0, "no codes line"},
+      {head, 0, "no domain line"},
+      {"NOTGRID\n12Z 25 DEC 08\n", 0, "not a grid file"},
+      {"ZOLGRIDX\n12Z 25 DEC 08\nBad\n1 1 1 0 1 0 0 11\nlatlon::::,35,-97,3,2,1,1\n", 0, "no version digit"},
+      {"ZOLGRID4B\n12Z 25 DEC 08\nBad\n1 1 1 0\nlatlon::::,35,-97,3,2,1,1\n", 0, "codes line cut short"},
+      {head + "latlon::::,35,-97,100000,100000,1,1\n", 0, "10^10 cells"},
+      {head + "latlon::::,35,-97,-3,2,1,1\n", 0, "negative columns"},
+      {head + "latlon::::,35,-97,0,2,1,1\n", 0, "no columns"},
+      {head + "KDEN\n", 0, "a station identifier is not looked up"},
+      {head + "latlon::::,35,-97,10000,10000,1,1\n" + std::string(40, 'x'), 1, "10^8 cells in 40 bytes"},
+      {head + "latlon::::,35,-97,3,2,1,1\n" + std::string(23, 'x'), 1, "one byte short"},
+      {"ZOLGRID4\n12Z 25 DEC 08\nBad\n1 1 1 0 1 0 0 11\nlatlon::::,35,-97,3,2,1,1\n1\n2\n3\nfour\n5\n6\n", 1,
+       "a word among the numbers"},
+      {"ZOLGRID4\n12Z 25 DEC 08\nBad\n1 1 1 0 1 0 0 11\nlatlon::::,35,-97,3,2,1,1\n1\n2\n3\n4\n5   \n", 1,
+       "one number short"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Bad\n1 1 1 0 1 0 0 11\nLL 35 -97 1 1 3 2\n" + std::string(20, '\0'), 1,
+       "version 3 binary one value short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("bad.grd"), c.bytes);
+    Grid g;
+    g.setInfo("before");
+    GridZolFile in;
+    ASSERT_EQ(in.open(dir.file("bad.grd").c_str()), 1);
+    ASSERT_EQ(in.readHdr(g), c.hdr);
+    if (c.hdr)
+      EXPECT_EQ(in.readData(g), 0);
+    else
+      EXPECT_STREQ(g.getInfo(), "before");
+  }
+}
+
+TEST(GridZolFileBad, ReadDataOnlyAfterAHeader) {
+  TempDir dir;
+  Grid g = makeGrid(domainOf("latlon::::,35,-97,3,2,1,1"));
+  GridZolFile out;
+  ASSERT_EQ(out.write(dir.file("a.grd").c_str(), 2, g), 1);
+  GridZolFile in;
+  ASSERT_EQ(in.open(dir.file("a.grd").c_str()), 1);
+  Grid back;
+  back.setSize(3, 2);
+  EXPECT_EQ(in.readData(back), 0);
+  ASSERT_EQ(in.readHdr(back), 1);
+  ASSERT_EQ(in.readData(back), 1);
+  EXPECT_EQ(in.readData(back), 0);
+}
+
+TEST(GridZolFileBad, OverlongLinesAreCutNotReadAsLines) {
+  // A description far longer than the grid keeps: its tail must not be taken for the codes line.
+  std::string bytes = "ZOLGRID4\n12Z 25 DEC 08 " + std::string(300, 'z') + "\n" + std::string(500, 'i') +
+                      "\n1 1 1 0 1 0 0 11\nlatlon::::,35,-97,1,1,1,1\n7\n";
+  TempDir dir;
+  writeFile(dir.file("long.grd"), bytes);
+  Grid g;
+  GridZolFile in;
+  ASSERT_EQ(in.read(dir.file("long.grd").c_str(), 0, g), 1);
+  EXPECT_EQ(std::string(g.getInfo()), std::string(89, 'i'));
+  EXPECT_EQ(std::strlen(g.getDatim()), 49u);
+  EXPECT_EQ(g.getValue(0, 0), 7.0f);
+}
