@@ -1,0 +1,376 @@
+// The grid file front end: recognising a file by its first bytes, opening by type code, own grid
+// files written and read through it, GRIB fields read through it against ecCodes' values, GRIB
+// output refused without touching the file, and the parameter words.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Const.h"
+#include "base/Date.h"
+#include "base/FileTool.h"
+#include "base/Filename.h"
+#include "base/ForeTime.h"
+#include "geo/DomainTool.h"
+#include "geo/DomainVal.h"
+#include "grid/Grid.h"
+#include "grid/GridFile.h"
+#include "grid/GridSpec.h"
+#include "grid/Grids.h"
+#include "grid/Level.h"
+#include "grid/VarSpec.h"
+#include "support/TestSupport.h"
+
+using namespace ZOL;
+using namespace ZOLTest;
+
+namespace {
+
+constexpr float M = float(Const::MISS);
+
+std::string be(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, 4);
+  std::string s(4, '\0');
+  for (int k = 0; k < 4; k++) s[size_t(k)] = char((b >> (24 - 8 * k)) & 0xff);
+  return s;
+}
+
+// The winter mask grid of the frostzone road: 3 x 2 cells, 2 m above ground, forecast code 1,
+// variable 11.
+Grid maskGrid(const char* units = "") {
+  DomainVal dv;
+  EXPECT_EQ(DomainTool::decodeText(dv, "pstereo:90:-98:::,38.5,-98,3,2,0.08,0.08"), 1);
+  Grid g;
+  g.setDomain(dv);
+  EXPECT_EQ(g.allocData(), 1);
+  const float v[6] = {0, 1, 2, 2, M, 1};
+  for (int k = 0; k < 6; k++) g.setValue(k % 3, k / 3, v[k]);
+  g.setDatim("12Z 25 DEC 08");
+  g.setInfo("Winter Precip Mask");
+  g.setDate(Date(2008, 12, 25, 12, 0, 0));
+  g.setSource(1);
+  g.setVersion(1);
+  g.setModel(1);
+  g.setType(0);
+  VarSpec spec;
+  spec.setForeTime(ForeTime(1));
+  spec.setLevel(Level(Level::HAG, 2));
+  spec.var.setInd(11);
+  spec.var.setUnits(units);
+  g.setVar(spec);
+  return g;
+}
+
+struct Point3 {
+  double lat, lon, value;
+};
+
+// ecCodes' reading of the first field of a file, in the file's own scanning order.
+std::vector<Point3> eccodesValues(const std::string& path) {
+  std::vector<Point3> out;
+  std::istringstream in(runCapture("grib_get_data -w count=1 -F '%.10g' '" + path + "' 2>/dev/null"));
+  std::string line;
+  std::getline(in, line);  // the heading
+  Point3 p;
+  while (in >> p.lat >> p.lon >> p.value) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+// ---- recognising files
+
+TEST(GridFileCheckType, FirstBytes) {
+  struct Case {
+    std::string bytes;
+    int type;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ZOLGRID4B\n12Z 25 DEC 08\n", 1, "own grid, binary"},
+      {"ZOLGRID\n", 1, "own grid, version 3 or older"},
+      {std::string("CDF\x01", 4) + std::string(40, '\0'), 3, "netCDF classic"},
+      {std::string(150, 'x') + "GRIB" + std::string(100, '\0'), 4, "GRIB after a bulletin heading"},
+      {std::string(196, 'x') + "GRIB", 4, "GRIB ending at byte 200"},
+      {std::string(197, 'x') + "GRIB", 0, "GRIB beyond the bytes looked at"},
+      {"GRI", 0, "too short for any magic"},
+      {"", 0, "empty file"},
+      {"zolgrid4\n", 0, "magic in lower case"},
+      {std::string("\x89PNG\r\n", 6), 0, "an image"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("f"), c.bytes);
+    EXPECT_EQ(GridFile::checkType(dir.file("f").c_str()), c.type);
+  }
+}
+
+TEST(GridFileCheckType, NamesWithoutAFileToLookAt) {
+  EXPECT_EQ(GridFile::checkType("-"), 1);
+  EXPECT_EQ(GridFile::checkType("std"), 1);
+  EXPECT_EQ(GridFile::checkType("STDN"), 1);
+  EXPECT_EQ(GridFile::checkType("/nonexistent/grid.grd"), 0);
+  EXPECT_EQ(GridFile::checkType(""), 0);
+  EXPECT_EQ(GridFile::checkType(nullptr), 0);
+  // A command is never started for reading.
+  TempDir dir;
+  std::string mark = dir.file("ran");
+  EXPECT_EQ(GridFile::checkType(("|touch " + mark).c_str()), 0);
+  EXPECT_FALSE(FileTool::exist(mark.c_str()));
+}
+
+TEST(GridFileCheckType, RealGribFiles) {
+  ZOL_REQUIRE_SHARED(eta, "grib/eta.grb");
+  EXPECT_EQ(GridFile::checkType(eta.c_str()), 4);
+  ZOL_REQUIRE_SHARED(cmc, "grib/CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib");
+  EXPECT_EQ(GridFile::checkType(cmc.c_str()), 4);
+}
+
+// ---- opening
+
+TEST(GridFileOpen, TypesByCodeAndByContent) {
+  TempDir dir;
+  Grid g = maskGrid();
+  ASSERT_EQ(GridFile().write(dir.file("own.grd").c_str(), 2, g), 1);
+  writeFile(dir.file("nc"), std::string("CDF\x01", 4) + std::string(40, '\0'));
+  writeFile(dir.file("junk"), "nothing we know");
+  struct Case {
+    std::string name;
+    int access, type, ok, typeAfter;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir.file("own.grd"), 0, 0, 1, 1, "own grid recognised"},
+      {dir.file("own.grd"), 0, 2, 1, 2, "own grid by code"},
+      {dir.file("nc"), 0, 0, 0, 3, "netCDF recognised and refused"},
+      {dir.file("nc"), 0, 3, 0, 3, "netCDF by code refused"},
+      {dir.file("junk"), 0, 0, 0, 0, "unknown content"},
+      {dir.file("new.grd"), 1, 0, 0, 0, "writing needs a type"},
+      {dir.file("missing.grd"), 0, 1, 0, 1, "a file that does not exist"},
+      {dir.file("own.grd"), 0, 7, 0, 7, "an unknown code"},
+      {dir.file("new.grd"), 2, 2, 0, 2, "an unknown access"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    GridFile f;
+    EXPECT_EQ(f.open(c.name.c_str(), c.access, c.type), c.ok);
+    EXPECT_EQ(f.isOpen(), c.ok == 1);
+    EXPECT_EQ(f.getType(), c.typeAfter);
+  }
+  EXPECT_FALSE(FileTool::exist(dir.file("new.grd").c_str()));
+}
+
+TEST(GridFileOpen, ThroughAFilename) {
+  TempDir dir;
+  Grid g = maskGrid();
+  ASSERT_EQ(GridFile().write(dir.file("own.grd").c_str(), 1, g), 1);
+  Filename fn(dir.file("own.grd").c_str());
+  GridFile f(fn);
+  ASSERT_TRUE(f.isOpen());
+  EXPECT_EQ(f.getType(), 1);
+  Grid back;
+  ASSERT_EQ(f.read(back), 1);
+  EXPECT_EQ(back.getValue(2, 0), 2.0f);
+}
+
+// ---- own grid files through the front end
+
+TEST(GridFileOwn, WriteProducesTheMaskLayout) {
+  TempDir dir;
+  Grid g = maskGrid();
+  GridFile f;
+  ASSERT_EQ(f.write(dir.file("out.grd").c_str(), 2, g), 1);
+  EXPECT_FALSE(f.isOpen());
+  String dom;
+  g.getDomainRef().toString(dom);
+  std::string expect = "ZOLGRID4B\n12Z 25 DEC 08\nWinter Precip Mask\n1 1 1 0 105 2 1 11\n" + std::string(dom.get()) +
+                       "\n" + be(0) + be(1) + be(2) + be(2) + be(M) + be(1) + "\n";
+  EXPECT_EQ(readFile(dir.file("out.grd")), expect);
+
+  // The two-argument form writes binary too; units follow the variable with blanks as '_'.
+  Grid c = maskGrid("deg C");
+  ASSERT_EQ(f.write(dir.file("c.grd").c_str(), c), 1);
+  std::string bytes = readFile(dir.file("c.grd"));
+  EXPECT_EQ(bytes.substr(0, 10), "ZOLGRID4B\n");
+  EXPECT_NE(bytes.find("\n1 1 1 0 105 2 1 11:deg_C\n"), std::string::npos);
+}
+
+TEST(GridFileOwn, ReadPeekAndHeaderThenValues) {
+  TempDir dir;
+  Grid g = maskGrid();
+  ASSERT_EQ(GridFile().write(dir.file("t.grd").c_str(), 1, g), 1);
+  ASSERT_EQ(GridFile().write(dir.file("b.grd").c_str(), 2, g), 1);
+  for (const char* name : {"t.grd", "b.grd"}) {
+    SCOPED_TRACE(name);
+    Grid a, b, c;
+    GridFile f;
+    ASSERT_EQ(f.read(dir.file(name).c_str(), a), 1);
+    EXPECT_EQ(f.getType(), 1);  // the header tells text from binary
+    ASSERT_EQ(f.open(dir.file(name).c_str()), 1);
+    ASSERT_EQ(f.peek(b), 1);  // the whole grid
+    ASSERT_EQ(f.open(dir.file(name).c_str()), 1);
+    ASSERT_EQ(f.readHdr(c), 1);
+    EXPECT_FALSE(c.isData());
+    ASSERT_EQ(f.readData(c), 1);
+    for (const Grid* r : {&a, &b, &c}) {
+      EXPECT_STREQ(r->getInfo(), "Winter Precip Mask");
+      EXPECT_EQ(r->getLevel().toTypeCode(), 105);
+      for (int k = 0; k < 6; k++) EXPECT_EQ(r->getValue(k % 3, k / 3), g.getValue(k % 3, k / 3));
+    }
+    // Selector reads and rewinding belong to GRIB.
+    Grids all;
+    GridSpec spec;
+    EXPECT_EQ(f.read(all), 0);
+    EXPECT_EQ(f.read(spec, a), 0);
+    EXPECT_EQ(f.read(a, "1hr:2m_ag:temp"), 0);
+    EXPECT_EQ(f.rewind(), 1);
+  }
+}
+
+TEST(GridFileOwn, ReadAndWriteOnlyAsOpened) {
+  TempDir dir;
+  Grid g = maskGrid();
+  GridFile f;
+  ASSERT_EQ(f.open(dir.file("w.grd").c_str(), 1, 2), 1);
+  Grid back;
+  EXPECT_EQ(f.read(back), 0);
+  EXPECT_EQ(f.peek(back), 0);
+  EXPECT_EQ(f.readHdr(back), 0);
+  EXPECT_EQ(f.write(g), 1);
+  f.close();
+  ASSERT_EQ(f.open(dir.file("w.grd").c_str()), 1);
+  EXPECT_EQ(f.write(g), 0);
+  EXPECT_EQ(f.read(back), 1);
+}
+
+TEST(GridFileOwn, VersionAndFormatPassOn) {
+  TempDir dir;
+  Grid g = maskGrid();
+  GridFile f;
+  ASSERT_EQ(f.setVer(3), 1);
+  ASSERT_EQ(f.setFormat("%4.1f"), 1);
+  ASSERT_EQ(f.write(dir.file("v3.grd").c_str(), 1, g), 1);
+  std::string bytes = readFile(dir.file("v3.grd"));
+  EXPECT_EQ(bytes.substr(0, 8), "ZOLGRID\n");
+  EXPECT_NE(bytes.find("\n2-Winter Precip Mask\n"), std::string::npos);
+  EXPECT_NE(bytes.find("\n 0.0\n 1.0\n 2.0\n 2.0\n-9999.0\n 1.0\n"), std::string::npos);
+}
+
+TEST(GridFileOwn, FailedWriteKeepsThePreviousFile) {
+  TempDir dir;
+  std::string path = dir.file("keep.grd");
+  writeFile(path, "previous");
+  Grid empty;
+  empty.setSize(3, 2);
+  GridFile f;
+  EXPECT_EQ(f.write(path.c_str(), 2, empty), 0);
+  EXPECT_EQ(readFile(path), "previous");
+  EXPECT_EQ(runCapture("ls " + dir.path()), "keep.grd\n");
+}
+
+// ---- GRIB
+
+TEST(GridFileGrib, FieldsEqualEccodesValues) {
+  ZOL_REQUIRE_TOOL("grib_get_data");
+  struct Case {
+    const char* file;
+    bool southFirst;  // the file's rows run from south to north
+    const char* why;
+  };
+  const Case cases[] = {
+      {"regular_latlon_surface.grib1", false, "edition 1, rows from the north"},
+      {"CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib", true, "edition 1, rows from the south"},
+      {"regular_latlon_surface.grib2", false, "edition 2"},
+      {"ngm.grb", true, "edition 2, polar stereographic, rows from the south"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = sharedData(std::string("grib/") + c.file);
+    if (path.empty()) GTEST_SKIP() << "sample data not found: ../shared/data/grib/" << c.file;
+    std::vector<Point3> truth = eccodesValues(path);
+    ASSERT_FALSE(truth.empty());
+    Grid g;
+    GridFile f;
+    ASSERT_EQ(f.read(path.c_str(), g), 1);
+    EXPECT_EQ(f.getType(), 4);
+    int nx = g.getNx(), ny = g.getNy();
+    ASSERT_EQ(int64_t(nx) * ny, int64_t(truth.size()));
+    for (int k = 0; k < int(truth.size()); k++) {
+      int x = k % nx, y = k / nx;
+      if (c.southFirst) y = ny - 1 - y;
+      double want = truth[size_t(k)].value;
+      ASSERT_NEAR(g.getValue(x, y), want, 1e-4 * std::max(1.0, std::fabs(want))) << "point " << k;
+    }
+  }
+}
+
+TEST(GridFileGrib, PeekThenReadAndSelectors) {
+  ZOL_REQUIRE_SHARED(path, "grib/eta.grb");
+  GridFile f;
+  ASSERT_EQ(f.open(path.c_str()), 1);
+  ASSERT_EQ(f.getType(), 4);
+  Grid head, full;
+  ASSERT_EQ(f.readHdr(head), 1);
+  EXPECT_FALSE(head.isData());
+  ASSERT_EQ(f.readData(full), 1);
+  EXPECT_TRUE(full.isData());
+  EXPECT_EQ(full.getNx(), 93);
+  EXPECT_EQ(full.getNy(), 65);
+  EXPECT_EQ(f.rewind(), 1);
+  Grids all;
+  EXPECT_GT(f.read(all), 0);
+  EXPECT_EQ(f.close(), 1);
+  EXPECT_FALSE(f.isOpen());
+}
+
+TEST(GridFileGrib, WritingRefusedWithoutTouchingTheFile) {
+  TempDir dir;
+  std::string path = dir.file("out.grb");
+  Grid g = maskGrid();
+  GridFile f;
+  EXPECT_EQ(f.write(path.c_str(), 4, g), 0);
+  EXPECT_FALSE(FileTool::exist(path.c_str()));
+  writeFile(path, "previous");
+  EXPECT_EQ(f.write(path.c_str(), 4, g), 0);
+  EXPECT_EQ(readFile(path), "previous");
+}
+
+// ---- parameters
+
+TEST(GridFileParam, Words) {
+  struct Case {
+    const char* words;
+    bool header;
+    int maxBad;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"nohdr,max_bad=0", false, 5, "a limit of 0 becomes 5"},
+      {"usehdr", true, -9999, "header files on"},
+      {"NOHDR", false, -9999, "any case"},
+      {"max_bad=12", true, 12, "a limit"},
+      {"MAX_BAD=3,nohdr", false, 3, "any case, any order"},
+      {"max_bad", true, 5, "a bare word reads nothing past it"},
+      {"max_bad=", true, 5, "an empty value"},
+      {"max_bad=-4", true, 5, "a negative limit"},
+      {"nohdrx,usehdrs,other", true, -9999, "words only alike are ignored"},
+      {"", true, -9999, "no words"},
+      {",,nohdr,", false, -9999, "empty words"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    GridFile f;
+    EXPECT_EQ(f.setParam(c.words), 1);
+    EXPECT_EQ(f.isHdrFile(), c.header);
+    EXPECT_EQ(f.getMaxBad(), c.maxBad);
+  }
+  GridFile f;
+  EXPECT_EQ(f.setParam(nullptr), 1);
+  EXPECT_EQ(f.setMissValue(-1.0f), 1);
+  EXPECT_EQ(f.setValueBits(12), 1);
+}
