@@ -4,12 +4,17 @@
 //                       every target cell is computed, then the values read
 //   BM_RemapKnownPair   one more field between the same domains: the kept positions serve
 //   BM_RemapSixFields   frostzone's six fields of one run, the first for a new pair
-// Each reports target cells per second; the time of six fields against one new pair is the ratio
-// of BM_RemapSixFields to BM_RemapNewPair.
+//   BM_UnitsToCelsius   the conversion that precedes the remap of a temperature field (K to C)
+// Each reports cells per second; the time of six fields against one new pair is the ratio of
+// BM_RemapSixFields to BM_RemapNewPair.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "base/Zol.h"
 #include "geo/Domain.h"
 #include "geo/DomainTool.h"
 #include "grid/Grid.h"
@@ -89,9 +94,34 @@ void BM_RemapSixFields(benchmark::State& state) {
       benchmark::Counter(6.0 * kMaskCells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_UnitsToCelsius(benchmark::State& state) {
+  char dir[] = "/tmp/remapbench.XXXXXX";
+  if (!mkdtemp(dir)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  std::string table = std::string(dir) + "/units.lup";
+  FILE* f = std::fopen(table.c_str(), "w");
+  if (f) {
+    std::fputs("K C -273.15\nC K +273.15\n", f);
+    std::fclose(f);
+  }
+  ZOL::Zol::setDatabasePath(dir);
+  Grid g(fields().ruc[0]);
+  g.setUnits("K");
+  for (auto _ : state) {
+    GridMath::units(g, "C");
+    GridMath::units(g, "K");
+  }
+  state.counters["cells/s"] = benchmark::Counter(2.0 * 451 * 337, benchmark::Counter::kIsIterationInvariantRate);
+  std::remove(table.c_str());
+  std::remove(dir);
+}
+
 BENCHMARK(BM_RemapNewPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapKnownPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapSixFields)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnitsToCelsius)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
