@@ -30,6 +30,8 @@
 #include "geo/GridPoint.h"
 #include "geo/Point.h"
 #include "geo/Region.h"
+#include "grid/GribFile.h"
+#include "grid/Grid.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/SatFile.h"
@@ -42,7 +44,8 @@ namespace {
 
 // Files the entries write into the scratch directory; removed with it at exit.
 const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
-                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", nullptr};
+                                     "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", "fuzz.grb",
+                                     nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -384,6 +387,20 @@ int area(const uint8_t* data, size_t size) {
   });
 }
 
+int grib(const uint8_t* data, size_t size) {
+  return withInput("fuzz.grb", data, size, [](const std::string& path) {
+    // Fields described and read in turn, then every field read without a peek, as the programs do.
+    GribFile gf(path.c_str());
+    Grid g;
+    int fields = 0;
+    for (int k = 0; k < 64 && gf.peek(g); k++)
+      if (gf.read(g)) fields++;
+    gf.rewind();
+    for (int k = 0; k < 64 && gf.read(g); k++) fields++;
+    return fields > 0 ? 1 : 0;
+  });
+}
+
 const Target* targets() {
   static const Target list[] = {
       {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
@@ -399,6 +416,7 @@ const Target* targets() {
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},
       {"skyfold", skyfold, "Skyfold satellite files"},
       {"area", area, "McIDAS AREA files and their navigations"},
+      {"grib", grib, "GRIB files of editions 1 and 2, raw or in bulletins"},
       {nullptr, nullptr, nullptr},
   };
   return list;

@@ -51,6 +51,9 @@ int skyfold(const uint8_t* data, size_t size);
 // McIDAS AREA (7), either byte order, every navigation type including GVAR.
 int area(const uint8_t* data, size_t size);
 
+// GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
+int grib(const uint8_t* data, size_t size);
+
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);
 
