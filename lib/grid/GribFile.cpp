@@ -476,7 +476,6 @@ int GribFile::readValues(Grid& g) {
   int r = version == 1 ? readBDB(g) : readDS(g);
   if (!r) {
     // A field whose values cannot be had keeps none.
-    g.allocData();
     Grid empty;
     g.copyData(empty);
   }

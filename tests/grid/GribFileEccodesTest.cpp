@@ -108,3 +108,16 @@ TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
   EXPECT_EQ(std::string::npos, out.find("field 0")) << out;
   EXPECT_NE(std::string::npos, out.find("does not hold the field's")) << out;
 }
+
+// Edition 1 messages that ecCodes writes on the predefined grids 21 to 26 and 61 to 64, without a
+// grid section: its packed values, laid out row by row from the south with single-value pole rows,
+// are the reader's cells (grib_predefined.py).
+TEST(GribFileEccodes, PredefinedGridsWithPoleRows) {
+  ZOL_REQUIRE_ECCODES();
+  ZOLTest::TempDir dir;
+  int status = -1;
+  std::string out = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + kTests + "grib_predefined.py " + kFields + " " + dir.path() + " 2>&1",
+      &status);
+  EXPECT_EQ(0, status) << out;
+}

@@ -83,6 +83,7 @@ make('grid_latlon.grib1', 'GRIB1', [('Ni', 16), ('Nj', 11), ('latitudeOfFirstGri
                                      ('iDirectionIncrementInDegrees', 2.0), ('jDirectionIncrementInDegrees', 2.0)],
      16 * 11)
 make('grid_polar.grib1', 'polar_stereographic_sfc_grib1', [], 16 * 31)
+make('grid_thinned.grib1', 'reduced_ll_sfc_grib1', [], 313362)
 # Packings, on the Lambert grid.
 n = 23 * 17
 make('pack_simple.grib2', 'GRIB2', LAMBERT, n, bits=16)
