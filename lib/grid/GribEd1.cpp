@@ -344,7 +344,7 @@ int GribFile::readBDB(Grid& g) {
   if (bpval > 32) return 0;
 
   int nx = g.getNx(), ny = g.getNy();
-  if (!Limits::isSizeAllowed(nx, ny) || !g.allocData()) return 0;
+  if (!Limits::isSizeAllowed(nx, ny)) return 0;
   // Rows whose values do not fill nx cells.
   GribUnpack::Row* rows = nullptr;
   struct RowHolder {
@@ -395,12 +395,18 @@ int GribFile::readBDB(Grid& g) {
     values = 0;
     for (int64_t j = 0; j < points; j++) values += (bmb[j >> 3] >> (7 - (j & 7))) & 1;
   }
+  const unsigned char* packed = s.at(kBdsHead, s.size() - kBdsHead);
+  size_t packedLen = size_t(s.size() - kBdsHead);
+  // The values must be in the section before the grid is allocated for them.
+  if (bpval > 0 && values > int64_t(packedLen) * 8 / bpval) {
+    Zol::outWarning("GRIB1 data section holds fewer than %" PRId64 " values\n", values);
+    return 0;
+  }
+  if (!g.allocData()) return 0;
   GribUnpack::Scale sc;
   sc.ref = ref;
   sc.binary = sfac;
   sc.decimal = dscale;
-  const unsigned char* packed = s.at(kBdsHead, s.size() - kBdsHead);
-  size_t packedLen = size_t(s.size() - kBdsHead);
   if (!GribUnpack::simple(packed, packedLen, bpval, values, sc, g.getData())) {
     Zol::outWarning("GRIB1 data section holds fewer than %" PRId64 " values\n", values);
     return 0;

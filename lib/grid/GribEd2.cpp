@@ -523,9 +523,27 @@ int GribFile::readDS(Grid& g) {
     Zol::outWarning("GRIB2 field holds more values than cells\n");
     return 0;
   }
-  if (!g.allocData()) return 0;
   const unsigned char* body = msg.data() + doff + kSectionHead;
   size_t bodyLen = size_t(dlen - kSectionHead);
+  // What the message holds must cover the cells before they are allocated: a bit map of every
+  // cell, or a value for every cell, as many as the packed octets can carry.
+  if (bmb ? bmlen * 8 < points : (drs_temp != 200 && values < points)) {
+    Zol::outWarning("GRIB2 field of %" PRId64 " cells holds %" PRId64 " values%s\n", points, values,
+                    bmb ? " and a shorter bit map" : "");
+    return 0;
+  }
+  bool fits = true;
+  if (drs_temp == 0) fits = num_bits <= 0 || values <= int64_t(bodyLen) * 8 / num_bits;
+  if (drs_temp == 2 || drs_temp == 3)
+    fits = num_group <= values && num_group * (int64_t(num_bits_gref) + num_bits_gwidth + num_bits_glen) <=
+                                      int64_t(bodyLen) * 8;
+  if ((drs_temp == 40 || drs_temp == 40000) && bpval > 0 && bodyLen > 0)
+    fits = GribUnpack::jpeg2000Points(body, bodyLen) == values;
+  if (!fits) {
+    Zol::outWarning("GRIB2 data section of template %d cannot hold its %" PRId64 " values\n", drs_temp, values);
+    return 0;
+  }
+  if (!g.allocData()) return 0;
   GribUnpack::Scale sc;
   sc.ref = ref;
   sc.binary = sfac;

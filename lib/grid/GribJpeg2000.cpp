@@ -68,40 +68,58 @@ bool isJp2(const unsigned char* p, size_t n) {
   return n >= 12 && std::memcmp(p, sig, 12) == 0;
 }
 
-}  // namespace
-
-int GribUnpack::jpeg2000(const unsigned char* p, size_t n, int64_t count, const Scale& s, float* out) {
-  if (!p || n == 0 || count <= 0) return 0;
-  Source src{p, n, 0};
-  Decode d;
-  d.codec = opj_create_decompress(isJp2(p, n) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-  if (!d.codec) return 0;
+// The codec and stream over the code stream, its header read into d.image; false when the stream
+// has no readable header.
+bool readHeader(Source& src, Decode& d) {
+  d.codec = opj_create_decompress(isJp2(src.data, src.size) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+  if (!d.codec) return false;
   opj_set_info_handler(d.codec, codecMessage, nullptr);
   opj_set_warning_handler(d.codec, codecMessage, nullptr);
   opj_set_error_handler(d.codec, codecMessage, nullptr);
   opj_dparameters_t param;
   opj_set_default_decoder_parameters(&param);
-  if (!opj_setup_decoder(d.codec, &param)) return 0;
+  if (!opj_setup_decoder(d.codec, &param)) return false;
   d.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-  if (!d.stream) return 0;
+  if (!d.stream) return false;
   opj_stream_set_user_data(d.stream, &src, nullptr);
-  opj_stream_set_user_data_length(d.stream, OPJ_UINT64(n));
+  opj_stream_set_user_data_length(d.stream, OPJ_UINT64(src.size));
   opj_stream_set_read_function(d.stream, readSource);
   opj_stream_set_skip_function(d.stream, skipSource);
   opj_stream_set_seek_function(d.stream, seekSource);
-  if (!opj_read_header(d.stream, d.codec, &d.image) || !d.image || d.image->numcomps < 1) {
+  return opj_read_header(d.stream, d.codec, &d.image) && d.image && d.image->numcomps >= 1;
+}
+
+int64_t imagePoints(const opj_image_t* image) {
+  int64_t width = int64_t(image->x1) - int64_t(image->x0);
+  int64_t height = int64_t(image->y1) - int64_t(image->y0);
+  return width > 0 && height > 0 ? width * height : -1;
+}
+
+}  // namespace
+
+int64_t GribUnpack::jpeg2000Points(const unsigned char* p, size_t n) {
+  if (!p || n == 0) return -1;
+  Source src{p, n, 0};
+  Decode d;
+  return readHeader(src, d) ? imagePoints(d.image) : -1;
+}
+
+int GribUnpack::jpeg2000(const unsigned char* p, size_t n, int64_t count, const Scale& s, float* out) {
+  if (!p || n == 0 || count <= 0) return 0;
+  Source src{p, n, 0};
+  Decode d;
+  if (!readHeader(src, d)) {
     Zol::outWarning("jpc_decode error\n");
     return 0;
   }
   // The image size comes from the stream's own header; it must be the field's number of values
   // before the codec is let allocate anything for it.
-  int64_t width = int64_t(d.image->x1) - int64_t(d.image->x0);
-  int64_t height = int64_t(d.image->y1) - int64_t(d.image->y0);
-  Zol::outDebug(4, "JAS nx: %lld ny: %lld - xo: %u yo: %u\n", (long long)width, (long long)height,
-                d.image->x0, d.image->y0);
-  if (width <= 0 || height <= 0 || width * height != count) {
-    Zol::outWarning("JPEG 2000 image of %lld x %lld does not hold the field's %lld values\n", (long long)width,
-                    (long long)height, (long long)count);
+  int64_t points = imagePoints(d.image);
+  Zol::outDebug(4, "JAS nx: %u ny: %u - xo: %u yo: %u = sz: %lld\n", d.image->x1 - d.image->x0,
+                d.image->y1 - d.image->y0, d.image->x0, d.image->y0, (long long)points);
+  if (points != count) {
+    Zol::outWarning("JPEG 2000 image of %lld samples does not hold the field's %lld values\n", (long long)points,
+                    (long long)count);
     return 0;
   }
   OPJ_UINT32 component = 0;

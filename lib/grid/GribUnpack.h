@@ -65,6 +65,9 @@ public:
   // A JPEG 2000 code stream of exactly `count` samples (component 0), scaled. Its size is checked
   // from the stream's header before any image is decoded.
   static int jpeg2000(const unsigned char* p, size_t n, int64_t count, const Scale& s, float* out);
+  // The number of samples the code stream's size header names, -1 when it has none; nothing is
+  // decoded.
+  static int64_t jpeg2000Points(const unsigned char* p, size_t n);
 
   // Layout steps, in place on an array of at least `points` (or nx * ny) floats.
   // The first `values` entries of v are spread over `points` cells by the bit map (most

@@ -106,7 +106,7 @@ TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
   ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
   std::string out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
   EXPECT_EQ(std::string::npos, out.find("field 0")) << out;
-  EXPECT_NE(std::string::npos, out.find("does not hold the field's")) << out;
+  EXPECT_NE(std::string::npos, out.find("cannot hold its")) << out;
 }
 
 // Edition 1 messages that ecCodes writes on the predefined grids 21 to 26 and 61 to 64, without a
