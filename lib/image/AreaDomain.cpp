@@ -55,7 +55,9 @@ int AreaFile::calcDomain(DomainVal& v) {
   if (dir.lres == 0 || dir.eres == 0) return noDomain(nav_type, "a resolution of 0");
   if (!Limits::isSizeAllowed(dir.esiz, dir.lsiz)) return noDomain(nav_type, "no image size");
   // The centre of the grid in full-resolution image coordinates: the first pixel is at the
-  // upper-left corner coordinates, the others follow at the resolution steps.
+  // upper-left corner coordinates, the others follow at the resolution steps. The navigations place
+  // image coordinates in the plane directly, so the domain is placed by its centre rather than by its
+  // first pixel, which for a full disc or a whole-globe map lies off the earth.
   const double L = dir.lcor + double(dir.lres) * (double(dir.lsiz) - 1) / 2;
   const double E = dir.ecor + double(dir.eres) * (double(dir.esiz) - 1) / 2;
   const double R = Domain::earth_rad;

@@ -499,6 +499,33 @@ TEST(AreaFile, SatelliteNavigationsPlaceTheCentre) {
   }
 }
 
+TEST(AreaFile, SounderAreasCountTenthsOfASounderPixel) {
+  // Sounder images number lines and elements in tenths of a sounder pixel: an area at resolution 10
+  // has one sounder pixel per cell, and its centre is the model's location of the centre position.
+  AreaBuilder b;
+  b.set(6, 7001).set(7, 8001).set(9, 10).set(10, 12).set(12, 10).set(13, 10);
+  b.setNav("GVAR", 640);
+  b.navWord(3, 0x80).navWord(6, int(std::lround(-75 * kDeg * 1e7))).navWord(370, 2);
+  Result r = readArea(b);
+  ASSERT_EQ(r.ok, 1) << r.warnings;
+  Domain d = r.image.getDomain();
+  ASSERT_EQ(d.getProj(), DomainVal::SAT);
+  EXPECT_FLOAT_EQ(d.getDx(), float(280e-6 * 421.643));
+  EXPECT_FLOAT_EQ(d.getDy(), float(280e-6 * 421.643));
+  Gvar g;
+  std::vector<int> words(Gvar::kNavWords, 0);
+  words[3 - 1] = 0x80;
+  words[6 - 1] = int(std::lround(-75 * kDeg * 1e7));
+  words[370 - 1] = 2;
+  g.set(words.data());
+  SatPoint centre;
+  centre.set(7001 + 10 * 9 / 2.0f, 8001 + 10 * 11 / 2.0f);
+  EarthPoint e;
+  ASSERT_EQ(g.tran(centre, e), 1);
+  EXPECT_FLOAT_EQ(d.getCLat(), e.lat);
+  EXPECT_FLOAT_EQ(d.getCLon(), e.lon);
+}
+
 TEST(AreaFile, NavigationsThatCannotPlaceTheImageGiveNoDomain) {
   struct Case {
     std::function<AreaBuilder()> make;
