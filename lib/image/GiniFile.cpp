@@ -86,7 +86,7 @@ int GiniFile::findPdb(const unsigned char* w, int n) {
 
 // The first 512 bytes of the file, or of the first inflated stream for the compressed form.
 int GiniFile::readWindow(unsigned char* window) {
-  if (type == 1) {
+  if (type == PLAIN) {
     file.rewind();
     return file.read(window, kPdbSize) == kPdbSize ? 1 : 0;
   }
@@ -133,7 +133,7 @@ int GiniFile::readHeader(Image& image) {
   Block pdb;
   pdb.view(window + offset, kPdbSize - offset);
   if (!decodePdb(pdb, image)) return 0;
-  if (type == 1 && offset > 0) {
+  if (type == PLAIN && offset > 0) {
     // The window ended inside the block: read on to its end, where the pixels begin.
     unsigned char rest[kHeadingLimit + 1];
     if (file.read(rest, offset) != offset) return 0;
@@ -143,12 +143,12 @@ int GiniFile::readHeader(Image& image) {
 
 int GiniFile::readData(Image& image) {
   if (!opened) return 0;
-  if (type != 1 && !fitsCompressed(image)) return 0;
-  if (type == 1 && !PlainRaster::fits("GiniFile::readData", file.bytesLeft(),
+  if (type != PLAIN && !fitsCompressed(image)) return 0;
+  if (type == PLAIN && !PlainRaster::fits("GiniFile::readData", file.bytesLeft(),
                                       int64_t(image.getWidth()) * image.getHeight()))
     return 0;
   if (!image.allocData() || !image.validData()) return 0;
-  return type == 1 ? readPlain(image) : readCompressed(image);
+  return type == PLAIN ? readPlain(image) : readCompressed(image);
 }
 
 // Deflate's expansion is bounded, so the rest of a compressed file bounds the pixels it can hold: a

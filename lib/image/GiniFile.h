@@ -28,6 +28,9 @@ public:
   static constexpr int kMaxSide = 20000;      // largest width or height accepted
   static constexpr int kHeadingLimit = 32;    // the heading search never passes this offset
   static constexpr int kLineSize = 100;       // heading lines of the compressed form keep 99 characters
+  // The two forms (the type argument of open).
+  static constexpr int PLAIN = 1;
+  static constexpr int COMPRESSED = 2;
 
   GiniFile();
   GiniFile(const char* name, int type);
@@ -36,7 +39,7 @@ public:
   GiniFile& operator=(const GiniFile&) = delete;
 
   int init();
-  // type 1 plain, 2 compressed. The file is opened "rb"; 0 when it cannot be.
+  // type PLAIN (1) or COMPRESSED (2). The file is opened "rb"; 0 when it cannot be.
   int open(const char* name, int type);
   int close();
   bool isOpen() const { return opened; }

@@ -52,23 +52,23 @@ int ImageFile::open(const char* name, int acc, int typ) {
   type = typ;
   if (!name || !*name) return 0;
   int ok = 0;
-  if (acc == 0) {
+  if (acc == FileAttr::READ) {
     if (type == NONE) type = checkType(name);
     if (type == NONE) type = checkFilename(name);
     switch (type) {
-      case GIF: ok = gif.open(name, 0) && gif.isOpen(); break;
-      case PNG: ok = png.open(name, 0) && png.isOpen(); break;
+      case GIF: ok = gif.open(name, FileAttr::READ) && gif.isOpen(); break;
+      case PNG: ok = png.open(name, FileAttr::READ) && png.isOpen(); break;
       case IMG:
-      case IMGZ: ok = img.open(name, 0) && img.isOpen(); break;
+      case IMGZ: ok = img.open(name, FileAttr::READ) && img.isOpen(); break;
       default: ok = 0; break;
     }
-  } else if (acc == 1) {
+  } else if (acc == FileAttr::WRITE) {
     if (type == NONE) type = checkFilename(name);
     switch (type) {
-      case GIF: ok = gif.open(name, 1); break;
-      case PNG: ok = png.open(name, 1); break;
-      case IMG: ok = img.open(name, 1, IMG); break;
-      case IMGZ: ok = img.open(name, 1, IMGZ); break;
+      case GIF: ok = gif.open(name, FileAttr::WRITE); break;
+      case PNG: ok = png.open(name, FileAttr::WRITE); break;
+      case IMG: ok = img.open(name, FileAttr::WRITE, ImgZolFile::PLAIN); break;
+      case IMGZ: ok = img.open(name, FileAttr::WRITE, ImgZolFile::COMPRESSED); break;
       default: ok = 0; break;
     }
   }
@@ -77,7 +77,7 @@ int ImageFile::open(const char* name, int acc, int typ) {
 }
 
 int ImageFile::read(Image& image) {
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   switch (type) {
     case GIF: return gif.read(image);
     case PNG: return png.read(image);
@@ -88,7 +88,7 @@ int ImageFile::read(Image& image) {
 }
 
 int ImageFile::write(Image& image) {
-  if (!opened || access != 1) return 0;
+  if (!opened || access != FileAttr::WRITE) return 0;
   switch (type) {
     case GIF: return gif.write(image);
     case PNG: return png.write(image);
@@ -118,7 +118,7 @@ int ImageFile::read(const char* path, Image& image) {
 }
 
 int ImageFile::write(const char* path, int typ, Image& image) {
-  if (!open(path, 1, typ)) return 0;
+  if (!open(path, FileAttr::WRITE, typ)) return 0;
   int ok = write(image);
   // A failed write is discarded here: its partial file never takes the final name.
   close();

@@ -29,7 +29,7 @@ public:
   int open(const char* name, int access, int type);
   int open(const char* name, int access, const char* typeName) { return open(name, access, getType(typeName)); }
   int open(const char* name, int access) { return open(name, access, 0); }
-  int open(const char* name) { return open(name, 0, 0); }
+  int open(const char* name) { return open(name, FileAttr::READ, NONE); }
   bool isOpen() const { return opened; }
   int read(Image& img);
   int write(Image& img);

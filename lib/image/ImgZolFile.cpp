@@ -80,7 +80,7 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
   access = acc;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
-  if (acc == 0) {
+  if (acc == FileAttr::READ) {
     unsigned char head[10] = {0};
     File probe;
     if (!probe.open(fname, "r")) return 0;
@@ -88,11 +88,11 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
     probe.close();
     if (n < kMagicLen || memcmp(head, kMagic, kMagicLen) != 0) return 0;
     if (!file.open(fname, "r")) return 0;
-    type = 1;
+    type = PLAIN;
     opened = true;
     return 1;
   }
-  if (acc == 1) {
+  if (acc == FileAttr::WRITE) {
     type = typ;
     if (!output.open(fname)) return 0;
     opened = true;
@@ -104,7 +104,7 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
 int ImgZolFile::close() {
   if (!opened) return 1;
   // A file still open for writing was not written whole: it never takes the final name.
-  if (access == 1)
+  if (access == FileAttr::WRITE)
     output.discard();
   else
     file.close();
@@ -181,7 +181,7 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
 }
 
 int ImgZolFile::readHeader(Image& img) {
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   char line[kMagicLine];
   if (readLine(line, sizeof line) < 0 || strncmp(line, kMagic, kMagicLen) != 0) return 0;
   img.init();
@@ -362,7 +362,7 @@ int ImgZolFile::readExternal(Image& img) {
 }
 
 int ImgZolFile::readData(Image& img) {
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   if (!Image::isSizeAllowed(img.getWidth(), img.getHeight())) return 0;
   int ok;
   if (dtype & kFlagExternal)
@@ -377,13 +377,13 @@ int ImgZolFile::readData(Image& img) {
 }
 
 int ImgZolFile::read(Image& img) {
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   if (!readHeader(img)) return 0;
   return readData(img);
 }
 
 int ImgZolFile::read(const char* fname, Image& img) {
-  if (!open(fname, 0, 0)) return 0;
+  if (!open(fname, FileAttr::READ, 0)) return 0;
   int ok = read(img);
   close();
   return ok;
@@ -423,7 +423,7 @@ static void version3Domain(const DomainVal& dv, String& out) {
 }
 
 int ImgZolFile::writeHeader(Image& img, String& head) {
-  bool compressed = type == 2;
+  bool compressed = type == COMPRESSED;
   head.init(512);
   head.copy(kMagic);
   if (ver == 3) {
@@ -478,7 +478,7 @@ int ImgZolFile::writeBlocks(Image& img) {
 }
 
 int ImgZolFile::writePixels(Image& img) {
-  if (type == 2) return writeCompressed(img);
+  if (type == COMPRESSED) return writeCompressed(img);
   int w = img.getWidth();
   for (int y = 0; y < img.getHeight(); y++) {
     const unsigned char* row = img.getRowData(y);
@@ -539,7 +539,7 @@ int ImgZolFile::writeCompressed(Image& img) {
 }
 
 int ImgZolFile::write(Image& img) {
-  if (!opened || access != 1) return 0;
+  if (!opened || access != FileAttr::WRITE) return 0;
   // The format carries 8-bit pixels without a colour table; anything else would leave a header
   // without its pixels, which no reader can use.
   if (!img.validData()) {
@@ -574,7 +574,7 @@ int ImgZolFile::write(Image& img) {
 }
 
 int ImgZolFile::write(const char* fname, int typ, Image& img) {
-  if (!open(fname, 1, typ)) return 0;
+  if (!open(fname, FileAttr::WRITE, typ)) return 0;
   return write(img);
 }
 

@@ -24,6 +24,9 @@ public:
   static constexpr int kOutSize = 12000;       // a compressed block never exceeds this
   static constexpr int kDateLine = 80;         // the date and description lines keep 79 characters
   static constexpr int kDomainLine = 256;      // a domain text holds up to 207 characters
+  // The pixel forms (the type argument of open).
+  static constexpr int PLAIN = 1;
+  static constexpr int COMPRESSED = 2;
 
   ImgZolFile();
   ~ImgZolFile();
@@ -32,7 +35,7 @@ public:
 
   int open(const char* name, int access, int type);
   int open(const char* name, int access) { return open(name, access, 0); }
-  int open(const char* name) { return open(name, 0, 0); }
+  int open(const char* name) { return open(name, FileAttr::READ, 0); }
   bool isOpen() const { return opened; }
   // Closes the file. A file being written whose write did not complete is discarded.
   int close();

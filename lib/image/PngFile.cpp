@@ -250,9 +250,9 @@ int PngFile::open(const char* fname, int acc) {
   access = acc;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
-  if (acc == 0)
+  if (acc == FileAttr::READ)
     opened = file.open(fname, "r") != 0;
-  else if (acc == 1)
+  else if (acc == FileAttr::WRITE)
     opened = output.open(fname) != 0;
   else
     opened = false;
@@ -261,7 +261,7 @@ int PngFile::open(const char* fname, int acc) {
 
 int PngFile::close() {
   if (!opened) return 1;
-  if (access == 1)
+  if (access == FileAttr::WRITE)
     output.discard();
   else
     file.close();
@@ -406,7 +406,7 @@ int PngFile::prepareWrite(Image& img, PngWriteJob& job) {
 }
 
 int PngFile::write(Image& img) {
-  if (!opened || access != 1) return 0;
+  if (!opened || access != FileAttr::WRITE) return 0;
   Zol::outDebug(3, "width: %d\n", img.getWidth());
   Zol::outDebug(3, "height: %d\n", img.getHeight());
   Zol::outDebug(3, "depth: %d\n", img.getDepth());
@@ -432,7 +432,7 @@ int PngFile::write(Image& img) {
 }
 
 int PngFile::write(const char* fname, Image& img) {
-  if (!open(fname, 1)) return 0;
+  if (!open(fname, FileAttr::WRITE)) return 0;
   return write(img);
 }
 
@@ -532,7 +532,7 @@ int PngFile::setupImage(PngReadJob& job) {
 }
 
 int PngFile::read(Image& img) {
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   unsigned char sig[kSigBytes];
   if (file.read(sig, kSigBytes) != kSigBytes || png_sig_cmp(sig, 0, kSigBytes) != 0) {
     printf("Not a PNG file\n");
@@ -554,7 +554,7 @@ int PngFile::read(Image& img) {
 }
 
 int PngFile::read(const char* fname, Image& img) {
-  if (!open(fname, 0)) return 0;
+  if (!open(fname, FileAttr::READ)) return 0;
   return read(img);
 }
 

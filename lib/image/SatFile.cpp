@@ -72,16 +72,16 @@ int SatFile::open(const char* name, int mode, int t) {
   int ok = 0;
   if (mode == FileAttr::READ) {
     switch (t) {
-      case IMG: ok = img.open(name, FileAttr::READ, 1); break;
-      case IMGZ: ok = img.open(name, FileAttr::READ, 2); break;
-      case GINI: ok = gini.open(name, 1); break;
-      case GINIZ: ok = gini.open(name, 2); break;
+      case IMG: ok = img.open(name, FileAttr::READ, ImgZolFile::PLAIN); break;
+      case IMGZ: ok = img.open(name, FileAttr::READ, ImgZolFile::COMPRESSED); break;
+      case GINI: ok = gini.open(name, GiniFile::PLAIN); break;
+      case GINIZ: ok = gini.open(name, GiniFile::COMPRESSED); break;
       case SKYFOLD: ok = skyfold.open(name, 1); break;
       case AREA: ok = area.open(name); break;
-      case TIFF: ok = tiff.open(name, 0); break;
+      case TIFF: ok = tiff.open(name, FileAttr::READ); break;
       case LRIT: ok = lrit.open(name); break;
-      case GIF: ok = gif.open(name, 0); break;
-      case PNG: ok = png.open(name, 0); break;
+      case GIF: ok = gif.open(name, FileAttr::READ); break;
+      case PNG: ok = png.open(name, FileAttr::READ); break;
       default: ok = 0; break;
     }
   } else if (mode == FileAttr::WRITE) {
@@ -90,8 +90,8 @@ int SatFile::open(const char* name, int mode, int t) {
         raw_failed = false;
         ok = output.open(name);
         break;
-      case IMG: ok = img.open(name, FileAttr::WRITE, 1); break;
-      case IMGZ: ok = img.open(name, FileAttr::WRITE, 2); break;
+      case IMG: ok = img.open(name, FileAttr::WRITE, ImgZolFile::PLAIN); break;
+      case IMGZ: ok = img.open(name, FileAttr::WRITE, ImgZolFile::COMPRESSED); break;
       default: ok = 0; break;
     }
   }
