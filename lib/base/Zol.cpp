@@ -104,59 +104,27 @@ int Zol::setError(int code) {
 
 // Messages.
 
-int Zol::outMessage(int level, const char* format, ...) {
-  if (!format || !checkMessage(level)) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(stdout, format, args);
-  va_end(args);
-  return 1;
-}
+// The one body of every message operation: a message that is enabled goes with the caller's
+// arguments to its stream. (Variable arguments cannot be passed on, so the body is spelled once here
+// and expanded in each operation.)
+#define ZOL_MESSAGE(enabled, stream)  \
+  if (!format || !(enabled)) return 1; \
+  va_list args;                        \
+  va_start(args, format);              \
+  writeTo(stream, format, args);       \
+  va_end(args);                        \
+  return 1
 
-int Zol::outMessage(const char* format, ...) {
-  if (!format || !checkMessage(1)) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(stdout, format, args);
-  va_end(args);
-  return 1;
-}
-
+int Zol::outMessage(int level, const char* format, ...) { ZOL_MESSAGE(checkMessage(level), stdout); }
+int Zol::outMessage(const char* format, ...) { ZOL_MESSAGE(checkMessage(1), stdout); }
 int Zol::outDebug(int n, const char* format, ...) {
-  if (!format || n < 1 || n > 8 || !checkMessage(kDebugBase + n)) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(stdout, format, args);
-  va_end(args);
-  return 1;
+  ZOL_MESSAGE(n >= 1 && n <= 8 && checkMessage(kDebugBase + n), stdout);
 }
+int Zol::outDebug(const char* format, ...) { ZOL_MESSAGE(checkMessage(kDebugBase + 1), stdout); }
+int Zol::outError(const char* format, ...) { ZOL_MESSAGE(true, errorStream()); }
+int Zol::outWarning(const char* format, ...) { ZOL_MESSAGE(true, errorStream()); }
 
-int Zol::outDebug(const char* format, ...) {
-  if (!format || !checkMessage(kDebugBase + 1)) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(stdout, format, args);
-  va_end(args);
-  return 1;
-}
-
-int Zol::outError(const char* format, ...) {
-  if (!format) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(errorStream(), format, args);
-  va_end(args);
-  return 1;
-}
-
-int Zol::outWarning(const char* format, ...) {
-  if (!format) return 1;
-  va_list args;
-  va_start(args, format);
-  writeTo(errorStream(), format, args);
-  va_end(args);
-  return 1;
-}
+#undef ZOL_MESSAGE
 
 int Zol::print(const char* text) {
   if (text) fputs(text, stdout);
