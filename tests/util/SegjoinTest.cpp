@@ -180,32 +180,37 @@ TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
 }
 
 TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
+  // The independent reader of each kind: the Python script reads raw data itself and 8-bit JPEG
+  // through PIL; PIL does not decode 12-bit JPEG, which is checked against this project's reader only.
+  enum Truth { kScript, kScriptWithPil, kReaderOnly };
   struct Case {
     const char* make;
-    bool pil;  // the check script decodes the JPEG streams with PIL
+    int count;
+    Truth truth;
+    bool map;  // the segments carry navigation
     const char* why;
   };
   const Case cases[] = {
-      {"-n 3 -c 50 -l 12 -L 9", false, "raw 8-bit, a shorter last segment"},
-      {"-n 3 -c 50 -l 12 -b 16", false, "raw 16-bit"},
-      {"-n 2 -c 40 -l 10 -N", false, "no navigation: joined by size alone"},
-      {"-n 3 -c 64 -l 16 -L 8 -j 8", true, "8-bit JPEG"},
-      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F -2945438", true, "8-bit JPEG, negative CFAC and LFAC"},
-      {"-n 3 -c 64 -l 16 -L 12 -j 12 -q 100", false, "12-bit JPEG"},
+      {"-n 3 -c 50 -l 12 -L 9", 3, kScript, true, "raw 8-bit, a shorter last segment"},
+      {"-n 3 -c 50 -l 12 -b 16", 3, kScript, true, "raw 16-bit"},
+      {"-n 2 -c 40 -l 10 -N", 2, kScript, false, "no navigation: joined by size alone"},
+      {"-n 3 -c 64 -l 16 -L 8 -j 8", 3, kScriptWithPil, true, "8-bit JPEG"},
+      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F -2945438", 2, kScriptWithPil, true, "8-bit JPEG, negative CFAC and LFAC"},
+      {"-n 3 -c 64 -l 16 -L 12 -j 12 -q 100", 3, kReaderOnly, true, "12-bit JPEG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ZOLTest::TempDir dir;
     ASSERT_TRUE(makeLrit(dir, std::string(c.make) + " seg"));
     std::string segments;
-    int n = c.make[3] - '0';
+    const int n = c.count;
     for (int i = 1; i <= n; i++) segments += " seg00" + std::to_string(i);
     Outcome r = segjoin(dir, "seg " + std::to_string(n) + " out.imgz");
     ASSERT_EQ(r.status, 0);
-    if (c.pil && !havePil()) continue;
-    // Raw data and 8-bit JPEG (through PIL) against the independent reader; 12-bit JPEG, which PIL
-    // does not decode, against the segments as this project's reader gives them (below).
-    if (c.pil || std::string(c.make).find("-j") == std::string::npos) {
+    // Without PIL only the independent check of the JPEG kinds is left out; the checks below stay.
+    bool pilMissing = c.truth == kScriptWithPil && !havePil();
+    if (pilMissing) std::printf("PIL is not installed: %s is checked against this project's reader only\n", c.why);
+    if (c.truth != kReaderOnly && !pilMissing) {
       std::string truth = check(dir, "out.imgz", segments);
       EXPECT_EQ(truth.substr(0, 3), "OK ") << truth;
     }
@@ -225,11 +230,7 @@ TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
     EXPECT_EQ(mosaic.getWidth(), width);
     EXPECT_EQ(size_t(mosaic.getHeight()) * size_t(width), want.size());
     EXPECT_TRUE(rowsOf(mosaic) == want);
-    if (std::string(c.make).find("-N") != std::string::npos) {
-      EXPECT_EQ(mosaic.getDomainVal().proj, -9999);
-    } else {
-      EXPECT_EQ(mosaic.getDomainVal().proj, ZOL::DomainVal::SAT);
-    }
+    EXPECT_EQ(mosaic.getDomainVal().proj, c.map ? ZOL::DomainVal::SAT : -9999);
   }
 }
 
