@@ -119,10 +119,16 @@ int GridMath::units(Grid& g, const char* to) {
   from.set(g.getUnits());
   if (Unit::equal(from.get(), to)) return 0;
   Unit unit;
-  if (!unit.valid(from.get(), to)) return 0;
-  float* data = g.getData();
-  int64_t n = g.getDataSize();
-  for (int64_t i = 0; i < n; i++) data[i] = unit.convert(data[i], from.get(), to);
+  UnitData conv;
+  int found = unit.conversion(from.get(), to, conv);
+  if (found == 0) return 0;
+  // One look-up for the whole grid: a look-up per cell costs more than the conversion itself.
+  if (found > 0) {
+    float* data = g.getData();
+    int64_t n = g.getDataSize();
+    for (int64_t i = 0; i < n; i++)
+      if (data[i] != Zol::MISS) data[i] = conv.apply(data[i]);
+  }
   g.setUnits(to);
   return 1;
 }

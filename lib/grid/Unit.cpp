@@ -229,6 +229,15 @@ bool Unit::valid(const char* from, const char* to) {
   return r < 0 || slots[r].found != 0;
 }
 
+int Unit::conversion(const char* from, const char* to, UnitData& data) {
+  if (!StrLib::valid(from) && !StrLib::valid(to)) return -1;
+  int r = lookup(from ? from : "", to ? to : "", true);
+  if (r < 0) return -1;
+  if (!slots[r].found) return 0;
+  data = slots[r];
+  return 1;
+}
+
 bool Unit::equal(const char* a, const char* b) { return StrLib::equal(a, b); }
 
 int Unit::scale(const char* units, float factor, const char* suffix, String& out) {

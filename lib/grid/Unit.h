@@ -25,6 +25,10 @@ public:
   // The converted value; -9999 for -9999 and when no conversion is known.
   float convert(float value, const char* from, const char* to);
   bool valid(const char* from, const char* to);
+  // The conversion of the pair, for converting many values with one look-up: 1 with data filled
+  // (data.apply(v) then equals convert(v, from, to) for every v but -9999), -1 when the names need no
+  // conversion, 0 when none is known.
+  int conversion(const char* from, const char* to, UnitData& data);
   // Looks the pair (names without prefixes) up in the table: 1 with data filled, else 0.
   static int readFile(const char* from, const char* to, UnitData& data);
 

@@ -74,6 +74,22 @@ TEST_F(UnitTest, ConvertsByTheTable) {
     EXPECT_NEAR(u.convert(c.value, c.from, c.to), c.expected, 1e-5 * std::fmax(1.0f, std::fabs(c.expected)))
         << "the same again, from the cache";
   }
+  // The one-look-up form gives bit for bit what convert gives, for every pair of the table.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    UnitData d;
+    int r = u.conversion(c.from, c.to, d);
+    float direct = u.convert(c.value, c.from, c.to);
+    if (c.value == -9999.0f) continue;
+    if (r > 0) {
+      EXPECT_EQ(d.apply(c.value), direct);
+    } else {
+      EXPECT_EQ(r, -1) << "only pairs that need no conversion answer without data";
+      EXPECT_EQ(direct, c.value);
+    }
+  }
+  UnitData none;
+  EXPECT_EQ(u.conversion("K", "furlong", none), 0) << "an unknown pair has no conversion";
   EXPECT_EQ(u.convert(1.0f, "K", "furlong"), -9999.0f) << "an unknown pair";
   EXPECT_EQ(u.convert(1.0f, "K", "furlong"), -9999.0f) << "an unknown pair, cached";
   EXPECT_EQ(u.convert(1.0f, nullptr, "K"), -9999.0f);
