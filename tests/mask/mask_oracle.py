@@ -3,7 +3,7 @@
 frostzone against.
 
     mask_oracle.py mask GRIB FHOUR MASKFILE     checks a mask (raw big-endian floats, or a ZOLGRID4B file)
-    mask_oracle.py sites GRIB FHOUR HOUR LIST RADCTY   checks a site list
+    mask_oracle.py sites GRIB FHOUR HOUR LIST RADCTY [--nids WORD]   checks a site list
 
 The six fields come from ecCodes; the target cells' positions on the model grid from PROJ (cs2cs,
 spherical earth of radius 6371.22 km, as the library's projections); values between model grid
@@ -272,7 +272,8 @@ def check_sites(grib, fhour, hour, listing, radcty, nids='nids_n0r'):
 def main():
     if sys.argv[1] == 'mask':
         return check_mask(sys.argv[2], int(sys.argv[3]), sys.argv[4])
-    return check_sites(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6])
+    nids = sys.argv[sys.argv.index('--nids') + 1] if '--nids' in sys.argv else 'nids_n0r'
+    return check_sites(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5], sys.argv[6], nids)
 
 
 if __name__ == '__main__':

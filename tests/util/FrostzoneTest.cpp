@@ -1,0 +1,244 @@
+// frostzone end to end: generated model runs in, the mask and the site list checked against an
+// independent computation (ecCodes, PROJ, numpy), and the set-ups that must fail with their codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mask/MaskFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using ZOLTest::TempDir;
+
+const std::string kFrostzone = std::string(ZOL_BINARY_DIR) + "/frostzone";
+constexpr const char* kNow = "200812251230";  // half an hour after the 12Z run
+constexpr const char* kMaskName = "grids/08122512_winmask.grd";
+constexpr const char* kListName = "text/08122512_bref.lst";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class Frostzone : public testing::Test {
+protected:
+  void SetUp() override {
+    ZOLTest::runCapture("mkdir -p '" + dir.file("data") + "'");
+    db = ZOLTest::shareDir();
+  }
+
+  // Runs frostzone in the temporary folder with the project's support files, a fixed "now" and
+  // the data, grid and text paths under the folder.
+  Result run(const std::string& args, const std::string& now = kNow) {
+    Result r;
+    std::string errFile = dir.file("stderr.txt");
+    r.out = ZOLTest::runCapture("cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " '" +
+                                    kFrostzone + "' -fp '" + db + "' -dp data -gp grids -tp text " + args + " 2>'" +
+                                    errFile + "'",
+                                &r.status);
+    r.err = ZOLTest::readFile(errFile);
+    return r;
+  }
+
+  bool exists(const std::string& name) { return !ZOLTest::readFile(dir.file(name)).empty(); }
+
+  std::string makeRun(const std::string& options, const std::string& name = "data/08122512_ruc4.grb") {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(ZOLTest::makeModelRun(path, options));
+    return path;
+  }
+
+  // A database like the project's with its own "rad.cty".
+  void useSites(const std::string& lines) {
+    db = dir.file("db");
+    ZOLTest::runCapture("mkdir -p '" + db + "' && cp '" + ZOLTest::shareDir() + "'/* '" + db + "'");
+    ZOLTest::writeFile(db + "/rad.cty", lines);
+  }
+
+  std::string oracle(const std::string& args) {
+    int status = -1;
+    std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + ZOLTest::oracle() + " " + args + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+  }
+
+  void endToEnd(int edition) {
+    std::string grib = makeRun("--edition " + std::to_string(edition) + " --extra 20");
+    Result r = run("");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("      NIDS MASK/LIST PROGRAM (Ver "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Hour: 12 FHour: -9999 Offset: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Writing mask: grids/08122512_winmask.grd\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Writing list: text/08122512_bref.lst\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(" WM: "), std::string::npos) << "per-site lines are level 7";
+    std::string mask = ZOLTest::readFile(dir.file(kMaskName));
+    ASSERT_EQ(mask.compare(0, 10, "ZOLGRID4B\n"), 0);
+    EXPECT_NE(mask.find("\nWinter Precip Mask\n"), std::string::npos);
+    // The run is half an hour old: the fields valid now are its analysis (forecast hour 0).
+    std::string out = oracle("mask " + grib + " 0 " + dir.file(kMaskName));
+    std::printf("mask oracle: %s", out.c_str());
+    out = oracle("sites " + grib + " 0 12 " + dir.file(kListName) + " " + db + "/rad.cty");
+    std::printf("site oracle: %s", out.c_str());
+    EXPECT_NE(out.find("without data 0 mismatches 0"), std::string::npos) << out;
+  }
+
+  TempDir dir;
+  std::string db;
+};
+
+TEST_F(Frostzone, HelpEndsBeforeAnyFileIsTouched) {
+  Result r = run("-h");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("frostzone: This program creates winter mask and site lists\n"), std::string::npos) << r.out;
+  for (const char* line : {" -nf file     Name convention for nids data\n", " -pm grid     Grid specifying precip mask\n",
+                           " -pa param... Program parameters\n", " -ou type     Output type\n",
+                           " filenames... Filenames\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(r.out.find("-mo type"), std::string::npos) << "model is no declared option";
+  EXPECT_FALSE(exists("grids"));
+  EXPECT_FALSE(exists("text"));
+}
+
+TEST_F(Frostzone, EndToEndGrib1) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  endToEnd(1);
+}
+
+TEST_F(Frostzone, EndToEndGrib2) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  endToEnd(2);
+}
+
+TEST_F(Frostzone, SiteSelectionAndLineFormat) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  useSites(
+      "PRIORITY THREE  KS US KAAA R3   38.00  -98.00  500 99999 0\n"
+      "PRIORITY FOUR   KS US KBBB R4   38.10  -98.10  500 99999 0\n"
+      "LOWER CASE HI   hi US KCCC R1   37.00  -97.00  500 99999 0\n"
+      "UPPER CASE HI   HI US PHKI R1   21.89 -159.55   55 99999 0\n"
+      "ALASKA          AK US PAHG R1   60.73 -151.35   74 99999 0\n"
+      "PUERTO RICO     PR US TJUA R1   18.12  -66.08  852 99999 0\n"
+      "GUAM            GU US PGUA R2   13.45  144.81   80 99999 0\n"
+      "MUNICH          BY DE EDDM R1   48.35   11.79  453 10870 0\n"
+      "DENVER          CO US KFTG R1   39.79 -104.55 1675 99999 0\n");
+  Result r = run("-nf nids_test -me +out3");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string list = ZOLTest::readFile(dir.file(kListName));
+  std::vector<std::string> lines;
+  for (size_t p = 0; p < list.size();) {
+    size_t e = list.find('\n', p);
+    lines.push_back(list.substr(p, e - p));
+    p = e + 1;
+  }
+  ASSERT_EQ(lines.size(), 3u) << list;
+  EXPECT_EQ(lines[0].rfind("nids_test:i=KAAA ramp:", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("nids_test:i=KCCC ramp:", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("nids_test:i=KFTG ramp:", 0), 0u) << lines[2];
+  for (const std::string& l : lines) {
+    std::string ramp = l.substr(l.find(" ramp:") + 6);
+    EXPECT_TRUE(ramp == "10:100" || ramp == "15:150" || ramp == "20:200" || ramp == "25:250" || ramp == "30:300" ||
+                ramp == "35:350" || ramp == "40:400")
+        << l;
+  }
+  // Munich lies outside the model grid: left out, and named.
+  EXPECT_NE(r.err.find("radar site EDDM (48.35 11.79) left out"), std::string::npos) << r.err;
+  // Level 7 shows each listed site with its flag and class.
+  EXPECT_NE(r.out.find("KFTG WM: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("KBBB WM: "), std::string::npos) << r.out;
+  std::string grib = dir.file("data/08122512_ruc4.grb");
+  std::string out = oracle("sites " + grib + " 0 12 " + dir.file(kListName) + " " + db + "/rad.cty --nids nids_test");
+  (void)out;
+}
+
+TEST_F(Frostzone, FiveOfSixFieldsIsNoData) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--drop T0 --extra 5");
+  Result r = run("-me +debug2");
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("Unable to find grid files\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("T0 grid missing\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("T60 grid missing"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(kMaskName));
+  EXPECT_FALSE(exists(kListName));
+}
+
+TEST_F(Frostzone, NoRunIsNoData) {
+  Result r = run("");
+  EXPECT_EQ(r.status, 10);
+  EXPECT_EQ(r.err, "Unable to find grid files\n");
+  EXPECT_FALSE(exists(kMaskName));
+}
+
+TEST_F(Frostzone, MissingSiteDatabase) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  db = dir.file("db");
+  ZOLTest::runCapture("mkdir -p '" + db + "' && cp '" + ZOLTest::shareDir() + "'/* '" + db + "' && rm '" + db + "/rad.cty'");
+  Result r = run("");
+  EXPECT_EQ(r.status, 7) << r.out << r.err;
+  EXPECT_NE(r.err.find("radar site database rad.cty is not in the database path"), std::string::npos) << r.err;
+  EXPECT_TRUE(exists(kMaskName)) << "the mask stands on its own";
+  EXPECT_FALSE(exists(kListName));
+}
+
+TEST_F(Frostzone, UnwritableOutputs) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  ZOLTest::writeFile(dir.file("plainfile"), "x");
+  // A folder below a plain file cannot be made, not even by root.
+  Result r = run("-gp plainfile/grids");
+  EXPECT_EQ(r.status, 8) << r.out << r.err;
+  EXPECT_NE(r.err.find("unable to write the mask plainfile/grids/08122512_winmask.grd"), std::string::npos) << r.err;
+  EXPECT_FALSE(exists(kListName));
+
+  r = run("-tp plainfile/text");
+  EXPECT_EQ(r.status, 8) << r.out << r.err;
+  EXPECT_NE(r.err.find("unable to write the site list plainfile/text/08122512_bref.lst"), std::string::npos) << r.err;
+  EXPECT_TRUE(exists(kMaskName));
+}
+
+// "model" is no declared option, but -model names it exactly and so sets it.
+TEST_F(Frostzone, ModelOption) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0", "data/08122512_ruc.grb");
+  EXPECT_EQ(run("").status, 10) << "ruc4 by default: no such file";
+  Result r = run("-model ruc");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(exists(kMaskName));
+  r = run("-model nosuch");
+  EXPECT_EQ(r.status, 10) << "a model without a description names no file";
+  EXPECT_NE(r.err.find("Unable to find grid files"), std::string::npos);
+}
+
+TEST_F(Frostzone, ForecastHourWords) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  // Only the 1-hour forecast: the automatic choice (the analysis, for a run half an hour old)
+  // finds nothing.
+  makeRun("--fhours 1 --extra 0");
+  struct Case { const char* words; int status; const char* why; };
+  const Case cases[] = {
+      {"", 10, "automatic: the analysis is wanted"},
+      {"-pa fhour=1", 0, "forecast hour 1"},
+      {"-pa FHOUR=1", 0, "any case"},
+      {"-pa nohdr,fhour=1", 0, "with header files off"},
+      {"-pa fhour=0,fhour=1", 0, "a later word overrides an earlier one"},
+      {"-pa fhour=1,fhour", 10, "a bare fhour restores the automatic choice"},
+      {"-pa fhour", 10, "nothing read past the word"},
+      {"-pa fhour=x", 10, "no number: automatic"},
+      {"-pa fhour=-1", 10, "no forecast hour: automatic, with a warning"},
+      {"-pa other,fhour=1", 0, "other words are ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Result r = run(c.words);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  }
+  Result r = run("-pa fhour=-1");
+  EXPECT_NE(r.err.find("fhour=-1 names no forecast hour"), std::string::npos) << r.err;
+}
+
+}  // namespace
