@@ -194,14 +194,12 @@ int GribFile::open(const char* name) {
 
 int GribFile::open(const char* name, int mode) {
   if (mode == 0) return open(name);
-  access = mode;
-  if (!name || !file.open(name, "w")) return 0;
-  opened = true;
-  return 1;
+  return openOutput(name, mode);
 }
 
 int GribFile::close() {
   if (!opened) return 0;
+  if (access != 0) return closeOutput();
   file.close();
   opened = false;
   msg.clear();

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "base/BitWriter.h"
 #include "base/Block.h"
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/OutputFile.h"
 #include "geo/DomainVal.h"
 #include "grid/GribPDB.h"
 #include "grid/GribParamCache.h"
@@ -42,7 +44,8 @@ public:
   int setMaxBad(int n) { bad_max = n; return 1; }
   int setParam(const char* text);
   int setMissValue(float v) { miss = v; return 1; }
-  int setValueBits(int n) { bpval = n; return 1; }
+  // The packing width of the messages written (0: 8 bits).
+  int setValueBits(int n) { bpval = value_bits = n; return 1; }
 
   int open(Filename& f);
   int open(const char* name);
@@ -56,6 +59,15 @@ public:
   int read(Grids& gs);
   int read(GridSpec& s, Grid& g);
   int read(const char* text, Grid& g);
+
+  // Writing (GribWrite.cpp): one grid on a Lambert conformal domain as one edition 1 message
+  // appended to a file opened with a mode other than 0. 1 when the message was written whole; 0 for
+  // a grid that cannot be coded (with a warning, nothing written) or a failed write, after which the
+  // file is dropped and the final name keeps what it held.
+  int write(Grid& g);
+  int writeBits(int v);  // the low bpval bits of v into the packed data; 0 when they cannot be held
+  static int convScale(float step);  // the binary scale exponent of a packing step
+  static int convIBMFloat(float v, unsigned char* out);  // four octets of an IBM single float
 
   static int checkType(const char* name);
   static int setDomain(int n, DomainVal& d);
@@ -106,6 +118,9 @@ private:
   int readDRS(const Block& s);
   int readBMS(const Block& s);
   int readDS(Grid& g);
+  // Writing (GribWrite.cpp).
+  int openOutput(const char* name, int mode);
+  int closeOutput();
   // Values shared by both editions (GribFile.cpp).
   int placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows);
   void releaseField();
@@ -183,6 +198,13 @@ private:
   int lev_type;
   int grid_type;
   bool grid_ok;    // the current field's grid is known
+  // Writing: the file under its temporary name, the packed values of the message being built, the
+  // width asked for and the messages written since the file was opened.
+  OutputFile output;
+  BitWriter bits;
+  uint32_t bit_mask = 0;
+  int value_bits = 0;
+  int64_t written = 0;
 };
 
 }  // namespace ZOL
