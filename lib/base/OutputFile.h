@@ -32,6 +32,9 @@ public:
   // Closes the file and removes the temporary file: the previous file under the final name stays.
   // Answers 1.
   int discard();
+  // The end of every writer: commit when everything written so far succeeded (ok), else discard.
+  // 1 when the output is complete under its final name.
+  int finish(bool ok) { return ok ? commit() : (discard(), 0); }
 
   bool isOpen() const { return out.isOpen(); }
   File& file() { return out; }

@@ -560,13 +560,9 @@ int ImgZolFile::write(Image& img) {
   int ok = output.file().write(head.get(), head.length()) == head.length();
   if (ok) ok = writeBlocks(img);
   if (ok) ok = writePixels(img);
-  if (!ok) {
-    Zol::outError("Unable to write image file: %s\n", name.get());
-    return 0;
-  }
   // The file takes its name only once every byte and the close succeeded.
   opened = false;
-  if (!output.commit()) {
+  if (!output.finish(ok)) {
     Zol::outError("Unable to write image file: %s\n", name.get());
     return 0;
   }

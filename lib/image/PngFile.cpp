@@ -420,12 +420,8 @@ int PngFile::write(Image& img) {
   int ok = prepareWrite(img, *job) && writeCore(job);
   delete[] job->rowbuf;
   delete job;
-  if (!ok) {
-    Zol::outError("Unable to write PNG file: %s\n", name.get());
-    close();
-    return 0;
-  }
-  int done = output.commit();
+  // The file takes its name only once every byte and the close succeeded.
+  int done = output.finish(ok);
   opened = false;
   if (!done) Zol::outError("Unable to write PNG file: %s\n", name.get());
   return done;

@@ -157,11 +157,7 @@ int SatFile::closeReader() {
   switch (type) {
     case RAW:
       if (!output.isOpen()) return 1;
-      if (raw_failed) {
-        output.discard();
-        return 0;
-      }
-      return output.commit();
+      return output.finish(!raw_failed);
     case IMG:
     case IMGZ: return img.isOpen() ? img.close() : 1;
     case GINI:

@@ -55,6 +55,17 @@ TEST(OutputFile, TakesItsNameOnlyWhenCommitted) {
   EXPECT_EQ(out.commit(), 0);
   EXPECT_EQ(out.open(""), 0);
 
+  // finish: a failed write discards, a good one commits.
+  ASSERT_EQ(out.open(name.c_str()), 1);
+  EXPECT_EQ(out.file().write("bad", 3), 3);
+  EXPECT_EQ(out.finish(false), 0);
+  EXPECT_EQ(ZOLTest::readFile(name), "new");
+  ASSERT_EQ(out.open(name.c_str()), 1);
+  EXPECT_EQ(out.file().write("good", 4), 4);
+  EXPECT_EQ(out.finish(true), 1);
+  EXPECT_EQ(ZOLTest::readFile(name), "good");
+  writeFile(name, "new");
+
   // An output dropped without a commit is discarded.
   {
     OutputFile left;
