@@ -15,8 +15,12 @@ namespace ZOL {
 
 namespace {
 
-constexpr int kPdsOffset = 8;  // the product section follows the 8-octet indicator
+// The product section follows the 8-octet indicator (edition 0: the 4 octets of "GRIB"); it has
+// 28 octets at least (edition 0: 24, without century, sub-centre and decimal scale).
+constexpr int kPdsOffset = 8;
 constexpr int kPdsMin = 28;
+constexpr int kPdsOffset0 = 4;
+constexpr int kPdsMin0 = 24;
 constexpr int kGdsMin = 32;
 constexpr int kBdsHead = 11;
 constexpr int kMaxRows = 10000;
@@ -37,7 +41,8 @@ float angle(const Block& s, int octet) { return float(s.sm(octet - 1, 3) / 1000.
 
 int GribFile::readPDB(GribPDB& p) {
   Block s;
-  if (!sectionAt(msg, kPdsOffset, kPdsMin, s)) {
+  const int pdsOffset = version == 0 ? kPdsOffset0 : kPdsOffset;
+  if (!sectionAt(msg, pdsOffset, version == 0 ? kPdsMin0 : kPdsMin, s)) {
     Zol::outWarning("GRIB1 product section at %" PRId64 " has an invalid length\n", gloc);
     return 0;
   }
@@ -148,10 +153,10 @@ int GribFile::readPDB(GribPDB& p) {
   ydir = 1;
   xwest = xcols = false;
   xalt = 0;
-  pole = (grid_type >= 21 && grid_type <= 26) || (grid_type >= 61 && grid_type <= 64);
+  pole = version != 0 && ((grid_type >= 21 && grid_type <= 26) || (grid_type >= 61 && grid_type <= 64));
   bool south = grid_type == 23 || grid_type == 24 || grid_type == 26 || grid_type == 63 || grid_type == 64;
   lat = pole ? (south ? -90.0f : 0.0f) : 0.0f;
-  moff = kPdsOffset + s.size();
+  moff = pdsOffset + s.size();
   bmoff_msg = 0;
   doff = dlen = 0;
   return 1;

@@ -310,12 +310,8 @@ int GribFile::searchGRIB() {
       file.seek(gloc + 4, SEEK_SET);
       continue;
     }
-    if (edition == 0) {
-      Zol::outWarning("GRIB edition 0 message at %" PRId64 " passed over\n", gloc);
-      file.seek(gloc + 4, SEEK_SET);
-      continue;
-    }
-    int minimum = edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
+    if (edition == 0) length = edition0Length();
+    int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
     if (length < minimum) {
       Zol::outWarning("GRIB message at %" PRId64 " has the invalid length %" PRId64 "\n", gloc, length);
       file.seek(gloc + 4, SEEK_SET);
@@ -333,12 +329,31 @@ int GribFile::searchGRIB() {
     version = edition;
     size = length;
     discipline = edition == 2 ? ind[6] : -1;
-    moff = edition == 2 ? kIndicator2 : kIndicator1;
+    moff = edition == 2 ? kIndicator2 : edition == 1 ? kIndicator1 : 4;
     Zol::outDebug(3, "GRIB %d\n", edition);
     // The file now stands at the message's end; the bit map of a previous message is gone.
     releaseField();
     return 1;
   }
+}
+
+// Edition 0 gives no total length: it is the sum of its sections' lengths, the product section
+// saying which of the grid and bit map sections follow, and the "7777" after them. -1 when the
+// sections do not add up inside the file.
+int64_t GribFile::edition0Length() {
+  int64_t pos = gloc + 4;
+  unsigned char head[8];
+  int flags = 0;
+  for (int k = 0; k < 4; k++) {
+    bool present = k == 0 || k == 3 || (k == 1 && (flags & 128)) || (k == 2 && (flags & 64));
+    if (!present) continue;
+    if (file.seek(pos, SEEK_SET) != 0 || file.read(head, 8) < (k == 0 ? 8 : 3)) return -1;
+    int64_t len = Octets::getU(head, 3);
+    if (len < 3) return -1;
+    if (k == 0) flags = head[7];
+    pos += len;
+  }
+  return pos + 4 - gloc;
 }
 
 int GribFile::seekMessage(int64_t off) {
@@ -355,7 +370,7 @@ int GribFile::seekMessage(int64_t off) {
 int GribFile::describe(Grid& g) {
   g.init();
   int r;
-  if (version == 1) {
+  if (version == 0 || version == 1) {
     r = readPDB(pdb);
     if (r == 1) {
       // A message without a grid section names a predefined grid; one this reader does not know,
@@ -446,7 +461,7 @@ int GribFile::read(Grid& g) {
   peeked = false;
   described = false;
   int r = readValues(g);
-  if (version == 1) num++;
+  if (version != 2) num++;
   return r;
 }
 
@@ -471,7 +486,7 @@ int GribFile::getHeader(Grid& g) {
 
 int GribFile::readValues(Grid& g) {
   if (!grid_ok) return 0;
-  int r = version == 1 ? readBDB(g) : readDS(g);
+  int r = version != 2 ? readBDB(g) : readDS(g);
   if (!r) {
     // A field whose values cannot be had keeps none.
     Grid empty;
@@ -507,7 +522,7 @@ int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
   size = n;
   version = p[7];
   int ok = 0;
-  if (version == 1) {
+  if (version == 0 || version == 1) {
     ok = readPDB(pdb);
   } else if (version == 2 && n >= kIndicator2) {
     discipline = p[6];

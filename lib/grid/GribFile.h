@@ -95,6 +95,7 @@ private:
   // Framing and messages (GribFile.cpp).
   int readHeader();
   int searchGRIB();
+  int64_t edition0Length();
   int readHeadingLine(char* line, int n);
   int nextHeaderLine();
   int peekHeaderLine(Grid& g, const char* line);

@@ -555,3 +555,62 @@ TEST(GribPDB, DecodeFromMemory) {
     EXPECT_FLOAT_EQ(c.fore, p.fore.tim1);
   }
 }
+
+TEST(GribFile, Edition1RowListAfterVerticalCoordinates) {
+  Fixture fx;
+  // A thinned latitude-longitude grid section whose octet 5 points at two vertical coordinates:
+  // the row list (3, 5, 3 points) follows them, at 33 + 2 * 4.
+  Bytes gds;
+  put(gds, 0, 3);
+  put(gds, 2, 1);
+  put(gds, 33, 1);
+  put(gds, 0, 1);
+  put(gds, 0xffff, 2);
+  put(gds, 3, 2);
+  put(gds, 60000, 3);
+  put(gds, 0, 3);
+  put(gds, 0, 1);
+  put(gds, 40000, 3);
+  put(gds, 40000, 3);
+  put(gds, 0xffff, 2);
+  put(gds, 0xffff, 2);
+  put(gds, 0, 1);
+  put(gds, 0, 4);
+  put(gds, 0x41100000u, 4);  // vertical coordinates, IBM floats
+  put(gds, 0x41200000u, 4);
+  put(gds, 3, 2);
+  put(gds, 5, 2);
+  put(gds, 3, 2);
+  gds[2] = (unsigned char)gds.size();
+  GribFile gf(fx.write(text(grib1({pds1(255, 128), gds, bds1({10, 20, 30, 1, 2, 3, 4, 5, 40, 50, 60}, 8)}))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  ASSERT_EQ(5, g.getNx());
+  ASSERT_EQ(3, g.getNy());
+  EXPECT_EQ((std::vector<float>{10, 15, 20, 25, 30, 1, 2, 3, 4, 5, 40, 45, 50, 55, 60}), values(g));
+}
+
+TEST(GribFile, Edition0Message) {
+  Fixture fx;
+  // Edition 0: "GRIB", then a product section of 24 octets whose octet 4 is the edition (0); the
+  // message's length is the sum of its sections. Grid 211 without a grid section.
+  Bytes pds = pds1(211, 0, 100, 500, 6);
+  pds.resize(24);
+  pds[2] = 24;
+  pds[3] = 0;
+  std::vector<uint32_t> v(93 * 65, 7);
+  Bytes m = {'G', 'R', 'I', 'B'};
+  append(m, pds);
+  append(m, bds1(v, 4));
+  append(m, Bytes{'7', '7', '7', '7'});
+  GribFile gf(fx.write(text(m) + text(oneField(0, 0, 0))).c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_EQ(0, g.getVersion());
+  EXPECT_EQ(93, g.getNx());
+  EXPECT_FLOAT_EQ(7.0f, g.getValue(10, 10));
+  EXPECT_EQ(2004, g.getDateVal().year);
+  EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1);
+  ASSERT_EQ(1, gf.read(g)) << "the message after it";
+  EXPECT_EQ(2, g.getVersion());
+}
