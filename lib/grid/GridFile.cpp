@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
-#include <utility>
 
 #include "base/File.h"
 #include "base/FileTool.h"
@@ -16,28 +14,6 @@
 namespace ZOL {
 
 namespace {
-
-// GRIB output is GribFile's own edition 1 writer, an operation that comes with the writer's source.
-// Until GribFile carries it, GRIB output is refused before any file is made, so a refused write never
-// leaves an empty file under the name nor destroys the previous one.
-template <class G, class = void>
-struct HasGribWriter : std::false_type {};
-template <class G>
-struct HasGribWriter<G, std::void_t<decltype(std::declval<G&>().write(std::declval<Grid&>()))>> : std::true_type {};
-
-constexpr bool kGribWriter = HasGribWriter<GribFile>::value;
-
-template <class G>
-int writeGrib(G& grib, Grid& grid) {
-  if constexpr (HasGribWriter<G>::value) {
-    return grib.write(grid);
-  } else {
-    (void)grib;
-    (void)grid;
-    Zol::outWarning("GRIB files are not supported for writing\n");
-    return 0;
-  }
-}
 
 bool startsWith(const unsigned char* p, int n, const char* magic) {
   int m = int(strlen(magic));
@@ -126,11 +102,10 @@ int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
       ok = grib.isOpen();
     } else if (fn) {
       Zol::outWarning("GRIB files named through a convention are read only: %s\n", name);
-    } else if (kGribWriter) {
+    } else {
+      // GribFile writes under a temporary name: a grid it refuses leaves the final name as it was.
       grib.open(name, acc);
       ok = grib.isOpen();
-    } else {
-      Zol::outWarning("GRIB files are not supported for writing\n");
     }
   } else if (type == NETCDF) {
     Zol::outWarning("netCDF files are not supported: %s\n", name);
@@ -163,7 +138,7 @@ int GridFile::rewind() {
 int GridFile::write(Grid& grid) {
   if (!opened || access != FileAttr::WRITE) return 0;
   if (type == ZOL_TEXT || type == ZOL_BINARY) return zol.write(grid);
-  if (type == GRIB) return writeGrib(grib, grid);
+  if (type == GRIB) return grib.write(grid);
   return 0;
 }
 

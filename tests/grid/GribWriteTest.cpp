@@ -22,6 +22,7 @@
 #include "geo/EarthPoint.h"
 #include "grid/GribFile.h"
 #include "grid/Grid.h"
+#include "grid/GridFile.h"
 #include "grid/Level.h"
 #include "grid/Variable.h"
 #include "support/TestSupport.h"
@@ -70,6 +71,17 @@ std::vector<int> writeGrids(const std::string& path, std::vector<Grid*> grids, i
 }
 
 int writeOne(const std::string& path, Grid& g, int bits) { return writeGrids(path, {&g}, bits)[0]; }
+
+// The way programs write GRIB: through the grid file front end with its type code 4.
+int writeThroughGridFile(const std::string& path, Grid& g, int bits) {
+  int answer = -1;
+  ZOLTest::captureStdout([&] {
+    ZOL::GridFile f;
+    f.setValueBits(bits);
+    answer = f.write(path.c_str(), ZOL::GridFile::GRIB, g);
+  });
+  return answer;
+}
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -181,7 +193,7 @@ TEST(GribWrite, LambertGridsReadByEccodes) {
       g.setValue(0, g.getNy() - 1, kMiss);
     }
     std::string path = dir.file("out.grb");
-    ASSERT_EQ(1, writeOne(path, g, c.bits));
+    ASSERT_EQ(1, writeThroughGridFile(path, g, c.bits));
 
     Domain d = g.getDomain();
     ZOL::EarthPoint sw;
@@ -300,7 +312,7 @@ TEST(GribWrite, ConstantGridHasNoBits) {
   std::string path = dir.file("const.grb");
   Grid g = makeGrid(kNorth, [](int, int) { return 273.15f; });
   g.setValue(4, 4, kMiss);
-  ASSERT_EQ(1, writeOne(path, g, 12));
+  ASSERT_EQ(1, writeThroughGridFile(path, g, 12));
   std::string b = bytes(path);
   Layout l = layout(b);
   EXPECT_EQ(0, octet(b, l.bds + 10)) << "bits per value";
@@ -520,6 +532,13 @@ TEST(GribWrite, RefusedWithWarning) {
     EXPECT_NE(std::string::npos, err.find(c.warning)) << err;
     EXPECT_FALSE(exists(path)) << "a refused grid makes no file";
     EXPECT_EQ("", listing(dir.path())) << "nor a temporary one";
+    // Through the front end the same, and a file already there keeps what it held.
+    ASSERT_TRUE(ZOLTest::writeFile(path, "previous"));
+    ZOLTest::captureStderr([&] { answer = writeThroughGridFile(path, g, c.bits); });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ("previous", bytes(path));
+    EXPECT_EQ("refused.grb\n", listing(dir.path()));
+    std::remove(path.c_str());
   }
 }
 

@@ -329,6 +329,7 @@ TEST(GridFileGrib, PeekThenReadAndSelectors) {
 }
 
 TEST(GridFileGrib, WritingRefusedWithoutTouchingTheFile) {
+  // GRIB output takes Lambert conformal grids only: this polar stereographic mask is refused.
   TempDir dir;
   std::string path = dir.file("out.grb");
   Grid g = maskGrid();
