@@ -643,6 +643,36 @@ TEST_F(NameConvTest, NowComesFromOneSource) {
   }
 }
 
+// Others that reckon from "now" (the age of a model run) take it from the same sources in the same
+// order, less the late date that belongs to one convention.
+TEST_F(NameConvTest, GetNowSharesTheSources) {
+  struct Case {
+    bool initTime;
+    const char* env;
+    int hour, minute;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, "#2008122506", 11, 40, "the program's time first"},
+      {false, "#200812250630", 6, 30, "then zolcurtime"},
+      {false, "2008122510", 10, 0, "whose '#' is optional"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    reset();
+    if (c.initTime) setNow(2008, 12, 25, 11, 40);
+    if (c.env) setenv("zolcurtime", c.env, 1);
+    Date now;
+    EXPECT_EQ(NameConv::getNow(now), 1);
+    EXPECT_EQ(now.getSeconds(), Date(2008, 12, 25, c.hour, c.minute, 0.0f).getSeconds());
+  }
+  reset();
+  unsetenv("zolcurtime");
+  Date now;
+  NameConv::getNow(now);
+  EXPECT_LE(std::llabs(static_cast<long long>(now.getSeconds() - Date::getCurrentSeconds())), 5) << "else the clock";
+}
+
 TEST_F(NameConvTest, DirectoryAlternatives) {
   put(dir("b/08122509_ruc.grb"), 100);
   FileTool::makeDir(dir("a/x").c_str());
