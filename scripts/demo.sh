@@ -33,7 +33,7 @@ head -c 400 "$work/full.imgz" | head -n 4 | sed 's/^/    /'
 work=build/demo/frostzone
 rm -rf "$work"
 mkdir -p "$work/data"
-/usr/bin/python3 tools/make_model_run.py --size 451x337 --extra 94 --date 2008122512 "$work/data/08122512_ruc4.grb"
+/usr/bin/python3 tools/make_model_run.py --size 451x337 --extra 94 --fhours 0 --date 2008122512 "$work/data/08122512_ruc4.grb"
 (cd "$work" && zolcurtime=200812251230 ../../release/frostzone -fp ../../../share -dp data -gp grids -tp text)
 echo "frostzone read $work/data/08122512_ruc4.grb; the mask is $work/grids/08122512_winmask.grd,"
 echo "the site list $work/text/08122512_bref.lst ($(wc -l < "$work/text/08122512_bref.lst") sites); its first lines:"

@@ -342,6 +342,20 @@ int RadMask::getWinter(Grid& mask) {
   mask.setInfo(kMaskInfo);
   int nx = gtsfc.getNx();
   int ny = gtsfc.getNy();
+  // The fields were remapped onto one domain, so their arrays line up cell by cell; the flag of a
+  // cell depends on that cell alone, so the arrays are walked in storage order.
+  const Grid* fields[] = {&gtsfc, &gt60, &gt150, &mask};
+  bool aligned = true;
+  for (const Grid* g : fields) aligned = aligned && g->isData() && g->getDataNx() == nx && g->getDataNy() == ny;
+  if (aligned) {
+    const float* ts = gtsfc.getData();
+    const float* t60 = gt60.getData();
+    const float* t150 = gt150.getData();
+    float* out = mask.getData();
+    int64_t n = int64_t(nx) * ny;
+    for (int64_t k = 0; k < n; k++) out[k] = float(getWinterFlag(ts[k], t60[k], t150[k]));
+    return 1;
+  }
   for (int i = 0; i < nx; i++) {
     for (int j = 0; j < ny; j++) mask.setValue(i, j, float(getWinterFlag(i, j)));
   }
