@@ -423,25 +423,7 @@ int GribFile::read(Grid& g) {
   g.init();
   if (!opened) return 0;
   if (use_hfile && !described) {
-    // The header line gives the message's offset; its field number counts the lines before it
-    // that gave the same offset.
-    if (!peeked && !nextHeaderLine()) return 0;
-    if (!seekMessage(dloc)) return 0;
-    int want = hdr_field;
-    bool ok = false;
-    for (int k = 0; k <= want; k++) {
-      if (k > 0 && !cont) break;
-      if (!readHeader()) break;
-      int r = describe(g);
-      if (r != 1) break;
-      ok = k == want;
-    }
-    peeked = false;
-    if (!ok) {
-      described = false;
-      cont = false;
-      return 0;
-    }
+    if (!headerField(g)) return 0;
   } else if (!described || !peeked) {
     for (;;) {
       if (!readHeader()) {
@@ -465,18 +447,35 @@ int GribFile::read(Grid& g) {
   return r;
 }
 
+// Header-file mode: the field of the current header line (the next line when none was peeked),
+// described from its message. The line gives the message's offset; its field number counts the
+// lines before it that gave the same offset.
+int GribFile::headerField(Grid& g) {
+  if (!peeked && !nextHeaderLine()) return 0;
+  peeked = false;
+  if (!seekMessage(dloc)) return 0;
+  for (int k = 0; k <= hdr_field; k++) {
+    if (k > 0 && !cont) break;
+    if (!readHeader() || describe(g) != 1) break;
+    if (k == hdr_field) return 1;
+  }
+  described = false;
+  cont = false;
+  g.init();
+  return 0;
+}
+
 int GribFile::getHeader(Grid& g) {
   g.init();
   if (!opened) return 0;
   if (use_hfile) {
-    if (!peeked && !nextHeaderLine()) return 0;
-    if (!seekMessage(dloc)) return 0;
-  }
-  peeked = false;
-  for (;;) {
-    if (!readHeader()) return 0;
-    int r = describe(g);
-    if (r == 1) break;
+    if (!headerField(g)) return 0;
+  } else {
+    peeked = false;
+    for (;;) {
+      if (!readHeader()) return 0;
+      if (describe(g) == 1) break;
+    }
   }
   described = false;
   cont = false;

@@ -98,6 +98,7 @@ private:
   int64_t edition0Length();
   int readHeadingLine(char* line, int n);
   int nextHeaderLine();
+  int headerField(Grid& g);
   int peekHeaderLine(Grid& g, const char* line);
   int seekMessage(int64_t off);
   int describe(Grid& g);

@@ -614,3 +614,21 @@ TEST(GribFile, Edition0Message) {
   ASSERT_EQ(1, gf.read(g)) << "the message after it";
   EXPECT_EQ(2, g.getVersion());
 }
+
+TEST(GribFile, GetHeaderThroughHeaderFile) {
+  Fixture fx;
+  std::string path = fx.write(text(threeFields()));
+  std::string hdr = fx.write("0 a / GRIB2 S7 V11\n0 b / GRIB2 S7 V12\n0 c / GRIB2 S7 V13\n", "test.hdr");
+  ZOL::Filename f;
+  f.setName(path.c_str());
+  f.setHeader(hdr.c_str());
+  GribFile gf(f);
+  Grid g;
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(1, gf.getHeader(g));
+    EXPECT_FLOAT_EQ(6.0f * k, g.getForeTime().tim1) << "field " << k << " of the message the lines name";
+    EXPECT_FALSE(g.isData());
+  }
+  EXPECT_EQ(0, gf.getHeader(g));
+}
