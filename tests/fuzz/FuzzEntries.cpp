@@ -31,7 +31,19 @@
 #include "geo/Point.h"
 #include "geo/Region.h"
 #include "grid/GribFile.h"
+#include "grid/GribParam.h"
 #include "grid/Grid.h"
+#include "grid/GridFile.h"
+#include "grid/GridSpec.h"
+#include "grid/Level.h"
+#include "grid/ModelName.h"
+#include "grid/ModelSpec.h"
+#include "grid/Unit.h"
+#include "grid/UnitData.h"
+#include "grid/VarName.h"
+#include "grid/VarNameItem.h"
+#include "grid/VarSpec.h"
+#include "grid/Variable.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/SatFile.h"
@@ -45,17 +57,23 @@ namespace {
 // Files the entries write into the scratch directory; removed with it at exit.
 const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
                                      "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", "fuzz.grb",
-                                     nullptr};
+                                     "fuzz.hdr", "fuzz.grd", "fuzz.tif", "variable.lup", "units.lup",
+                                     "grib_var.lup", "grib2_var.lup", "model.lup", "mod_name.lup",
+                                     "tables/variable.lup", "tables/units.lup", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
   for (int i = 0; kScratchFiles[i] != nullptr; i++) ::unlink((dir + "/" + kScratchFiles[i]).c_str());
+  ::rmdir((dir + "/tables").c_str());
   ::rmdir(dir.c_str());
 }
 
 std::string scratchFile(const char* name) { return scratchDir() + "/" + name; }
 
 bool writeInput(const std::string& path, const uint8_t* data, size_t size) {
+  // A new file each time: ext4 writes a file out to disk when it is closed after being truncated
+  // and rewritten, which made every input of a file target cost milliseconds.
+  ::unlink(path.c_str());
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
@@ -101,8 +119,14 @@ const Date& fixedNow() {
 const std::string& scratchDir() {
   static std::string dir;
   if (dir.empty()) {
+    // Memory-backed where the system has it: the file targets write every input to a file.
     const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/zolfuzz.XXXXXX";
+    struct stat shm;
+    const char* base = tmp != nullptr && tmp[0] != '\0' ? tmp
+                       : ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0
+                           ? "/dev/shm"
+                           : "/tmp";
+    std::string templ = std::string(base) + "/zolfuzz.XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr) {
@@ -387,18 +411,223 @@ int area(const uint8_t* data, size_t size) {
   });
 }
 
+namespace {
+
+// Fields described and read in turn, then every field read without a peek, as the programs do.
+int readGribFields(GribFile& gf) {
+  Grid g;
+  int fields = 0;
+  for (int k = 0; k < 64 && gf.peek(g); k++)
+    if (gf.read(g)) fields++;
+  gf.rewind();
+  for (int k = 0; k < 64 && gf.read(g); k++) fields++;
+  return fields > 0 ? 1 : 0;
+}
+
+// Reads the first and the last value of rows spread over a grid, its last row always among them.
+int touchGrid(const Grid& g) {
+  const float* v = g.getData();
+  int nx = g.getDataNx(), ny = g.getDataNy();
+  if (v == nullptr || nx <= 0 || ny <= 0) return 0;
+  float sum = 0;
+  int step = ny / 4096 + 1;
+  for (int y = ny - 1; y >= 0; y -= step) sum += v[int64_t(y) * nx] + v[int64_t(y) * nx + nx - 1];
+  g.getValue(nx - 1, ny - 1);
+  return sum > 0 ? 1 : 0;
+}
+
+// A variable table and a unit table of a few rows, so that selectors and specifications find their
+// names; in a directory of their own, apart from the tables the look-up target writes.
+const char kVariableTable[] =
+    "# codes abbreviation long name\n"
+    "11 tmpk Temperature\n"
+    "11,1 tmpc Temperature\n"
+    "7 hght Geopotential Height\n"
+    "33 uwnd U-Component of Wind\n"
+    "34 vwnd V-Component of Wind\n"
+    "61 apcp Total Precipitation\n"
+    "2 pmsl Pressure Reduced to MSL\n"
+    "52 relh Relative Humidity\n";
+const char kUnitTable[] =
+    "# from to expression\n"
+    "K C -273.15\n"
+    "C K +273.15\n"
+    "C F *1.8+32\n"
+    "m/s kts *1.943844\n"
+    "Pa mb *0.01\n"
+    "kg/m^2 in *0.03937\n";
+
+const std::string& tableDir() {
+  static std::string dir;
+  if (dir.empty()) {
+    dir = scratchFile("tables");
+    ::mkdir(dir.c_str(), 0700);
+    writeInput(dir + "/variable.lup", reinterpret_cast<const uint8_t*>(kVariableTable), sizeof kVariableTable - 1);
+    writeInput(dir + "/units.lup", reinterpret_cast<const uint8_t*>(kUnitTable), sizeof kUnitTable - 1);
+  }
+  return dir;
+}
+
+}  // namespace
+
 int grib(const uint8_t* data, size_t size) {
   return withInput("fuzz.grb", data, size, [](const std::string& path) {
-    // Fields described and read in turn, then every field read without a peek, as the programs do.
     GribFile gf(path.c_str());
-    Grid g;
-    int fields = 0;
-    for (int k = 0; k < 64 && gf.peek(g); k++)
-      if (gf.read(g)) fields++;
-    gf.rewind();
-    for (int k = 0; k < 64 && gf.read(g); k++) fields++;
-    return fields > 0 ? 1 : 0;
+    return readGribFields(gf);
   });
+}
+
+int gribHdr(const uint8_t* data, size_t size) {
+  resetProgram();
+  const void* nul = std::memchr(data, '\0', size);
+  size_t textLen = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
+  size_t rest = nul != nullptr ? size - textLen - 1 : 0;
+  std::string hdr = scratchFile("fuzz.hdr");
+  std::string path = scratchFile("fuzz.grb");
+  if (!writeInput(hdr, data, textLen) || !writeInput(path, data + size - rest, rest)) return 0;
+  Filename f;
+  f.setName(path.c_str());
+  f.setHeader(hdr.c_str());
+  GribFile gf(f);
+  int status = readGribFields(gf);
+  // A field chosen by a selector, through the header lines' descriptions.
+  gf.rewind();
+  Grid g;
+  gf.read("0hr:500mb:hght", g);
+  resetProgram();
+  return status;
+}
+
+int gridFile(const uint8_t* data, size_t size) {
+  return withInput("fuzz.grd", data, size, [](const std::string& path) {
+    // By recognition as a program opens it, then as each own type whatever the first bytes say.
+    int status = 0;
+    const int types[] = {GridFile::RECOGNISE, GridFile::ZOL_TEXT, GridFile::ZOL_BINARY};
+    for (int type : types) {
+      GridFile gf;
+      if (!gf.open(path.c_str(), 0, type)) continue;
+      Grid g;
+      for (int k = 0; k < 4 && gf.read(g) == 1; k++) {
+        touchGrid(g);
+        if (type == GridFile::RECOGNISE) status = 1;
+      }
+      gf.rewind();
+      if (gf.peek(g) == 1) touchGrid(g);
+      gf.close();
+    }
+    GridFile hdr;
+    Grid g;
+    if (hdr.open(path.c_str(), 0, GridFile::RECOGNISE) && hdr.readHdr(g) == 1 && hdr.readData(g) == 1) touchGrid(g);
+    return status;
+  });
+}
+
+int gridSpec(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string text = asText(data, size);
+  Zol::setDatabasePath(tableDir().c_str());
+  GridSpec spec;
+  int status = spec.decode(text.c_str());
+  GridSpec any;
+  GridSpec::equal(spec, any);
+  GridSpec::equal(any, spec);
+  GridSpec::equal(spec, spec);
+  spec.isSet();
+  spec.isVarSet();
+  spec.isRecord();
+
+  VarSpec vs;
+  if (vs.decode(text.c_str()) == 1) status = 1;
+  String out;
+  vs.toString(out);
+  vs.toInfoLabel(out);
+  vs.toDateLabel(fixedNow(), "Valid ", out);
+  VarSpec again;
+  again.decode(out.get());
+  resetProgram();
+  return status;
+}
+
+int level(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string text = asText(data, size);
+  Level lev;
+  int status = lev.decode(text.c_str());
+  String out;
+  lev.toLabel(out);
+  lev.toString(out);
+  // The code pair a selector or a file keeps, and back.
+  Level back;
+  back.decode(lev.toTypeCode(), lev.toLevelCode());
+  back.toString(out);
+  Level again;
+  again.decode(out.get());
+  resetProgram();
+  return status;
+}
+
+int variable(const uint8_t* data, size_t size) {
+  resetProgram();
+  std::string text = asText(data, size);
+  Zol::setDatabasePath(tableDir().c_str());
+  Variable var;
+  int status = var.decode(text.c_str());
+  String out;
+  var.toString(out);
+  var.toLabel(out);
+  var.toIndCode();
+  var.toAbbrCode(out);
+  Variable again;
+  again.decode(out.get());
+  resetProgram();
+  return status;
+}
+
+int lookupTables(const uint8_t* data, size_t size) {
+  resetProgram();
+  // "from to\n" then "n1 n2 n3 n4\n": the names and numbers looked up; the rest is the table, the
+  // same bytes under each table's name on the database path.
+  std::string names = takeLine(data, size);
+  std::string numbers = takeLine(data, size);
+  const char* const tables[] = {"variable.lup", "units.lup", "grib_var.lup", "grib2_var.lup", "model.lup", "mod_name.lup"};
+  for (const char* t : tables) {
+    if (!writeInput(scratchFile(t), data, size)) return 0;
+  }
+  Zol::setDatabasePath(scratchDir().c_str());
+  char from[64] = "", to[64] = "";
+  std::sscanf(names.c_str(), "%63s %63s", from, to);
+  int n[4] = {-9999, -9999, -9999, -9999};
+  std::sscanf(numbers.c_str(), "%d %d %d %d", &n[0], &n[1], &n[2], &n[3]);
+
+  int status = 0;
+  VarNameItem item = VarName::searchFile(from);
+  VarName vn;
+  if (vn.get(from) >= 0) status = 1;
+  vn.get(n[0], item);
+  String out;
+  vn.get(n[1], out);
+  VarName::makeLabel(from, to, out);
+
+  Unit unit;
+  if (unit.valid(from, to)) status = 1;
+  unit.convert(1.5f, from, to);
+  unit.convert(-40.0f, to, from);
+  UnitData ud;
+  if (Unit::readFile(from, to, ud) == 1) status = 1;
+
+  bool matched = false;
+  GribParam::getVer1Param(n[0], n[1], n[2], n[3], &matched);
+  if (matched) status = 1;
+  GribParam::getVer2Param(n[0], n[1], n[2], n[3], &matched);
+  if (matched) status = 1;
+
+  ModelName mn;
+  if (mn.get(n[0], n[1])[0] != '\0') status = 1;
+  mn.get(7, n[2], out);
+  ModelSpec ms;
+  if (ms.set(from) == 1) status = 1;
+  resetProgram();
+  return status;
 }
 
 const Target* targets() {
@@ -417,6 +646,12 @@ const Target* targets() {
       {"skyfold", skyfold, "Skyfold satellite files"},
       {"area", area, "McIDAS AREA files and their navigations"},
       {"grib", grib, "GRIB files of editions 1 and 2, raw or in bulletins"},
+      {"gribhdr", gribHdr, "GRIB files read through a header file: its text, a NUL, the GRIB bytes"},
+      {"gridfile", gridFile, "own grid files through the grid file front end"},
+      {"gridspec", gridSpec, "grid selector and variable specification texts"},
+      {"level", level, "level texts and level code pairs"},
+      {"variable", variable, "variable texts"},
+      {"lookup", lookupTables, "look-up tables: names, numbers, then the table under every table's name"},
       {nullptr, nullptr, nullptr},
   };
   return list;

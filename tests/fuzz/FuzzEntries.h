@@ -53,6 +53,23 @@ int area(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
 int grib(const uint8_t* data, size_t size);
+// The same through a header file: the input up to its first NUL is the header file's text, the
+// bytes after it the GRIB file; then a field chosen by a selector text.
+int gribHdr(const uint8_t* data, size_t size);
+// Own grid files through GridFile, by recognition and as text and binary types, whole and by
+// header then values.
+int gridFile(const uint8_t* data, size_t size);
+// Texts through GridSpec::decode and VarSpec::decode, with a small variable table on the database
+// path; the specification written back and read again.
+int gridSpec(const uint8_t* data, size_t size);
+// Level texts (Level::decode), their code pair and back.
+int level(const uint8_t* data, size_t size);
+// Variable texts (Variable::decode), written back and read again.
+int variable(const uint8_t* data, size_t size);
+// "from to\n", "n1 n2 n3 n4\n", then the bytes of a look-up table written as each of "variable.lup",
+// "units.lup", "grib_var.lup", "grib2_var.lup", "model.lup" and "mod_name.lup" on the database path;
+// every reader looks up the names and numbers.
+int lookupTables(const uint8_t* data, size_t size);
 
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);
