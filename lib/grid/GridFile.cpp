@@ -122,12 +122,14 @@ int GridFile::open(const char* name, int acc, int typ) { return openType(name, n
 int GridFile::open(Filename& fn, int acc, int typ) { return openType(fn.getName(), &fn, acc, typ); }
 
 int GridFile::close() {
-  if (type == ZOL_TEXT || type == ZOL_BINARY)
-    zol.close();
-  else if (type == GRIB)
-    grib.close();
+  // The GRIB writer commits its file at the close: a failed close or rename is a failed write.
+  int ok = 1;
+  if (opened && (type == ZOL_TEXT || type == ZOL_BINARY))
+    ok = zol.close();
+  else if (opened && type == GRIB)
+    ok = grib.close();
   opened = false;
-  return 1;
+  return ok;
 }
 
 int GridFile::rewind() {
@@ -146,8 +148,8 @@ int GridFile::write(const char* name, int typ, Grid& grid) {
   if (!open(name, FileAttr::WRITE, typ)) return 0;
   int ok = write(grid);
   // A grid not written whole is discarded by the close; the previous file stays.
-  close();
-  return ok;
+  int closed = close();
+  return ok && closed;
 }
 
 int GridFile::read(Grid& grid) {

@@ -11,9 +11,11 @@
 
 #include "base/Const.h"
 #include "base/Date.h"
+#include "base/FileAttr.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/ForeTime.h"
+#include "geo/Domain.h"
 #include "geo/DomainTool.h"
 #include "geo/DomainVal.h"
 #include "grid/Grid.h"
@@ -22,6 +24,7 @@
 #include "grid/Grids.h"
 #include "grid/Level.h"
 #include "grid/VarSpec.h"
+#include "grid/Variable.h"
 #include "support/TestSupport.h"
 
 using namespace ZOL;
@@ -339,6 +342,42 @@ TEST(GridFileGrib, WritingRefusedWithoutTouchingTheFile) {
   writeFile(path, "previous");
   EXPECT_EQ(f.write(path.c_str(), 4, g), 0);
   EXPECT_EQ(readFile(path), "previous");
+}
+
+TEST(GridFileGrib, FailedCommitAtTheCloseIsAFailedWrite) {
+  // The GRIB writer puts its file in place at the close: when that fails (here the final name has
+  // become a directory with something in it, so the rename cannot replace it), the close says so.
+  TempDir dir;
+  std::string path = dir.file("out.grb");
+  Domain d;
+  ASSERT_EQ(d.set("lamb:30:-80:30:30,32,-78,3,3,.5,.5"), 1);
+  Grid g;
+  g.setDomain(d);
+  ASSERT_EQ(g.allocData(), 1);
+  for (int y = 0; y < 3; y++)
+    for (int x = 0; x < 3; x++) g.setValue(x, y, float(x + y));
+  g.setDate(Date(2008, 12, 25, 12, 0, 0));
+  g.setLevel("500mb");
+  g.setForeTime(ForeTime(12));
+  Variable v;
+  v.setType(0);
+  v.setInd(11);
+  g.setVar(v);
+  GridFile f;
+  captureStdout([&] {
+    ASSERT_EQ(f.open(path.c_str(), FileAttr::WRITE, 4), 1);
+    ASSERT_EQ(f.write(g), 1);
+  });
+  ASSERT_EQ(runCapture("mkdir '" + path + "' && touch '" + path + "/x' && echo ok"), "ok\n");
+  EXPECT_EQ(f.close(), 0);
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_EQ(runCapture("ls " + dir.path()), "out.grb\n") << "no temporary file is left";
+
+  // The whole road through write(name, type, grid) answers the same.
+  std::string again = dir.file("again.grb");
+  GridFile h;
+  std::string out = captureStdout([&] { EXPECT_EQ(h.write(again.c_str(), 4, g), 1); });
+  EXPECT_TRUE(FileTool::exist(again.c_str()));
 }
 
 // ---- parameters
