@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 
@@ -284,12 +285,9 @@ int Image::getRGB(int i, RGB& c) const {
 int64_t Image::readStored(int64_t off, int n, bool msbFirst) const {
   if (!holds(off, n)) return -1;
   const unsigned char* p = data + off;
+  if (msbFirst) return Octets::getU(p, n);
   uint32_t v = 0;
-  if (msbFirst) {
-    for (int k = 0; k < n; k++) v = (v << 8) | p[k];
-  } else {
-    for (int k = n - 1; k >= 0; k--) v = (v << 8) | p[k];
-  }
+  for (int k = n - 1; k >= 0; k--) v = (v << 8) | p[k];
   return v;
 }
 
