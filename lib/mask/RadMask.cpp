@@ -39,7 +39,8 @@ const Wanted kWanted[RadMask::kFields] = {
 
 constexpr const char* kMaskInfo = "Winter Precip Mask";
 constexpr int kMaxClass = 6;
-constexpr int kMaxFreshHours = 3;  // a run this many hours old or younger supplies the field valid now
+constexpr int kMaxFreshHours = 3;
+constexpr int kMaxIdlePeeks = 1000;  // answers in a row that describe nothing at one place  // a run this many hours old or younger supplies the field valid now
 
 // The forecast-time code of a forecast of h hours.
 int foreCode(int h) {
@@ -206,20 +207,22 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
   Grid scratch;
   GridSpec got;
   int64_t lastOffset = -1;
-  bool lastEmpty = false;
+  int idle = 0;
   while (gfile.peek(scratch)) {
     scratch.getSpec(got);
     if (Zol::isDebug(1)) got.print();
-    // A peek that describes nothing, twice at the same place, means the reader is stuck there.
+    // A reader that keeps answering without describing a field and without moving to another
+    // message is stuck: the search ends rather than spinning. (A header file may hold a few lines
+    // that name no field, so one such answer alone proves nothing.)
     bool empty = !got.isSet() && scratch.getNx() <= 0;
     int64_t where = gfile.getMessageOffset();
-    if (empty && lastEmpty && where == lastOffset) {
+    idle = empty && where == lastOffset ? idle + 1 : 0;
+    lastOffset = where;
+    if (idle >= kMaxIdlePeeks) {
       Zol::outWarning("RadMask: the GRIB reader makes no progress in %s at %lld; the search stops\n",
                       f.getName(), static_cast<long long>(where));
       break;
     }
-    lastEmpty = empty;
-    lastOffset = where;
 
     bool match[kFields];
     bool any = false;

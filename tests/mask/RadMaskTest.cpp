@@ -335,4 +335,34 @@ TEST_F(RadMaskRun, OutsideTheModelGridIsMissing) {
   EXPECT_LE(cls, 6);
 }
 
+// The run of a given date, named through the model's convention.
+TEST_F(RadMaskRun, RunOfADate) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  ASSERT_TRUE(makeModelRun(dir.file("08122509_ruc4.grb"), "--fhours 1 --extra 0 --date 2008122509"));
+  Zol::setInitTime(runSeconds(0));  // three hours after that run: its 3-hour forecast would be wanted
+  RadMask m;
+  m.setModel("ruc4");
+  m.setForeHour(1);
+  m.setDomain(domain);
+  Date run(2008, 12, 25, 9, 0, 0.0f);
+  int got = -1;
+  std::string out = captureStdout([&] { got = m.getGrids(run); });
+  EXPECT_EQ(got, 1) << out;
+  EXPECT_NE(out.find("Creating mask from: " + dir.file("08122509_ruc4.grb") + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Hour: 9 FHour: 1 Offset: 3\n"), std::string::npos) << out;
+  Date d;
+  m.getDate(d);
+  EXPECT_EQ(d.hour, 9);
+}
+
+TEST_F(RadMaskRun, ModelWithoutDescriptionNamesNoFile) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  ASSERT_TRUE(makeModelRun(dir.file("08122512_ruc4.grb"), "--extra 0"));
+  Zol::setInitTime(runSeconds(0));
+  RadMask m;
+  m.setModel("nosuch");
+  m.setDomain(domain);
+  EXPECT_EQ(m.getGrids(), 0);
+}
+
 }  // namespace
