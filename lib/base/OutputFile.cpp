@@ -64,12 +64,22 @@ void installHandlers() {
   }
 }
 
+// The name is recorded whole from the root, so a later change of the working directory does not
+// send the handler elsewhere.
 int record(const char* name) {
+  char dir[kSlotName];
+  bool relative = name[0] != '/';
+  if (relative && !getcwd(dir, sizeof dir)) return -1;
+  size_t d = relative ? std::strlen(dir) + 1 : 0;
   size_t n = std::strlen(name);
-  if (n >= size_t(kSlotName)) return -1;
+  if (d + n >= size_t(kSlotName)) return -1;
   for (int k = 0; k < kSlots; k++) {
     if (slotUsed[k]) continue;
-    std::memcpy(slotName[k], name, n + 1);
+    if (relative) {
+      std::memcpy(slotName[k], dir, d - 1);
+      slotName[k][d - 1] = '/';
+    }
+    std::memcpy(slotName[k] + d, name, n + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     slotUsed[k] = 1;
     return k;
