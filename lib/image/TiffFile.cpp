@@ -1,23 +1,516 @@
 #include "image/TiffFile.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "base/Const.h"
+#include "base/FileAttr.h"
+#include "base/Limits.h"
+#include "base/Octets.h"
 #include "base/Zol.h"
+#include "geo/Domain.h"
+#include "geo/DomainVal.h"
+#include "geo/EarthPoint.h"
+#include "geo/Point.h"
+#include "image/Image.h"
 
 namespace ZOL {
 
-int TiffFile::refuse() {
-  Zol::outWarning("TIFF files are not supported\n");
+namespace {
+
+constexpr int kMiss = Const::MISS;
+
+// Field types of directory entries.
+constexpr int kAscii = 2;
+constexpr int kShort = 3;
+constexpr int kLong = 4;
+constexpr int kRational = 5;
+constexpr int kDouble = 12;
+
+// Tags of the baseline image.
+constexpr int kImageWidth = 256;
+constexpr int kImageLength = 257;
+constexpr int kBitsPerSample = 258;
+constexpr int kCompression = 259;
+constexpr int kStripOffsets = 273;
+constexpr int kSamplesPerPixel = 277;
+constexpr int kStripByteCounts = 279;
+constexpr int kTileWidth = 322;
+constexpr int kTileLength = 323;
+constexpr int kTileOffsets = 324;
+constexpr int kTileByteCounts = 325;
+
+// GeoTIFF tags and keys.
+constexpr int kModelPixelScale = 33550;
+constexpr int kModelTiepoint = 33922;
+constexpr int kModelTransformation = 34264;
+constexpr int kGeoKeyDirectory = 34735;
+constexpr int kGeoDoubleParams = 34736;
+constexpr int kModelTypeKey = 1024;
+constexpr int kRasterTypeKey = 1025;
+constexpr int kCoordTransKey = 3075;
+constexpr int kStdParallel1Key = 3078;
+constexpr int kNatOriginLongKey = 3080;
+constexpr int kFalseEastingKey = 3082;
+constexpr int kFalseNorthingKey = 3083;
+constexpr int kCenterLongKey = 3088;
+constexpr int kScaleAtNatOriginKey = 3092;
+constexpr int kModelGeographic = 2;
+constexpr int kRasterPixelIsPoint = 2;
+constexpr int kTransMercator = 7;
+
+constexpr int kNoCompression = 1;
+constexpr int kPackBits = 32773;
+constexpr int kEntrySize = 12;
+constexpr int kAsciiShown = 112;  // the longest ASCII value listed, with its NUL
+constexpr double kMetresPerUnit = 100000.0;  // projected GeoTIFFs are in metres, domains in 100 km
+
+int typeSize(int type) {
+  switch (type) {
+    case kAscii: return 1;
+    case kShort: return 2;
+    case kLong: return 4;
+    case kRational: return 8;
+    case kDouble: return 8;
+    default: return 0;  // types the reader neither needs nor lists
+  }
+}
+
+int refuse(const char* format, long long a = 0, long long b = 0) {
+  Zol::outWarning(format, a, b);
   return 0;
 }
 
-TiffFile::TiffFile() : opened(false) {}
-TiffFile::TiffFile(const char*, int) : opened(false) { refuse(); }
+}  // namespace
 
-TiffFile::~TiffFile() {}
+TiffFile::TiffFile() : access(kMiss), opened(false) { init(); }
 
-int TiffFile::init() { return refuse(); }
-int TiffFile::open(const char*, int) { return refuse(); }
-int TiffFile::close() { return refuse(); }
-int TiffFile::read(Image&) { return refuse(); }
-int TiffFile::write(Image&) { return refuse(); }
+TiffFile::TiffFile(const char* name, int mode) : TiffFile() { open(name, mode); }
+
+TiffFile::~TiffFile() { close(); }
+
+int TiffFile::init() {
+  width = height = depth = 0;
+  little = false;
+  compression = samples = kMiss;
+  model_type = raster_type = coord_trans = kMiss;
+  centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
+  return 1;
+}
+
+int TiffFile::open(const char* name, int mode) {
+  close();
+  access = mode;
+  // There is no TIFF writer: a file named for writing is left as it is.
+  if (mode != FileAttr::READ) return 0;
+  if (!name || !file.open(name, "r")) return 0;
+  opened = true;
+  return 1;
+}
+
+int TiffFile::close() {
+  if (file.isOpen()) file.close();
+  opened = false;
+  return 1;
+}
+
+int TiffFile::write(Image&) { return 0; }
+
+uint32_t TiffFile::number(const unsigned char* p, int n) const {
+  return little ? Octets::getUL(p, n) : Octets::getU(p, n);
+}
+
+int TiffFile::readEntry(const unsigned char* raw, Entry& e) {
+  e.tag = int(number(raw, 2));
+  e.type = int(number(raw + 2, 2));
+  e.count = number(raw + 4, 4);
+  e.values.clear();
+  int size = typeSize(e.type);
+  if (size == 0) return 1;
+  int64_t bytes = e.count * size;
+  // A value of at most four octets stands in the entry itself, left-justified.
+  if (bytes <= 4) {
+    e.values.view(raw + 8, bytes);
+    return 1;
+  }
+  if (file.seek(number(raw + 8, 4), SEEK_SET) != 0) return 0;
+  char what[40];
+  snprintf(what, sizeof what, "TIFF tag %d", e.tag);
+  return e.values.read(file, bytes, what);
+}
+
+bool TiffFile::integer(const Entry& e, int64_t i, uint32_t& v) const {
+  int size = e.type == kShort ? 2 : e.type == kLong ? 4 : 0;
+  if (size == 0 || i < 0 || i >= e.count || !e.values.has(i * size, size)) return false;
+  v = number(e.values.data() + i * size, size);
+  return true;
+}
+
+bool TiffFile::real(const Entry& e, int64_t i, double& v) const {
+  if (e.type == kShort || e.type == kLong) {
+    uint32_t u;
+    if (!integer(e, i, u)) return false;
+    v = u;
+    return true;
+  }
+  if ((e.type != kDouble && e.type != kRational) || i < 0 || i >= e.count || !e.values.has(i * 8, 8)) return false;
+  const unsigned char* p = e.values.data() + i * 8;
+  if (e.type == kRational) {
+    uint32_t num = number(p, 4), den = number(p + 4, 4);
+    if (den == 0) return false;
+    v = double(num) / double(den);
+    return true;
+  }
+  uint64_t bits = little ? (uint64_t(number(p + 4, 4)) << 32) | number(p, 4)
+                         : (uint64_t(number(p, 4)) << 32) | number(p + 4, 4);
+  std::memcpy(&v, &bits, sizeof v);
+  return true;
+}
+
+void TiffFile::printEntry(const Entry& e) const {
+  if (!Zol::isDebug(0)) return;
+  const unsigned char* p = e.values.data();
+  switch (e.type) {
+    case kAscii: {
+      char text[kAsciiShown];
+      int64_t n = e.values.size() < kAsciiShown - 1 ? e.values.size() : kAsciiShown - 1;
+      if (n > 0) std::memcpy(text, p, size_t(n));
+      text[n > 0 ? n : 0] = '\0';
+      if (e.count <= 4) {
+        Zol::outDebug("Tag: %d ASCII %lld %s\n", e.tag, (long long)e.count, text);
+      } else {
+        Zol::outDebug("Tag: %d ASCII %lld\n", e.tag, (long long)e.count);
+        Zol::outDebug("  Data: %s\n", text);
+      }
+      return;
+    }
+    case kShort:
+    case kLong: {
+      const char* name = e.type == kShort ? "SHORT" : "LONG";
+      uint32_t v = 0;
+      if (e.count == 1) {
+        integer(e, 0, v);
+        Zol::outDebug("Tag: %d %s %d %u\n", e.tag, name, 1, v);
+        return;
+      }
+      if (e.tag == kGeoKeyDirectory) {
+        Zol::outDebug("Tag: GeoKeyDir SHORT %d:\n", e.tag);
+        for (int64_t i = 0; integer(e, i, v); i++) Zol::outDebug(i % 4 == 3 ? "%u\n" : (i % 4 ? "%u," : "   %u,"), v);
+        Zol::outDebug("\n");
+        return;
+      }
+      Zol::outDebug("Tag: %d %s %lld:  ", e.tag, name, (long long)e.count);
+      if (e.tag != kStripOffsets && e.tag != kStripByteCounts)
+        for (int64_t i = 0; integer(e, i, v); i++) Zol::outDebug("%u,", v);
+      Zol::outDebug("\n");
+      return;
+    }
+    case kRational:
+    case kDouble: {
+      Zol::outDebug("Tag: %d %s %lld:  ", e.tag, e.type == kRational ? "RATIONAL" : "DOUBLE", (long long)e.count);
+      double v;
+      for (int64_t i = 0; i < e.count && e.values.has(i * 8, 8); i++)
+        if (real(e, i, v))
+          Zol::outDebug("%f,", v);
+        else
+          Zol::outDebug("-,");
+      Zol::outDebug("\n");
+      return;
+    }
+    default: Zol::outDebug("Tag: %d %d %lld\n", e.tag, e.type, (long long)e.count);
+  }
+}
+
+// The key directory: a header of four numbers (versions and the key count), then four numbers per
+// key: id, the tag that holds its value (0 for a value in the key itself), count and value or index.
+// Only the keys whose numbers stand in the key itself or in GeoDoubleParams are used; an index
+// beyond the doubles leaves the key unset.
+int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
+  uint32_t keys = 0;
+  if (dir.type != kShort || !integer(dir, 3, keys)) return 0;
+  for (uint32_t k = 0; k < keys; k++) {
+    uint32_t id, where, count, value;
+    int64_t at = 4 + 4 * int64_t(k);
+    if (!integer(dir, at, id) || !integer(dir, at + 1, where) || !integer(dir, at + 2, count) ||
+        !integer(dir, at + 3, value))
+      break;
+    if (where == 0) {
+      int v = int(value);
+      if (id == kModelTypeKey) model_type = v;
+      if (id == kRasterTypeKey) raster_type = v;
+      if (id == kCoordTransKey) coord_trans = v;
+      continue;
+    }
+    double d;
+    if (where != kGeoDoubleParams || count < 1 || !doubles || !real(*doubles, value, d)) continue;
+    switch (id) {
+      case kCenterLongKey: centre_lon = d; break;
+      case kNatOriginLongKey: origin_lon = d; break;
+      case kStdParallel1Key: std_parallel = d; break;
+      case kFalseEastingKey: false_east = d; break;
+      case kFalseNorthingKey: false_north = d; break;
+      case kScaleAtNatOriginKey: scale_factor = d; break;
+      default: break;
+    }
+  }
+  return 1;
+}
+
+int TiffFile::read(Image& image) {
+  image.init();
+  if (!opened || access != FileAttr::READ) return 0;
+  init();
+  Block head;
+  file.seek(0, SEEK_SET);
+  if (!head.read(file, 8)) return refuse("Not a TIFF file\n");
+  const unsigned char* h = head.data();
+  if (std::memcmp(h, "MM\0\x2a", 4) == 0) {
+    little = false;
+  } else if (std::memcmp(h, "II\x2a\0", 4) == 0) {
+    little = true;
+  } else {
+    return refuse("Not a TIFF file\n");
+  }
+  Zol::outDebug(little ? "TIFF little endian\n" : "TIFF big endian\n");
+
+  Block count, dir;
+  if (file.seek(number(h + 4, 4), SEEK_SET) != 0 || !count.read(file, 2, "TIFF directory")) return 0;
+  int entries = int(number(count.data(), 2));
+  Zol::outDebug("Num tags: %d\n", entries);
+  if (!dir.read(file, int64_t(entries) * kEntrySize, "TIFF directory")) return 0;
+
+  Entry e, w, l, bits, comp, spp, offsets, counts, scale, tie, matrix, keys, doubles;
+  bool tiled = false;
+  for (int i = 0; i < entries; i++) {
+    if (!readEntry(dir.data() + int64_t(i) * kEntrySize, e)) continue;
+    printEntry(e);
+    switch (e.tag) {
+      case kImageWidth: w = std::move(e); break;
+      case kImageLength: l = std::move(e); break;
+      case kBitsPerSample: bits = std::move(e); break;
+      case kCompression: comp = std::move(e); break;
+      case kSamplesPerPixel: spp = std::move(e); break;
+      case kStripOffsets: offsets = std::move(e); break;
+      case kStripByteCounts: counts = std::move(e); break;
+      case kTileWidth:
+      case kTileLength:
+      case kTileOffsets:
+      case kTileByteCounts: tiled = true; break;
+      case kModelPixelScale: scale = std::move(e); break;
+      // Of a tie point and a transformation, the one given last places the image.
+      case kModelTiepoint:
+        tie = std::move(e);
+        matrix.tag = 0;
+        break;
+      case kModelTransformation:
+        matrix = std::move(e);
+        tie.tag = 0;
+        break;
+      case kGeoKeyDirectory: keys = std::move(e); break;
+      case kGeoDoubleParams: doubles = std::move(e); break;
+      default: break;
+    }
+  }
+  if (keys.tag) readGeoKeys(keys, doubles.tag ? &doubles : nullptr);
+
+  // Baseline defaults: one sample of one bit, no compression.
+  uint32_t v = 0;
+  width = w.tag && integer(w, 0, v) ? int(v > 0x7fffffff ? 0 : v) : 0;
+  height = l.tag && integer(l, 0, v) ? int(v > 0x7fffffff ? 0 : v) : 0;
+  depth = bits.tag ? (integer(bits, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : 1;
+  samples = spp.tag ? (integer(spp, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : 1;
+  compression = comp.tag ? (integer(comp, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : kNoCompression;
+  Zol::outDebug("Height: %d\n", height);
+  Zol::outDebug("Width: %d\n", width);
+  Zol::outDebug("Depth: %d\n", depth);
+  Zol::outDebug("Proj: %d\n", model_type == kModelGeographic ? kModelGeographic : coord_trans);
+
+  if (!Limits::isSizeAllowed(width, height)) return refuse("TIFF: an image of %lld x %lld pixels is refused\n", width, height);
+  if (samples != 1) return refuse("TIFF: images of %lld samples per pixel are not read\n", samples);
+  if (depth != 8) return refuse("TIFF: images of %lld bits per sample are not read\n", depth);
+  if (compression != kNoCompression && compression != kPackBits)
+    return refuse("TIFF: compression %lld is not read\n", compression);
+  if (tiled) return refuse("TIFF: tiled images are not read\n");
+  int64_t start = 0, total = 0;
+  if (!offsets.tag) return refuse("TIFF: no strip offsets\n");
+  if (!stripExtent(offsets, counts.tag ? &counts : nullptr, start, total)) return 0;
+
+  setDomain(image, scale.tag ? &scale : nullptr, tie.tag ? &tie : nullptr, matrix.tag ? &matrix : nullptr);
+  image.setDepth(8);
+  image.setBitsPixel(8);
+  image.setBytesLine(width);
+  if (!image.allocData()) return 0;
+  return readPixels(image, start, total);
+}
+
+// The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
+// next along a row and down a column (in the model's units: degrees, or metres for a projection).
+// A geographic model gives a latitude-longitude domain, a Mercator projection a Mercator domain on
+// the ellipsoid; any other model only the size. A model whose corner or steps are missing, rotated
+// or sheared leaves the image with its size alone.
+int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix) {
+  DomainVal dv;
+  dv.nx = width;
+  dv.ny = height;
+  double stepx = 0, stepy = 0, x0 = 0, y0 = 0;
+  bool placed = false;
+  if (matrix) {
+    double t[8];
+    bool ok = true;
+    for (int i = 0; i < 8; i++) ok = ok && real(*matrix, i, t[i]);
+    if (ok && (t[1] != 0 || t[4] != 0)) {
+      Zol::outWarning("TIFF: a rotated or sheared model transformation is not used\n");
+    } else if (ok) {
+      stepx = t[0];
+      stepy = t[5];
+      x0 = t[3];
+      y0 = t[7];
+      placed = true;
+    }
+  } else if (tie && scale) {
+    double t[6], sx, sy;
+    bool ok = real(*scale, 0, sx) && real(*scale, 1, sy);
+    for (int i = 0; i < 6; i++) ok = ok && real(*tie, i, t[i]);
+    if (ok) {
+      // The tie point joins raster point (I, J) to model point (X, Y); rows run against the model's y.
+      stepx = sx;
+      stepy = -sy;
+      x0 = t[3] - t[0] * sx;
+      y0 = t[4] + t[1] * sy;
+      placed = true;
+    }
+  }
+  if (placed && (!std::isfinite(stepx) || !std::isfinite(stepy) || !std::isfinite(x0) || !std::isfinite(y0) ||
+                 stepx == 0 || stepy == 0))
+    placed = false;
+  if (!placed && scale) {
+    double sx, sy;
+    if (real(*scale, 0, sx) && real(*scale, 1, sy)) {
+      dv.dx = float(sx);
+      dv.dy = float(sy);
+    }
+  }
+  // A point raster ties pixel centres, an area raster (the default) pixel corners.
+  if (raster_type == kRasterPixelIsPoint) {
+    x0 -= stepx / 2;
+    y0 -= stepy / 2;
+  }
+  double firstx = x0 + stepx / 2, firsty = y0 + stepy / 2;
+  Zol::outDebug("UL: %.0f %.0f\n", x0, y0);
+  Zol::outDebug("LR: %.0f %.0f\n", x0 + width * stepx, y0 + height * stepy);
+
+  Domain d;
+  EarthPoint first;
+  bool mercator = model_type != kModelGeographic && coord_trans == kTransMercator;
+  if (placed && model_type == kModelGeographic) {
+    dv.proj = DomainVal::LATLON;
+    dv.plat = 0;
+    dv.plon = 0;
+    d.set(dv);
+    first = EarthPoint(float(firsty), float(firstx));
+  } else if (placed && mercator) {
+    if (scale_factor != kMiss && scale_factor != 1) {
+      Zol::outWarning("TIFF: a Mercator scale factor of %f is not used\n", scale_factor);
+      placed = false;
+    }
+    dv.proj = DomainVal::MERC;
+    dv.plat = std_parallel == kMiss ? 0.0f : float(std_parallel);
+    dv.plon = float(centre_lon != kMiss ? centre_lon : origin_lon != kMiss ? origin_lon : 0.0);
+    dv.ellipse = true;
+    Zol::outDebug("plon: %f\n", dv.plon);
+    d.set(dv);
+    double fe = false_east == kMiss ? 0 : false_east, fn = false_north == kMiss ? 0 : false_north;
+    stepx /= kMetresPerUnit;
+    stepy /= kMetresPerUnit;
+    Point p(float((firstx - fe) / kMetresPerUnit), float((firsty - fn) / kMetresPerUnit));
+    if (placed && (!d.tran(p, first) || first.lat == kMiss)) placed = false;
+  } else {
+    placed = false;
+  }
+  if (placed && d.setFromFirst(first, float(stepx), float(stepy), width, height)) {
+    Zol::outDebug("Center: %.2f %.2f\n", d.getCLat(), d.getCLon());
+    return image.setDomain(d);
+  }
+  if (dv.proj != kMiss) {
+    DomainVal plain;
+    plain.nx = width;
+    plain.ny = height;
+    plain.dx = dv.dx;
+    plain.dy = dv.dy;
+    dv = plain;
+  }
+  image.setDomain(dv);
+  return 0;
+}
+
+int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {
+  int64_t i = 0, o = 0;
+  while (i < in_size && o < out_size) {
+    int n = in[i++];
+    if (n < 128) {
+      // n + 1 octets as they are.
+      int64_t run = n + 1;
+      if (run > in_size - i) run = in_size - i;
+      if (run > out_size - o) run = out_size - o;
+      std::memcpy(out + o, in + i, size_t(run));
+      i += n + 1;
+      o += run;
+    } else if (n > 128) {
+      // The next octet 257 - n times.
+      if (i >= in_size) break;
+      int64_t run = 257 - n;
+      if (run > out_size - o) run = out_size - o;
+      std::memset(out + o, in[i++], size_t(run));
+      o += run;
+    }
+    // 128 is no operation.
+  }
+  return o;
+}
+
+// The strips are read as one run from the first strip's offset: they must lie one after another as
+// their byte counts say. A single strip without byte counts runs to the end of the file.
+int TiffFile::stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const {
+  int64_t strips = offsets.count;
+  uint32_t first = 0, at = 0, n = 0;
+  if (strips < 1 || !integer(offsets, 0, first)) return refuse("TIFF: no strip offsets\n");
+  start = first;
+  total = -1;
+  if (!counts) return strips == 1 ? 1 : refuse("TIFF: %lld strips without byte counts\n", strips);
+  if (counts->count != strips) return refuse("TIFF: %lld strip offsets but %lld byte counts\n", strips, counts->count);
+  total = 0;
+  for (int64_t i = 0; i < strips; i++) {
+    if (!integer(offsets, i, at) || !integer(*counts, i, n)) return refuse("TIFF: strip offsets cannot be read\n");
+    if (int64_t(at) != start + total) return refuse("TIFF: strip %lld does not follow the one before\n", i);
+    total += n;
+  }
+  return 1;
+}
+
+int TiffFile::readPixels(Image& image, int64_t start, int64_t total) {
+  int64_t pixels = int64_t(width) * height;
+  if (file.seek(start, SEEK_SET) != 0) return refuse("TIFF: the pixels cannot be reached\n");
+  int64_t left = file.bytesLeft();
+  if (total < 0) total = left;
+  if (compression == kNoCompression && total > pixels) total = pixels;
+  bool cut = left >= 0 && total > left;
+  if (cut) total = left;
+
+  Block data;
+  if (!data.read(file, total, "TIFF pixels")) return 0;
+  unsigned char* out = image.getRowData(0);
+  if (!out || image.getDataSize() < pixels) return 0;
+  int64_t got;
+  if (compression == kPackBits) {
+    got = unpackBits(data.data(), data.size(), out, pixels);
+  } else {
+    got = data.size() < pixels ? data.size() : pixels;
+    if (got > 0) std::memcpy(out, data.data(), size_t(got));
+  }
+  if (got < pixels || cut) return refuse("TIFF: the pixel data ends after %lld of %lld pixels\n", got, pixels);
+  return 1;
+}
 
 }  // namespace ZOL

@@ -1,15 +1,26 @@
 // TIFF and GeoTIFF images, read as satellite files.
 #pragma once
 
+#include <cstdint>
+
+#include "base/Block.h"
+#include "base/File.h"
 
 namespace ZOL {
 
 class Image;
 
-// Holds the place of the TIFF reader in the satellite file front end with the reader's interface.
-// This build does not read TIFF files: every operation prints the warning
-// "TIFF files are not supported" and answers 0; construction, destruction and the isOpen() query
-// stay silent so that holding the reader costs nothing.
+// Reads the first image of a TIFF file (either byte order) into an Image: one 8-bit sample per
+// pixel, in strips stored as they are or PackBits-compressed, the strips lying one after another.
+// GeoTIFF georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
+// Mercator model gives the image a latitude-longitude or Mercator domain; any other model leaves the
+// domain at the image's size. Everything else in the directory is listed at debug1.
+//
+// read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
+// an image this reader does not decode (more than one sample or other than 8 bits per pixel,
+// compressions other than none and PackBits, tiles, no strips, strips that do not follow each other),
+// and for pixel data cut short; in that last case the pixels decoded so far stay in the image.
+// TIFF output does not exist: opening for writing is refused and write() answers 0.
 class TiffFile {
 public:
   TiffFile();
@@ -19,16 +30,52 @@ public:
   TiffFile& operator=(const TiffFile&) = delete;
 
   int init();
+  // mode 0 opens the file for reading; any other mode is refused without touching the file.
   int open(const char* name, int mode);
   int close();
   int read(Image& image);
   int write(Image& image);
   bool isOpen() const { return opened; }
 
-private:
-  static int refuse();
+  // PackBits: decodes `in` into `out` until `out` is full or `in` ends; the count of octets written.
+  // A run cut by the end of `in` writes what it has; nothing is written past `out_size`.
+  static int64_t unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size);
 
+private:
+  // One directory entry: tag, field type, count and its values (the entry's own four octets or the
+  // octets it points at).
+  struct Entry {
+    int tag = 0;
+    int type = 0;
+    int64_t count = 0;
+    Block values;
+  };
+
+  int readEntry(const unsigned char* raw, Entry& e);
+  void printEntry(const Entry& e) const;
+  uint32_t number(const unsigned char* p, int n) const;
+  // Value i of an entry of any numeric type as an integer or a double; false when i is out of range,
+  // the type is not numeric, or a rational has a zero denominator.
+  bool integer(const Entry& e, int64_t i, uint32_t& v) const;
+  bool real(const Entry& e, int64_t i, double& v) const;
+  int readGeoKeys(const Entry& dir, const Entry* doubles);
+  int setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix);
+  int stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const;
+  int readPixels(Image& image, int64_t start, int64_t total);
+
+  File file;
+  int access;
   bool opened;
+  int width, height, depth;
+  bool little;  // "II" file: numbers stored least significant octet first
+
+  // What the directory and the GeoTIFF keys said (-9999 where absent).
+  int compression;
+  int samples;
+  int model_type;   // GTModelTypeGeoKey: 1 projected, 2 geographic
+  int raster_type;  // GTRasterTypeGeoKey: 1 pixel is area, 2 pixel is point
+  int coord_trans;  // ProjCoordTransGeoKey: 7 Mercator
+  double centre_lon, origin_lon, std_parallel, false_east, false_north, scale_factor;
 };
 
 }  // namespace ZOL

@@ -179,21 +179,15 @@ TEST(SatFile, HeaderAloneAndTypesWithoutOne) {
   }
 }
 
-TEST(SatFile, ReadersThisBuildLacksRefuse) {
-  struct Case {
-    int type;
-    const char* warning;
-  };
-  const Case cases[] = {{SatFile::TIFF, "TIFF files are not supported\n"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.warning);
-    SatFile s;
-    Image img;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(s.read(kMerc.c_str(), c.type, img), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.warning), std::string::npos);
-    EXPECT_FALSE(s.isOpen());
-  }
+TEST(SatFile, TiffReaderRefusesOtherFormats) {
+  // The type code alone chooses the reader: a GINI file read as TIFF is refused by the TIFF reader.
+  SatFile s;
+  Image img;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(s.read(kMerc.c_str(), SatFile::TIFF, img), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not a TIFF file\n"), std::string::npos);
+  EXPECT_FALSE(img.validData());
+  s.close();
 }
 
 TEST(SatFile, RawOutputIsThePixelRowsAlone) {

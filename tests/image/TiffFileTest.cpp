@@ -1,0 +1,656 @@
+// TIFF files: images written by libtiff's tools and by PIL in both byte orders, raw and PackBits,
+// one strip or many, compared with PIL's pixels; GeoTIFFs written by GDAL and geotifcp placed as
+// gdalinfo places them; files built here for the cases the tools do not write (values inside the
+// entry, GeoKeys that point elsewhere) and for hostile files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/FileAttr.h"
+#include "geo/Domain.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "image/Image.h"
+#include "image/SatFile.h"
+#include "image/TiffFile.h"
+#include "support/TestSupport.h"
+
+using ZOL::Domain;
+using ZOL::DomainVal;
+using ZOL::EarthPoint;
+using ZOL::Image;
+using ZOL::SatFile;
+using ZOL::TiffFile;
+
+namespace {
+
+const std::string kPy = ZOLTest::kPython;
+
+// A grey image of w x h pixels with every value, saved by PIL (which writes width and length as
+// LONG, little-endian, one strip).
+std::string makePilImage(const ZOLTest::TempDir& dir, int w, int h, const char* mode = "L") {
+  std::string path = dir.file(std::string("pil_") + mode + ".tif");
+  std::string cmd = kPy + " -c \"from PIL import Image; im = Image.new('" + mode + "', (" + std::to_string(w) + ", " +
+                    std::to_string(h) + ")); im.putdata([(x * 7 + (x // " + std::to_string(w) +
+                    ") * 13) % 256 if x % 5 else 0 for x in range(" + std::to_string(w * h) + ")]); im.save('" +
+                    path + "')\"";
+  int status = -1;
+  ZOLTest::runCapture(cmd, &status);
+  EXPECT_EQ(status, 0) << cmd;
+  return path;
+}
+
+// PIL's pixels of a grey image, row by row.
+std::string pilPixels(const std::string& path) {
+  int status = -1;
+  std::string hex = ZOLTest::runCapture(
+      kPy + " -c \"import sys; from PIL import Image; sys.stdout.write(Image.open('" + path + "').tobytes().hex())\"",
+      &status);
+  EXPECT_EQ(status, 0);
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string imagePixels(const Image& img) {
+  std::string out;
+  for (int y = 0; y < img.getHeight(); y++) {
+    const unsigned char* row = img.getRowData(y);
+    if (row) out.append(reinterpret_cast<const char*>(row), size_t(img.getWidth()));
+  }
+  return out;
+}
+
+int readTiff(const std::string& path, Image& img, std::string* warnings = nullptr) {
+  TiffFile t;
+  if (!t.open(path.c_str(), 0)) return -1;
+  int ok = 0;
+  std::string err = ZOLTest::captureStderr([&] { ok = t.read(img); });
+  if (warnings) *warnings = err;
+  return ok;
+}
+
+// What gdalinfo says of a georeferenced file: the centre's latitude and longitude and the pixel size.
+struct GdalPlace {
+  double clat = 0, clon = 0, sizex = 0, sizey = 0;
+  bool ok = false;
+};
+
+GdalPlace gdalPlace(const std::string& path) {
+  const char* script = R"PY(
+import re, subprocess, sys
+out = subprocess.run(['gdalinfo', sys.argv[1]], capture_output=True, text=True).stdout
+centre = [l for l in out.splitlines() if l.startswith('Center')][0]
+dms = re.findall(r'(\d+)d\s*(\d+)\'\s*([\d.]+)"([NSEW])', centre)
+def deg(d):
+    v = int(d[0]) + int(d[1]) / 60 + float(d[2]) / 3600
+    return -v if d[3] in 'SW' else v
+size = re.search(r'Pixel Size = \(([-\d.e+]+),([-\d.e+]+)\)', out)
+print(deg(dms[1]), deg(dms[0]), size.group(1), size.group(2))
+)PY";
+  ZOLTest::TempDir dir;
+  ZOLTest::writeFile(dir.file("place.py"), script);
+  int status = -1;
+  std::istringstream in(ZOLTest::runCapture(kPy + " " + dir.file("place.py") + " " + path, &status));
+  GdalPlace g;
+  g.ok = status == 0 && (in >> g.clat >> g.clon >> g.sizex >> g.sizey);
+  return g;
+}
+
+// A TIFF put together field by field, for the files the tools never write. Pixel octets start at
+// offset 8; the directory follows them, the longer values follow the directory.
+class TiffBuilder {
+public:
+  explicit TiffBuilder(bool little) : little(little) {}
+  std::string pixels;
+
+  void ints(int tag, int type, std::vector<uint32_t> v) {
+    std::string b;
+    for (uint32_t x : v) b += num(x, type == 3 ? 2 : 4);
+    entries.push_back({tag, type, uint32_t(v.size()), b});
+  }
+  void rationals(int tag, std::vector<std::pair<uint32_t, uint32_t>> v) {
+    std::string b;
+    for (auto& r : v) b += num(r.first, 4) + num(r.second, 4);
+    entries.push_back({tag, 5, uint32_t(v.size()), b});
+  }
+  void doubles(int tag, std::vector<double> v) {
+    std::string b;
+    for (double d : v) {
+      uint64_t bits;
+      std::memcpy(&bits, &d, 8);
+      b += little ? num(uint32_t(bits), 4) + num(uint32_t(bits >> 32), 4)
+                  : num(uint32_t(bits >> 32), 4) + num(uint32_t(bits), 4);
+    }
+    entries.push_back({tag, 12, uint32_t(v.size()), b});
+  }
+  // An entry whose count promises more than its values (or any raw value field).
+  void raw(int tag, int type, uint32_t count, uint32_t field) { entries.push_back({tag, type, count, "", field, true}); }
+
+  std::string bytes() const {
+    std::string out = little ? std::string("II\x2a\0", 4) : std::string("MM\0\x2a", 4);
+    uint32_t ifd = 8 + uint32_t(pixels.size());
+    ifd += ifd % 2;
+    out += num(ifd, 4) + pixels;
+    out.resize(ifd, '\0');
+    uint32_t extra = ifd + 2 + 12 * uint32_t(entries.size()) + 4;
+    std::string tail;
+    out += num(uint32_t(entries.size()), 2);
+    for (const Entry& e : entries) {
+      out += num(uint32_t(e.tag), 2) + num(uint32_t(e.type), 2) + num(e.count, 4);
+      if (e.rawField) {
+        out += num(e.field, 4);
+      } else if (e.value.size() <= 4) {
+        out += e.value + std::string(4 - e.value.size(), '\0');
+      } else {
+        out += num(extra + uint32_t(tail.size()), 4);
+        tail += e.value;
+      }
+    }
+    return out + num(0, 4) + tail;
+  }
+
+private:
+  struct Entry {
+    int tag;
+    int type;
+    uint32_t count;
+    std::string value;
+    uint32_t field = 0;
+    bool rawField = false;
+  };
+  std::string num(uint32_t v, int n) const {
+    std::string s(size_t(n), '\0');
+    for (int k = 0; k < n; k++) s[size_t(little ? k : n - 1 - k)] = char((v >> (8 * k)) & 0xff);
+    return s;
+  }
+  bool little;
+  std::vector<Entry> entries;
+};
+
+// The baseline tags of a w x h grey image whose pixels lie at offset 8 in `strips` strips.
+TiffBuilder grey(bool little, int w, int h, const std::string& pixels, int compression = 1) {
+  TiffBuilder b(little);
+  b.pixels = pixels;
+  b.ints(256, 4, {uint32_t(w)});
+  b.ints(257, 4, {uint32_t(h)});
+  b.ints(258, 3, {8});
+  b.ints(259, 3, {uint32_t(compression)});
+  b.ints(273, 4, {8});
+  b.ints(277, 3, {1});
+  b.ints(279, 4, {uint32_t(pixels.size())});
+  return b;
+}
+
+std::string ramp(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s.push_back(char((i * 37 + 11) % 256));
+  return s;
+}
+
+}  // namespace
+
+TEST(TiffFile, PackBitsRunsAsTheFormatDefinesThem) {
+  struct Case {
+    std::vector<unsigned char> in;
+    int out_size;
+    std::vector<unsigned char> want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0xFE, 0x07}, 8, {7, 7, 7}, "257 - 254 repeats of the next octet"},
+      {{0x02, 1, 2, 3}, 8, {1, 2, 3}, "n + 1 literal octets"},
+      {{0x80}, 8, {}, "128 is no operation"},
+      {{0x80, 0x00, 9, 0xFF, 4}, 8, {9, 4, 4}, "a no-op between runs"},
+      {{0x05, 1, 2}, 8, {1, 2}, "a literal run cut by the end of the data"},
+      {{0x02, 1}, 8, {1}, "a literal run cut after one octet"},
+      {{0xFE}, 8, {}, "a repeat run without its octet"},
+      {{0x81, 5}, 4, {5, 5, 5, 5}, "a repeat of 128 stops at the end of the work area"},
+      {{0x07, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 9}, 5, {1, 2, 3, 4, 5}, "a literal run stops at the work area too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<unsigned char> out(size_t(c.out_size) + 4, 0xAA);
+    int64_t n = TiffFile::unpackBits(c.in.data(), int64_t(c.in.size()), out.data(), c.out_size);
+    ASSERT_EQ(n, int64_t(c.want.size()));
+    EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + n), c.want);
+    for (size_t i = size_t(c.out_size); i < out.size(); i++) EXPECT_EQ(out[i], 0xAA) << "written past the work area";
+  }
+}
+
+TEST(TiffFile, ToolMadeFilesGivePilsPixels) {
+  ZOL_REQUIRE_TOOL("tiffcp");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 53, 31);
+  struct Case {
+    const char* options;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "PIL's own file: width and length as LONG, little-endian"},
+      {"-c none -B", "big-endian, uncompressed, SHORT sizes"},
+      {"-c none -L", "little-endian, uncompressed"},
+      {"-c packbits -B", "big-endian PackBits"},
+      {"-c packbits -L", "little-endian PackBits"},
+      {"-c packbits -B -r 4", "PackBits strips of four rows, one after another"},
+      {"-c none -L -r 1", "one strip per row"},
+      {"-c packbits -L -r 1", "PackBits strip per row"},
+  };
+  std::string want = pilPixels(src);
+  ASSERT_EQ(want.size(), size_t(53 * 31));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = src;
+    if (*c.options) {
+      path = dir.file("cp.tif");
+      int status = -1;
+      ZOLTest::runCapture(std::string("tiffcp ") + c.options + " " + src + " " + path, &status);
+      ASSERT_EQ(status, 0);
+      ASSERT_EQ(pilPixels(path), want);
+    }
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1) << warnings;
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(img.getWidth(), 53);
+    EXPECT_EQ(img.getHeight(), 31);
+    EXPECT_EQ(img.getDepth(), 8);
+    EXPECT_EQ(img.getBytesLine(), 53);
+    EXPECT_EQ(imagePixels(img), want);
+    EXPECT_EQ(img.getDomainProj(), ZOL::Const::MISS) << "no GeoTIFF tags: the size alone";
+    EXPECT_EQ(img.getDomainVal().nx, 53);
+  }
+}
+
+TEST(TiffFile, ValuesThatFitInTheEntryAreReadFromIt) {
+  // Two strips of SHORT offsets and counts (two SHORTs fill the entry), sizes as SHORT and LONG.
+  std::string px = ramp(6 * 4);
+  for (bool little : {false, true}) {
+    SCOPED_TRACE(little ? "II" : "MM");
+    TiffBuilder b(little);
+    b.pixels = px;
+    b.ints(256, 3, {6});
+    b.ints(257, 4, {4});
+    b.ints(258, 3, {8});
+    b.ints(273, 3, {8, 20});
+    b.ints(278, 3, {2});
+    b.ints(279, 3, {12, 12});
+    ZOLTest::TempDir dir;
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("a.tif"), b.bytes()));
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(dir.file("a.tif"), img, &warnings), 1) << warnings;
+    EXPECT_EQ(imagePixels(img), px);
+  }
+}
+
+TEST(TiffFile, GeographicGdalFilesArePlacedAsGdalPlacesThem) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  struct Case {
+    int w, h;
+    const char* ullr;
+    const char* why;
+  };
+  const Case cases[] = {
+      {200, 100, "-100 50 -98 49", "cells of 0.01: the centre half the image from the tie point"},
+      {53, 31, "-130.5 55.25 -60 20", "odd sizes: the centre between cells"},
+      {40, 30, "170 -10 190 -40", "across the date line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string src = makePilImage(dir, c.w, c.h);
+    std::string path = dir.file("geo.tif");
+    int status = -1;
+    ZOLTest::runCapture(std::string("gdal_translate -q -co COMPRESS=PACKBITS -a_srs EPSG:4326 -a_ullr ") + c.ullr +
+                            " " + src + " " + path,
+                        &status);
+    ASSERT_EQ(status, 0);
+    GdalPlace g = gdalPlace(path);
+    ASSERT_TRUE(g.ok);
+    Image img;
+    ASSERT_EQ(readTiff(path, img), 1);
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, DomainVal::LATLON);
+    EXPECT_EQ(dv.nx, c.w);
+    EXPECT_EQ(dv.ny, c.h);
+    EXPECT_NEAR(dv.dx, g.sizex, 1e-6);
+    EXPECT_NEAR(dv.dy, -g.sizey, 1e-6);
+    EXPECT_NEAR(dv.clat, g.clat, 1e-4);
+    EXPECT_NEAR(std::remainder(dv.clon - g.clon, 360.0), 0, 1e-4);
+  }
+}
+
+TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  struct Case {
+    double lon0;
+    const char* ullr;
+    const char* compress;
+    const char* why;
+  };
+  const Case cases[] = {
+      {-95, "-1000000 5000000 1000000 3000000", "PACKBITS", "a Mercator grid about its central meridian"},
+      {140, "2000000 -1000000 3500000 -2200000", "NONE", "south of the equator, east of the meridian"},
+  };
+  std::string src = makePilImage(dir, 37, 23);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("merc.tif");
+    int status = -1;
+    std::ostringstream cmd;
+    cmd << "gdal_translate -q -co COMPRESS=" << c.compress << " -a_srs '+proj=merc +lon_0=" << c.lon0
+        << " +datum=WGS84' -a_ullr " << c.ullr << " " << src << " " << path;
+    ZOLTest::runCapture(cmd.str(), &status);
+    ASSERT_EQ(status, 0);
+    GdalPlace g = gdalPlace(path);
+    ASSERT_TRUE(g.ok);
+    Image img;
+    ASSERT_EQ(readTiff(path, img), 1);
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, DomainVal::MERC);
+    EXPECT_TRUE(dv.ellipse);
+    EXPECT_NEAR(dv.plon, c.lon0, 1e-6) << "the central meridian from ProjNatOriginLongGeoKey";
+    EXPECT_NEAR(dv.dx, g.sizex / 1e5, 1e-6) << "cells in 100 km, not metres";
+    EXPECT_NEAR(dv.dy, -g.sizey / 1e5, 1e-6);
+    EXPECT_NEAR(dv.clat, g.clat, 1e-4);
+    EXPECT_NEAR(dv.clon, g.clon, 1e-4);
+  }
+}
+
+TEST(TiffFile, GeographicTransformationTakesItsOriginAndCellsFromTheMatrix) {
+  ZOL_REQUIRE_TOOL("geotifcp");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 37, 23);
+  ZOLTest::writeFile(dir.file("t.geo"),
+                     "Geotiff_Information:\n Version: 1\n Key_Revision: 1.0\n Tagged_Information:\n"
+                     "  ModelTransformationTag (4,4):\n   0.25 0 0 -120\n   0 -0.5 0 55\n   0 0 0 0\n   0 0 0 1\n"
+                     "  End_Of_Tags.\n Keyed_Information:\n"
+                     "  GTModelTypeGeoKey (Short,1): ModelTypeGeographic\n"
+                     "  GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n"
+                     "  GeographicTypeGeoKey (Short,1): GCS_WGS_84\n  End_Of_Keys.\n End_Of_Geotiff.\n");
+  std::string path = dir.file("t.tif");
+  int status = -1;
+  ZOLTest::runCapture("geotifcp -g " + dir.file("t.geo") + " " + src + " " + path + " 2>/dev/null", &status);
+  ASSERT_EQ(status, 0);
+  GdalPlace g = gdalPlace(path);
+  ASSERT_TRUE(g.ok);
+  Image img;
+  ASSERT_EQ(readTiff(path, img), 1);
+  DomainVal dv = img.getDomainVal();
+  EXPECT_EQ(dv.proj, DomainVal::LATLON);
+  EXPECT_FLOAT_EQ(dv.dx, 0.25f);
+  EXPECT_FLOAT_EQ(dv.dy, 0.5f);
+  EXPECT_NEAR(dv.clat, g.clat, 1e-4);
+  EXPECT_NEAR(dv.clon, g.clon, 1e-4);
+}
+
+// Files built here: GeoKeys whose values lie elsewhere, raster points, rationals.
+TEST(TiffFile, GeoKeysAreTakenOnlyFromTheirDoubles) {
+  std::string px = ramp(20 * 10);
+  struct Case {
+    std::vector<uint32_t> keys;  // after the header
+    std::vector<double> doubles;
+    float plon;
+    const char* why;
+  };
+  // Model projected (1024 = 1), Mercator (3075 = 7).
+  const std::vector<uint32_t> merc = {1024, 0, 1, 1, 3075, 0, 1, 7};
+  auto with = [&](std::vector<uint32_t> more) {
+    std::vector<uint32_t> k = merc;
+    k.insert(k.end(), more.begin(), more.end());
+    return k;
+  };
+  const Case cases[] = {
+      {with({3080, 34736, 1, 1}), {0, -80}, -80, "ProjNatOriginLongGeoKey"},
+      {with({3088, 34736, 1, 0}), {30}, 30, "ProjCenterLongGeoKey"},
+      {with({3080, 34736, 1, 0, 3088, 34736, 1, 1}), {10, 20}, 20, "the centre longitude before the origin"},
+      {with({3088, 34736, 1, 5}), {30}, 0, "an index beyond the doubles leaves the key unset"},
+      {with({3088, 34737, 1, 0}), {30}, 0, "a value in the ASCII parameters is not a double"},
+  };
+  for (bool little : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      TiffBuilder b = grey(little, 20, 10, px);
+      b.doubles(33550, {50000, 50000, 0});
+      b.doubles(33922, {0, 0, 0, -500000, 250000, 0});
+      std::vector<uint32_t> dir = {1, 1, 0, uint32_t(c.keys.size() / 4)};
+      dir.insert(dir.end(), c.keys.begin(), c.keys.end());
+      b.ints(34735, 3, dir);
+      b.doubles(34736, c.doubles);
+      ZOLTest::TempDir d;
+      ZOLTest::writeFile(d.file("k.tif"), b.bytes());
+      Image img;
+      ASSERT_EQ(readTiff(d.file("k.tif"), img), 1);
+      DomainVal dv = img.getDomainVal();
+      EXPECT_EQ(dv.proj, DomainVal::MERC);
+      EXPECT_FLOAT_EQ(dv.plon, c.plon);
+      EXPECT_FLOAT_EQ(dv.dx, 0.5f);
+      // The centre lies 500 km west of the first corner, 250 km below it: x = 0, y = 0 on the plane.
+      EXPECT_NEAR(dv.clat, 0, 1e-4);
+      EXPECT_NEAR(dv.clon, c.plon, 1e-4);
+    }
+  }
+}
+
+TEST(TiffFile, TiePointsOfPointRastersAndRationalScales) {
+  std::string px = ramp(20 * 10);
+  struct Case {
+    bool point;        // GTRasterTypeGeoKey 2
+    bool rational;     // pixel scale given as RATIONAL
+    uint32_t den;      // its denominator
+    int proj;
+    float clat, clon;
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, false, 0, DomainVal::LATLON, 49.5f, -99.0f, "the tie point is the image's corner"},
+      {true, false, 0, DomainVal::LATLON, 49.505f, -99.005f, "a point raster ties the first pixel's centre"},
+      {false, true, 100, DomainVal::LATLON, 49.5f, -99.0f, "a rational scale"},
+      {false, true, 0, ZOL::Const::MISS, ZOL::Const::MISS, ZOL::Const::MISS, "a zero denominator places nothing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(true, 200, 100, ramp(200 * 100));
+    if (c.rational)
+      b.rationals(33550, {{1, c.den}, {1, c.den}, {0, 1}});
+    else
+      b.doubles(33550, {0.01, 0.01, 0});
+    b.doubles(33922, {0, 0, 0, -100, 50, 0});
+    b.ints(34735, 3, {1, 1, 0, 2, 1024, 0, 1, 2, 1025, 0, 1, c.point ? 2u : 1u});
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("p.tif"), b.bytes());
+    Image img;
+    ASSERT_EQ(readTiff(d.file("p.tif"), img), 1);
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, c.proj);
+    EXPECT_NEAR(dv.clat, c.clat, 1e-4);
+    EXPECT_NEAR(dv.clon, c.clon, 1e-4);
+    EXPECT_EQ(dv.nx, 200);
+  }
+}
+
+TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
+  ZOL_REQUIRE_TOOL("tiffcp");
+  ZOLTest::TempDir dir;
+  std::string grey8 = makePilImage(dir, 16, 16);
+  struct Case {
+    std::string path;
+    const char* warning;
+    const char* why;
+  };
+  auto cp = [&](const char* options, const char* name) {
+    std::string out = dir.file(name);
+    int status = -1;
+    ZOLTest::runCapture(std::string("tiffcp ") + options + " " + grey8 + " " + out, &status);
+    EXPECT_EQ(status, 0) << options;
+    return out;
+  };
+  const Case cases[] = {
+      {makePilImage(dir, 16, 16, "RGB"), "samples per pixel", "RGB"},
+      {makePilImage(dir, 16, 16, "1"), "1 bits per sample", "bilevel"},
+      {makePilImage(dir, 16, 16, "I;16"), "16 bits per sample", "16-bit"},
+      {cp("-c lzw", "lzw.tif"), "compression 5", "LZW"},
+      {cp("-c zip", "zip.tif"), "compression 8", "Deflate"},
+      {cp("-t -w 16 -l 16", "tiled.tif"), "tiled", "tiles"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image img;
+    std::string warnings;
+    EXPECT_EQ(readTiff(c.path, img, &warnings), 0);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_FALSE(img.validData());
+  }
+}
+
+TEST(TiffFile, HostileFilesAreRefused) {
+  std::string px = ramp(8 * 4);
+  struct Case {
+    TiffBuilder b;
+    const char* warning;
+    bool pixels;  // the pixels decoded before the fault stay
+    const char* why;
+  };
+  auto noOffsets = [&] {
+    TiffBuilder b(true);
+    b.pixels = px;
+    b.ints(256, 3, {8});
+    b.ints(257, 3, {4});
+    b.ints(258, 3, {8});
+    return b;
+  };
+  auto withStrips = [&](std::vector<uint32_t> offs, std::vector<uint32_t> counts) {
+    TiffBuilder b(false);
+    b.pixels = px;
+    b.ints(256, 3, {8});
+    b.ints(257, 3, {4});
+    b.ints(258, 3, {8});
+    b.ints(273, 4, offs);
+    if (!counts.empty()) b.ints(279, 4, counts);
+    return b;
+  };
+  auto sized = [&](uint32_t w, uint32_t h) {
+    TiffBuilder s(true);
+    s.pixels = px;
+    s.ints(256, 4, {w});
+    s.ints(257, 4, {h});
+    s.ints(258, 3, {8});
+    s.ints(273, 4, {8});
+    return s;
+  };
+  auto offsetPast = [&] {
+    TiffBuilder b(true);
+    b.pixels = px;
+    b.ints(256, 3, {8});
+    b.ints(257, 3, {4});
+    b.ints(258, 3, {8});
+    b.ints(273, 4, {100000});
+    b.ints(279, 4, {32});
+    return b;
+  };
+  auto nearEnd = [&] {
+    size_t size = withStrips({8}, {32}).bytes().size();
+    return withStrips({uint32_t(size - 10)}, {32});
+  };
+  auto cutRun = [&] {
+    // Two rows of eight: a repeat run, then a literal run cut after two of its eight octets.
+    std::string packed = std::string("\xF9\x05", 2) + std::string("\x07\x01\x02", 3);
+    return grey(false, 8, 2, packed, 32773);
+  };
+  Case cases[] = {
+      {noOffsets(), "no strip offsets", false, "no StripOffsets"},
+      {withStrips({8, 28}, {16, 16}), "does not follow", false, "a gap between strips"},
+      {withStrips({8, 24}, {16, 16, 16}), "byte counts", false, "counts that do not match the offsets"},
+      {withStrips({8, 24}, {}), "without byte counts", false, "strips whose extent is not known"},
+      {sized(70000, 70000), "70000 x 70000", false, "an absurd size"},
+      {sized(0, 4), "0 x 4", false, "no width"},
+      {offsetPast(), "ends after 0 of 32", true, "strip offset past the end"},
+      {cutRun(), "ends after 10 of 16", true, "PackBits cut mid-run"},
+      {nearEnd(), "ends after 10 of 32", true, "a strip that runs past the end of the file"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("h.tif"), c.b.bytes());
+    Image img;
+    std::string warnings;
+    EXPECT_EQ(readTiff(d.file("h.tif"), img, &warnings), 0);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_EQ(img.validData(), c.pixels);
+  }
+}
+
+TEST(TiffFile, CutPixelsKeepWhatWasDecoded) {
+  std::string packed = std::string("\xF9\x05", 2) + std::string("\x07\x01\x02", 3);
+  TiffBuilder b = grey(false, 8, 2, packed, 32773);
+  ZOLTest::TempDir d;
+  ZOLTest::writeFile(d.file("c.tif"), b.bytes());
+  Image img;
+  EXPECT_EQ(readTiff(d.file("c.tif"), img), 0);
+  std::string want = std::string(8, '\x05') + std::string("\x01\x02", 2) + std::string(6, '\0');
+  EXPECT_EQ(imagePixels(img), want);
+}
+
+TEST(TiffFile, BrokenDirectoriesAreRefused) {
+  struct Case {
+    std::string bytes;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "Not a TIFF file", "an empty file"},
+      {"GIF89a..", "Not a TIFF file", "another format"},
+      {std::string("II\x2a\0\xff\xff\0\0", 8), "TIFF directory", "the directory past the end"},
+      {std::string("MM\0\x2a\0\0\0\x08\x10\0", 10), "TIFF directory", "a directory of 4096 entries in two octets"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("b.tif"), c.bytes);
+    Image img;
+    std::string warnings;
+    EXPECT_EQ(readTiff(d.file("b.tif"), img, &warnings), 0);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+  }
+}
+
+TEST(TiffFile, OpeningForWritingLeavesTheFileAlone) {
+  ZOLTest::TempDir d;
+  std::string path = d.file("keep.tif");
+  ZOLTest::writeFile(path, "precious");
+  TiffFile t;
+  EXPECT_EQ(t.open(path.c_str(), 1), 0);
+  EXPECT_FALSE(t.isOpen());
+  Image img;
+  EXPECT_EQ(t.write(img), 0) << "there is no TIFF output";
+  EXPECT_EQ(t.read(img), 0);
+  EXPECT_EQ(ZOLTest::readFile(path), "precious");
+}
+
+TEST(TiffFile, ReadThroughTheSatelliteFrontEnd) {
+  ZOL_REQUIRE_TOOL("tiffcp");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 21, 9);
+  std::string path = dir.file("s.tif");
+  ZOLTest::runCapture("tiffcp -c packbits -B " + src + " " + path);
+  SatFile s;
+  Image img;
+  ASSERT_EQ(s.read(path.c_str(), SatFile::TIFF, img), 1);
+  EXPECT_EQ(imagePixels(img), pilPixels(src));
+  ASSERT_EQ(s.read(path.c_str(), "tiff", img), 1);
+  EXPECT_EQ(img.getWidth(), 21);
+  EXPECT_EQ(s.getHeader(img), 0) << "TIFF has no header-only read";
+}
