@@ -205,6 +205,11 @@ int GribFile::readGDB(DomainVal& d) {
   xwest = (scan & 128) != 0;
   xcols = (scan & 32) != 0;
   xalt = 0;
+  if (thinned && (xwest || xcols)) {
+    // Rows of different lengths are only read as rows from the west.
+    Zol::outWarning("GRIB1 thinned grid with scanning mode %d is not read\n", scan);
+    return 0;
+  }
   d.nx = nx;
   d.ny = ny;
   float la1 = angle(s, 11), lo1 = angle(s, 14);
