@@ -632,3 +632,22 @@ TEST(GribFile, GetHeaderThroughHeaderFile) {
   }
   EXPECT_EQ(0, gf.getHeader(g));
 }
+
+TEST(GribFile, BadValueFilterLevelExceptionPerField) {
+  Fixture fx;
+  // Two fields with the same jumps: the tropopause field (level type 7) is spared, the surface field
+  // after it is cut, whatever field came first after open.
+  std::vector<uint32_t> v(93 * 65, 100);
+  for (int k = 0; k < 6; k++) v[93 + 2 * k + 1] = 4000;
+  std::string bytes = text(grib1({pds1(211, 0, 7, 0), bds1(v, 12)})) + text(grib1({pds1(211, 0, 1, 0), bds1(v, 12)})) +
+                      text(grib1({pds1(211, 0, 7, 0), bds1(v, 12)}));
+  GribFile gf(fx.write(bytes).c_str());
+  gf.setMaxBad(5);
+  Grid g;
+  const float want[3] = {100.0f, kMiss, 100.0f};
+  for (int k = 0; k < 3; k++) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_FLOAT_EQ(want[k], g.getValue(92, 0));
+  }
+}
