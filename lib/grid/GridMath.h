@@ -6,6 +6,8 @@ namespace ZOL {
 
 class Domain;
 class Grid;
+class Grids;
+class VarSpec;
 
 // Static operations only. Grids are passed by reference; an output grid is overwritten, and an input
 // grid changes only where an operation says so (units, adjustDir, adjustUV, resetMiss, scale,
@@ -58,6 +60,75 @@ public:
   static bool checkVar(Grid& g, const char* abbr);  // the variable's abbreviation, case counting
   // The variable looked up by name in "variable.lup" with these units, and the info label from it.
   static int setInfo(Grid& g, const char* name, const char* units);
+
+  // ---- Arithmetic between grids, reductions, thermodynamic fields and the dispatcher
+  // (GridMathOps.cpp). An output that is also one of the operands is computed from the operands as
+  // they were before the call.
+
+  // Runs the operation named by the word of op ("add", "sub", "avort", "spd", ...) on copies of the
+  // slots 0, 1 and 2 of in (the reductions read in itself), with out as result. A text "word-name"
+  // relabels the result as the variable name. 1 when the operation was done; 0 for an unknown word
+  // (out untouched) and when the operation refused.
+  static int process(const char* op, Grid& out, Grids& in);
+
+  // Cell by cell, a 1 x 1 operand acting as a constant. 0 unless both have values and are 1 x 1 or
+  // on equal domains. out takes the description of a (of b when a is 1 x 1) and the variable "add",
+  // "diff" (with a's units), "mult" or "div"; a cell where an operand is missing, or where the
+  // divisor is 0, is -9999. diff, mult and div reset out first.
+  static int add(Grid& out, Grid& a, Grid& b);
+  static int diff(Grid& out, Grid& a, Grid& b);
+  static int mult(Grid& out, Grid& a, Grid& b);
+  static int div(Grid& out, Grid& a, Grid& b);
+  // a + b and a - b into a itself, labels kept; 0 unless both have values on equal domains.
+  static int add(Grid& a, Grid& b);
+  static int diff(Grid& a, Grid& b);
+
+  // Over the grids in use of in, at each cell of out (which must have values; its size and
+  // description stay): sum, largest, smallest, mean of the values present; -9999 where none is.
+  static int add(Grid& out, Grids& in);
+  static int max(Grid& out, Grids& in);
+  static int min(Grid& out, Grids& in);
+  static int avg(Grid& out, Grids& in);  // the variable becomes "avg"
+
+  // Wind speed "wspd" in u's units; 0 unless both have values on equal domains.
+  static int windSpd(Grid& out, Grid& u, Grid& v);
+  // The largest speed over the cells where both components are set; -9999 without any.
+  static float maxSpd(Grid& u, Grid& v);
+
+  // Thermodynamic fields through the base formulas, temperatures converted to K in place first.
+  // 0, with a message, when an input has no values, is not the variable expected ("temp", "rhum",
+  // "wspd") or lies on another domain (a 1 x 1 input counts as a constant). mixRatio and potTemp
+  // take the pressure from t's pressure level and refuse other levels.
+  static int dewTemp(Grid& out, Grid& t, Grid& rh);   // "dewp" in K
+  static int mixRatio(Grid& out, Grid& t, Grid& rh);  // "mrat" in g/kg
+  static int potTemp(Grid& out, Grid& t);             // "theta" in K
+  // The variable name in K; "wchill2" the 2001 index, any other name the older one.
+  static int windChill(Grid& out, const char* name, Grid& t, Grid& spd);
+  // Showalter index "show" in dC: t500 minus the 850 mb parcel lifted to 500 mb.
+  static int showalter(Grid& out, Grid& t850, Grid& rh850, Grid& t500);
+
+  // ---- Horizontal derivatives and kinematic fields (GridDeriv.cpp). Distances are in plane units
+  // (100 km); on latitude-longitude grids a degree is 1.11195 hundred km, times the cosine of the
+  // row's latitude along a row, and rows at a pole are -9999. Winds in m/s give 10^-5 /s. Grids
+  // without cell sizes are refused.
+
+  static int dx(Grid& out, Grid& in);         // east minus west; out reset first
+  static int dy(Grid& out, Grid& in);         // north minus south; out reset first
+  static int laplacian(Grid& out, Grid& in);  // out reset first
+  // u and v (towards east and north of the grid) converted to m/s in place first.
+  static int vorticity(Grid& out, Grid& u, Grid& v);                   // "rvort"
+  static int converge(Grid& out, Grid& u, Grid& v);                    // "conv"
+  static int converge(Grid& out, Grid& u, Grid& v, Grid& q);           // "conv" times q
+  static int advection(Grid& out, Grid& u, Grid& v, Grid& s);          // "adv" of s
+  static int deformation1(Grid& out, Grid& u, Grid& v);                // stretching
+  static int deformation2(Grid& out, Grid& u, Grid& v);                // minus the shearing
+  // in combined with the Coriolis parameter f by op: "add", "sub", "sub-" (f - v), "mul", "div",
+  // "div-" (f / v); any other word copies in. A division by 0 gives -9999. out may be in.
+  static int coriolis(Grid& out, Grid& in, const char* op);
+
+  // The label of a derived field: spec with the variable name (and units, unless null) stored in g,
+  // and g's info label rebuilt from it; 1.
+  static int labelResult(Grid& g, const VarSpec& spec, const char* name, const char* units);
 };
 
 }  // namespace ZOL
