@@ -137,6 +137,12 @@ Gradient numpyGradient(const Grid& g, bool latlon, double cellX, double cellY, d
   return r;
 }
 
+bool haveNumpy() {
+  return ZOLTest::haveTool(ZOLTest::kPython) &&
+         ZOLTest::runCapture(std::string(ZOLTest::kPython) + " -c 'import numpy' 2>&1").find("Error") ==
+             std::string::npos;
+}
+
 // Every cell of got against numpy's value: -9999 where numpy has NaN, else within a relative
 // tolerance fit for single precision.
 void expectMatches(const Grid& got, const std::vector<double>& want, const char* what) {
@@ -154,7 +160,7 @@ void expectMatches(const Grid& got, const std::vector<double>& want, const char*
 }
 
 TEST(GridDerivNumpy, ProjectedGrids) {
-  ZOL_REQUIRE_TOOL(ZOLTest::kPython);
+  if (!haveNumpy()) GTEST_SKIP() << "numpy not installed for " << ZOLTest::kPython;
   for (const char* domain : {kPlane, kStereo}) {
     SCOPED_TRACE(domain);
     Grid f = makeGrid(domain, [](int x, int y) {
@@ -172,7 +178,7 @@ TEST(GridDerivNumpy, ProjectedGrids) {
 }
 
 TEST(GridDerivNumpy, LatitudeLongitudeGridWithPoleRows) {
-  ZOL_REQUIRE_TOOL(ZOLTest::kPython);
+  if (!haveNumpy()) GTEST_SKIP() << "numpy not installed for " << ZOLTest::kPython;
   Grid f = makeGrid(kLatLon, [](int x, int y) {
     double lon = -180 + 10.0 * x, lat = 90 - 10.0 * y;
     return float(50 * std::cos(lon * M_PI / 90) + 0.02 * lat * lat + 0.3 * lon);
