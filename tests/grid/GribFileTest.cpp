@@ -343,6 +343,13 @@ TEST(GribFile, BadValueFilter) {
     EXPECT_FLOAT_EQ(100.0f, g.getValue(0, 64)) << "the first row stored is the southern one";
     EXPECT_FLOAT_EQ(kMiss, g.getValue(92, 0)) << "everything after the sixth jump is missing";
   }
+  {
+    GribFile gf(path.c_str());
+    gf.setParam("nohdr,MAX_BAD=0");
+    Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_FLOAT_EQ(kMiss, g.getValue(92, 0)) << "max_bad=0 in the parameters stands for 5";
+  }
   GribFile gf(path.c_str());
   Grid g;
   ASSERT_EQ(1, gf.read(g));
@@ -649,5 +656,41 @@ TEST(GribFile, BadValueFilterLevelExceptionPerField) {
     SCOPED_TRACE(k);
     ASSERT_EQ(1, gf.read(g));
     EXPECT_FLOAT_EQ(want[k], g.getValue(92, 0));
+  }
+}
+
+TEST(GribFile, Edition2VariableKinds) {
+  Fixture fx;
+  struct Case {
+    int templ;
+    Bytes extra;  // octets from 35 on
+    int kind;
+    float val1, val2;
+    const char* why;
+  };
+  // Octet 12 (type of generating process) is 2, a forecast.
+  const Case cases[] = {
+      {1, {2, 3, 20}, 6, -3.0f, -9999.0f, "a negatively perturbed member 3"},
+      {1, {3, 4, 20}, 6, 4.0f, -9999.0f, "a positively perturbed member 4"},
+      {2, {1, 20}, 7, -9999.0f, -9999.0f, "the ensemble mean"},
+      {2, {2, 20}, 8, -9999.0f, -9999.0f, "the standard deviation"},
+      {5, {1, 1, 3, 3, 0, 0, 0, 254, 255, 255, 255, 255, 255}, 4, 0.254f, -9999.0f,
+       "above the lower limit 0.254 (factor 3, value 254); the upper limit missing"},
+      {5, {1, 1, 1, 255, 255, 255, 255, 255, 0, 0, 0, 0, 5}, 2, -9999.0f, 5.0f, "above the upper limit 5"},
+      {5, {1, 1, 2, 0, 0, 0, 0, 2, 0, 0x80, 0, 0, 8}, 5, 2.0f, -8.0f, "between 2 and -8 (sign bit)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0, 1, 0, 255, 0, c.templ, c.extra),
+                            drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8))};
+    GribFile gf(fx.write(text(grib2(s))).c_str());
+    Grid g;
+    ASSERT_EQ(1, gf.peek(g));
+    ZOL::Variable v = g.getVar();
+    EXPECT_EQ(c.kind, v.type);
+    EXPECT_FLOAT_EQ(c.val1, v.val1);
+    EXPECT_FLOAT_EQ(c.val2, v.val2);
+    ASSERT_EQ(1, gf.read(g));
+    EXPECT_EQ(c.kind, g.getVar().type);
   }
 }
