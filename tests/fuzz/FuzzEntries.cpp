@@ -381,6 +381,12 @@ int gif(const uint8_t* data, size_t size) {
   });
 }
 
+int tiff(const uint8_t* data, size_t size) {
+  return withInput("fuzz.tif", data, size, [](const std::string& path) {
+    return readSatFile(path, SatFile::TIFF);
+  });
+}
+
 int gini(const uint8_t* data, size_t size) {
   return withInput("fuzz.gini", data, size, [](const std::string& path) {
     return readSatFile(path, SatFile::GINI);
@@ -640,6 +646,7 @@ const Target* targets() {
       {"imgzol", imgZol, "own image format, plain and compressed"},
       {"png", png, "PNG files through the image front end"},
       {"gif", gif, "GIF files through the image and satellite front ends"},
+      {"tiff", tiff, "TIFF and GeoTIFF files through the satellite front end"},
       {"gini", gini, "GINI satellite files, plain rows"},
       {"giniz", giniz, "GINI satellite files, compressed rows"},
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},

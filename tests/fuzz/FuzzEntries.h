@@ -42,6 +42,7 @@ int imgZol(const uint8_t* data, size_t size);
 int png(const uint8_t* data, size_t size);
 // GIF file bytes through SatFile::read with the type code of GIF (10) and ImageFile::read with 3.
 int gif(const uint8_t* data, size_t size);
+int tiff(const uint8_t* data, size_t size);
 // Satellite file bytes through SatFile::read with the type code a program passes: GINI plain (4) and
 // compressed (5), one LRIT segment (9), Skyfold (6). Rows the image then claims are read.
 int gini(const uint8_t* data, size_t size);
