@@ -51,6 +51,7 @@ constexpr int kGeoDoubleParams = 34736;
 constexpr int kModelTypeKey = 1024;
 constexpr int kRasterTypeKey = 1025;
 constexpr int kCoordTransKey = 3075;
+constexpr int kLinearUnitsKey = 3076;
 constexpr int kStdParallel1Key = 3078;
 constexpr int kNatOriginLongKey = 3080;
 constexpr int kFalseEastingKey = 3082;
@@ -60,6 +61,7 @@ constexpr int kScaleAtNatOriginKey = 3092;
 constexpr int kModelGeographic = 2;
 constexpr int kRasterPixelIsPoint = 2;
 constexpr int kTransMercator = 7;
+constexpr int kUnitMetre = 9001;
 
 constexpr int kNoCompression = 1;
 constexpr int kPackBits = 32773;
@@ -95,7 +97,7 @@ int TiffFile::init() {
   width = height = depth = 0;
   little = false;
   compression = samples = kMiss;
-  model_type = raster_type = coord_trans = kMiss;
+  model_type = raster_type = coord_trans = linear_units = kMiss;
   centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
   return 1;
 }
@@ -241,6 +243,7 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       if (id == kModelTypeKey) model_type = v;
       if (id == kRasterTypeKey) raster_type = v;
       if (id == kCoordTransKey) coord_trans = v;
+      if (id == kLinearUnitsKey) linear_units = v;
       continue;
     }
     double d;
@@ -413,6 +416,10 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   } else if (placed && mercator) {
     if (scale_factor != kMiss && scale_factor != 1) {
       Zol::outWarning("TIFF: a Mercator scale factor of %f is not used\n", scale_factor);
+      placed = false;
+    }
+    if (linear_units != kMiss && linear_units != kUnitMetre) {
+      Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
       placed = false;
     }
     dv.proj = DomainVal::MERC;

@@ -75,6 +75,7 @@ private:
   int model_type;   // GTModelTypeGeoKey: 1 projected, 2 geographic
   int raster_type;  // GTRasterTypeGeoKey: 1 pixel is area, 2 pixel is point
   int coord_trans;  // ProjCoordTransGeoKey: 7 Mercator
+  int linear_units;  // ProjLinearUnitsGeoKey: 9001 metre
   double centre_lon, origin_lon, std_parallel, false_east, false_north, scale_factor;
 };
 

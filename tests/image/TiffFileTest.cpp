@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/FileAttr.h"
+#include "base/Zol.h"
 #include "geo/Domain.h"
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
@@ -335,13 +336,17 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
   ZOLTest::TempDir dir;
   struct Case {
     double lon0;
+    const char* more;  // further projection parameters
+    double plat;       // the latitude of true scale
     const char* ullr;
     const char* compress;
     const char* why;
   };
   const Case cases[] = {
-      {-95, "-1000000 5000000 1000000 3000000", "PACKBITS", "a Mercator grid about its central meridian"},
-      {140, "2000000 -1000000 3500000 -2200000", "NONE", "south of the equator, east of the meridian"},
+      {-95, "", 0, "-1000000 5000000 1000000 3000000", "PACKBITS", "a Mercator grid about its central meridian"},
+      {140, "", 0, "2000000 -1000000 3500000 -2200000", "NONE", "south of the equator, east of the meridian"},
+      {-95, " +lat_ts=30 +x_0=200000 +y_0=-100000", 30, "-1000000 5000000 1000000 3000000", "PACKBITS",
+       "true scale at 30 degrees, false easting and northing"},
   };
   std::string src = makePilImage(dir, 37, 23);
   for (const Case& c : cases) {
@@ -349,7 +354,7 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
     std::string path = dir.file("merc.tif");
     int status = -1;
     std::ostringstream cmd;
-    cmd << "gdal_translate -q -co COMPRESS=" << c.compress << " -a_srs '+proj=merc +lon_0=" << c.lon0
+    cmd << "gdal_translate -q -co COMPRESS=" << c.compress << " -a_srs '+proj=merc +lon_0=" << c.lon0 << c.more
         << " +datum=WGS84' -a_ullr " << c.ullr << " " << src << " " << path;
     ZOLTest::runCapture(cmd.str(), &status);
     ASSERT_EQ(status, 0);
@@ -362,6 +367,7 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
     EXPECT_EQ(dv.proj, DomainVal::MERC);
     EXPECT_TRUE(dv.ellipse);
     EXPECT_NEAR(dv.plon, c.lon0, 1e-6) << "the central meridian from ProjNatOriginLongGeoKey";
+    EXPECT_NEAR(dv.plat, c.plat, 1e-6);
     EXPECT_NEAR(dv.dx, g.sizex / 1e5, 1e-6) << "cells in 100 km, not metres";
     EXPECT_NEAR(dv.dy, -g.sizey / 1e5, 1e-6);
     EXPECT_NEAR(dv.clat, g.clat, 1e-4);
@@ -442,6 +448,46 @@ TEST(TiffFile, GeoKeysAreTakenOnlyFromTheirDoubles) {
       EXPECT_NEAR(dv.clat, 0, 1e-4);
       EXPECT_NEAR(dv.clon, c.plon, 1e-4);
     }
+  }
+}
+
+TEST(TiffFile, MercatorTransformations) {
+  // 20 x 10 cells of 50 km from (-500 km, 250 km): the centre is the plane's origin.
+  const std::vector<double> plain = {50000, 0, 0, -500000, 0, -50000, 0, 250000, 0, 0, 0, 0, 0, 0, 0, 1};
+  std::vector<double> sheared = plain;
+  sheared[4] = 1000;
+  struct Case {
+    std::vector<double> matrix;
+    uint32_t units;
+    int proj;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {plain, 9001, DomainVal::MERC, "", "a transformation in metres"},
+      {plain, 9002, ZOL::Const::MISS, "linear units 9002", "feet are not metres"},
+      {sheared, 9001, ZOL::Const::MISS, "sheared", "a shear term"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(false, 20, 10, ramp(200));
+    b.doubles(34264, c.matrix);
+    b.ints(34735, 3, {1, 1, 0, 4, 1024, 0, 1, 1, 3075, 0, 1, 7, 3076, 0, 1, c.units, 3088, 34736, 1, 0});
+    b.doubles(34736, {-100});
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("m.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("m.tif"), img, &warnings), 1);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, c.proj);
+    EXPECT_EQ(dv.nx, 20);
+    if (c.proj != DomainVal::MERC) continue;
+    EXPECT_FLOAT_EQ(dv.dx, 0.5f);
+    EXPECT_FLOAT_EQ(dv.dy, 0.5f);
+    EXPECT_NEAR(dv.clat, 0, 1e-4);
+    EXPECT_NEAR(dv.clon, -100, 1e-4);
   }
 }
 
@@ -625,6 +671,23 @@ TEST(TiffFile, BrokenDirectoriesAreRefused) {
     EXPECT_EQ(readTiff(d.file("b.tif"), img, &warnings), 0);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
   }
+}
+
+TEST(TiffFile, TheDirectoryIsListedAtDebugOne) {
+  TiffBuilder b = grey(false, 8, 4, ramp(32));
+  b.ints(262, 3, {1, 2, 3});
+  b.rationals(282, {{72, 1}, {1, 0}});
+  b.doubles(33550, {0.5, 0.25, 0});
+  ZOLTest::TempDir d;
+  ZOLTest::writeFile(d.file("l.tif"), b.bytes());
+  Image img;
+  ZOL::Zol::setMessageLevel("debug1");
+  std::string out = ZOLTest::captureStdout([&] { readTiff(d.file("l.tif"), img); });
+  ZOL::Zol::setMessageLevel(6);
+  const char* lines[] = {"TIFF big endian\n", "Num tags: 10\n", "Tag: 256 LONG 1 8\n", "Tag: 258 SHORT 1 8\n",
+                         "Tag: 262 SHORT 3:  1,2,3,\n", "Tag: 282 RATIONAL 2:  72.000000,-,\n",
+                         "Tag: 33550 DOUBLE 3:  0.500000,0.250000,0.000000,\n", "Height: 4\n", "Width: 8\n"};
+  for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << out;
 }
 
 TEST(TiffFile, OpeningForWritingLeavesTheFileAlone) {
