@@ -65,6 +65,7 @@ constexpr int kUnitMetre = 9001;
 
 constexpr int kNoCompression = 1;
 constexpr int kPackBits = 32773;
+constexpr int kPackBitsLongestRun = 128;
 constexpr int kEntrySize = 12;
 constexpr int kAsciiShown = 112;  // the longest ASCII value listed, with its NUL
 constexpr double kMetresPerUnit = 100000.0;  // projected GeoTIFFs are in metres, domains in 100 km
@@ -128,6 +129,7 @@ int TiffFile::readEntry(const unsigned char* raw, Entry& e) {
   e.tag = int(number(raw, 2));
   e.type = int(number(raw + 2, 2));
   e.count = number(raw + 4, 4);
+  e.field = number(raw + 8, 4);
   e.values.clear();
   int size = typeSize(e.type);
   if (size == 0) return 1;
@@ -137,7 +139,7 @@ int TiffFile::readEntry(const unsigned char* raw, Entry& e) {
     e.values.view(raw + 8, bytes);
     return 1;
   }
-  if (file.seek(number(raw + 8, 4), SEEK_SET) != 0) return 0;
+  if (file.seek(e.field, SEEK_SET) != 0) return 0;
   char what[40];
   snprintf(what, sizeof what, "TIFF tag %d", e.tag);
   return e.values.read(file, bytes, what);
@@ -183,7 +185,7 @@ void TiffFile::printEntry(const Entry& e) const {
       if (e.count <= 4) {
         Zol::outDebug("Tag: %d ASCII %lld %s\n", e.tag, (long long)e.count, text);
       } else {
-        Zol::outDebug("Tag: %d ASCII %lld\n", e.tag, (long long)e.count);
+        Zol::outDebug("Tag: %d ASCII %lld %u\n", e.tag, (long long)e.count, e.field);
         Zol::outDebug("  Data: %s\n", text);
       }
       return;
@@ -221,7 +223,7 @@ void TiffFile::printEntry(const Entry& e) const {
       Zol::outDebug("\n");
       return;
     }
-    default: Zol::outDebug("Tag: %d %d %lld\n", e.tag, e.type, (long long)e.count);
+    default: Zol::outDebug("Tag: %d %d %lld %d\n", e.tag, e.type, (long long)e.count, int32_t(e.field));
   }
 }
 
@@ -339,6 +341,14 @@ int TiffFile::read(Image& image) {
   int64_t start = 0, total = 0;
   if (!offsets.tag) return refuse("TIFF: no strip offsets\n");
   if (!stripExtent(offsets, counts.tag ? &counts : nullptr, start, total)) return 0;
+  // The image is allocated only when the octets that are there could fill it: as many as the pixels,
+  // or for PackBits two for every run of at most 128.
+  int64_t pixels = int64_t(width) * height;
+  int64_t left = file.seek(start, SEEK_SET) == 0 ? file.bytesLeft() : 0;
+  int64_t have = total < 0 || (left >= 0 && left < total) ? left : total;
+  int64_t least = compression == kPackBits ? (pixels + kPackBitsLongestRun - 1) / kPackBitsLongestRun * 2 : pixels;
+  if (have >= 0 && have < least)
+    return refuse("TIFF: %lld octets of pixel data cannot hold %lld pixels\n", have, pixels);
 
   setDomain(image, scale.tag ? &scale : nullptr, tie.tag ? &tie : nullptr, matrix.tag ? &matrix : nullptr);
   image.setDepth(8);

@@ -48,6 +48,7 @@ private:
     int tag = 0;
     int type = 0;
     int64_t count = 0;
+    uint32_t field = 0;  // the four octets of the value field as a number (an offset when the values lie elsewhere)
     Block values;
   };
 

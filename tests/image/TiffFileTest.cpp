@@ -611,6 +611,11 @@ TEST(TiffFile, HostileFilesAreRefused) {
     size_t size = withStrips({8}, {32}).bytes().size();
     return withStrips({uint32_t(size - 10)}, {32});
   };
+  auto tinyPackBits = [&] {
+    // A repeat run gives at most 128 pixels: two octets cannot make 128 x 128.
+    TiffBuilder b = grey(true, 128, 128, std::string("\x81\x05", 2), 32773);
+    return b;
+  };
   auto cutRun = [&] {
     // Two rows of eight: a repeat run, then a literal run cut after two of its eight octets.
     std::string packed = std::string("\xF9\x05", 2) + std::string("\x07\x01\x02", 3);
@@ -623,9 +628,10 @@ TEST(TiffFile, HostileFilesAreRefused) {
       {withStrips({8, 24}, {}), "without byte counts", false, "strips whose extent is not known"},
       {sized(70000, 70000), "70000 x 70000", false, "an absurd size"},
       {sized(0, 4), "0 x 4", false, "no width"},
-      {offsetPast(), "ends after 0 of 32", true, "strip offset past the end"},
+      {offsetPast(), "0 octets of pixel data cannot hold 32 pixels", false, "strip offset past the end"},
       {cutRun(), "ends after 10 of 16", true, "PackBits cut mid-run"},
-      {nearEnd(), "ends after 10 of 32", true, "a strip that runs past the end of the file"},
+      {nearEnd(), "10 octets of pixel data cannot hold 32", false, "a strip that runs past the end of the file"},
+      {tinyPackBits(), "2 octets of pixel data cannot hold 16384", false, "PackBits data too short for its size"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -637,6 +643,16 @@ TEST(TiffFile, HostileFilesAreRefused) {
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
     EXPECT_EQ(img.validData(), c.pixels);
   }
+}
+
+TEST(TiffFile, PackBitsOfLongestRunsFillsItsImage) {
+  // Two octets for every 128 pixels: the least data a PackBits image can have.
+  TiffBuilder b = grey(true, 128, 2, std::string("\x81\x05\x81\x06", 4), 32773);
+  ZOLTest::TempDir d;
+  ZOLTest::writeFile(d.file("r.tif"), b.bytes());
+  Image img;
+  ASSERT_EQ(readTiff(d.file("r.tif"), img), 1);
+  EXPECT_EQ(imagePixels(img), std::string(128, '\x05') + std::string(128, '\x06'));
 }
 
 TEST(TiffFile, CutPixelsKeepWhatWasDecoded) {
@@ -678,13 +694,14 @@ TEST(TiffFile, TheDirectoryIsListedAtDebugOne) {
   b.ints(262, 3, {1, 2, 3});
   b.rationals(282, {{72, 1}, {1, 0}});
   b.doubles(33550, {0.5, 0.25, 0});
+  b.raw(305, 7, 4, 0x01020304);
   ZOLTest::TempDir d;
   ZOLTest::writeFile(d.file("l.tif"), b.bytes());
   Image img;
   ZOL::Zol::setMessageLevel("debug1");
   std::string out = ZOLTest::captureStdout([&] { readTiff(d.file("l.tif"), img); });
   ZOL::Zol::setMessageLevel(6);
-  const char* lines[] = {"TIFF big endian\n", "Num tags: 10\n", "Tag: 256 LONG 1 8\n", "Tag: 258 SHORT 1 8\n",
+  const char* lines[] = {"TIFF big endian\n", "Num tags: 11\n", "Tag: 305 7 4 16909060\n", "Tag: 256 LONG 1 8\n", "Tag: 258 SHORT 1 8\n",
                          "Tag: 262 SHORT 3:  1,2,3,\n", "Tag: 282 RATIONAL 2:  72.000000,-,\n",
                          "Tag: 33550 DOUBLE 3:  0.500000,0.250000,0.000000,\n", "Height: 4\n", "Width: 8\n"};
   for (const char* line : lines) EXPECT_NE(out.find(line), std::string::npos) << line << out;
