@@ -409,6 +409,7 @@ int GridZolFile::readExternal(Grid& grid) {
     Zol::outWarning("External value file %s: cannot reach offset %lld\n", path.get(), offset);
     return 0;
   }
+  if (!grid.allocData() || grid.getDataNx() != nx || grid.getDataNy() != ny) return 0;
   float* data = grid.getData();
   Block row;
   for (int k = 0; k < ny; k++) {
@@ -447,9 +448,10 @@ int GridZolFile::readData(Grid& grid) {
     Zol::outWarning("Grid file %s: %lld bytes cannot hold %d x %d values\n", name.get(), (long long)left, nx, ny);
     return 0;
   }
+  // The values of an external file are checked against that file before memory is taken for them.
+  if (type == EXTERNAL) return readExternal(grid);
   if (!grid.allocData() || grid.getDataNx() != nx || grid.getDataNy() != ny) return 0;
   if (type == BINARY) return readBinary(grid);
-  if (type == EXTERNAL) return readExternal(grid);
   return readText(grid);
 }
 
