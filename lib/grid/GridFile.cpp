@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Const.h"
 #include "base/File.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
@@ -22,7 +23,7 @@ bool startsWith(const unsigned char* p, int n, const char* magic) {
 
 }  // namespace
 
-GridFile::GridFile() : type(0), subtype(1), access(0), opened(false), use_header(1), max_bad(-9999) {
+GridFile::GridFile() : type(0), subtype(1), access(0), opened(false), use_header(1), max_bad(Const::MISS) {
   initClass();
   init();
 }

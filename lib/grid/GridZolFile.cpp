@@ -9,6 +9,7 @@
 #include <new>
 
 #include "base/Block.h"
+#include "base/Const.h"
 #include "base/DateTool.h"
 #include "base/FileTool.h"
 #include "base/ForeTime.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr const char* kMagic = "ZOLGRID";
 constexpr int kMagicLen = 7;
-constexpr int MISS = -9999;
+constexpr int MISS = Const::MISS;
 constexpr const char* kDefaultFormat = "%14.8e";
 // The date label and description lines are read whole up to the grid's own fields; the prefix of a
 // version 3 description ("3-") comes on top.

@@ -2,6 +2,7 @@
 // comments and the graphic control extension, and the LZW-coded pixels.
 #include <new>
 
+#include "base/Const.h"
 #include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
@@ -12,7 +13,7 @@ namespace ZOL {
 
 namespace {
 
-constexpr int MISS = -9999;
+constexpr int MISS = Const::MISS;
 constexpr int kMaxSide = 65535;
 constexpr int kMaxColors = 256;
 constexpr int kSubBlock = 255;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Calc.h"
+#include "base/Const.h"
 #include "base/Zol.h"
 #include "geo/GridPoint.h"
 
@@ -11,7 +12,7 @@ namespace ZOL {
 
 namespace {
 
-constexpr int MISS = -9999;
+constexpr int MISS = Const::MISS;
 constexpr int kMaxIndexed = 256;
 
 // The colour of pixel (x, y) for the conversions; answers the stored pixel value. A data-value image

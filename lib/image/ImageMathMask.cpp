@@ -1,4 +1,5 @@
 // Masking an image by a grid field: pixels compared with the field at their own position.
+#include "base/Const.h"
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
 #include "grid/Grid.h"
@@ -7,7 +8,7 @@
 namespace ZOL {
 
 namespace {
-constexpr float MISS = -9999.0f;
+constexpr float MISS = Const::MISS;
 }
 
 int ImageMath::maskGreater(Image& dst, Image& src, Grid& g) { return mask(dst, src, g, true); }
