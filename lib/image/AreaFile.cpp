@@ -10,6 +10,7 @@
 #include "base/Date.h"
 #include "base/DateTool.h"
 #include "base/Limits.h"
+#include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -70,7 +71,7 @@ int AreaFile::readByte() {
 int AreaFile::readWord() {
   unsigned char b[4];
   if (!opened || file.read(b, 4) != 4) return 0;
-  return int(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | uint32_t(b[3]));
+  return int(Octets::getU(b, 4));
 }
 
 int AreaFile::getSync() {
