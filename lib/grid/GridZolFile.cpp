@@ -580,14 +580,9 @@ int GridZolFile::write(Grid& grid) {
   writeHeader(grid, head);
   int ok = output.file().write(head.get(), head.length()) == head.length();
   if (ok) ok = writeValues(grid);
-  if (!ok) {
-    Zol::outError("Unable to write grid file: %s\n", name.get());
-    close();
-    return 0;
-  }
   // The file takes its name only once every byte and the close succeeded.
   opened = false;
-  if (!output.commit()) {
+  if (!output.finish(ok)) {
     Zol::outError("Unable to write grid file: %s\n", name.get());
     return 0;
   }

@@ -73,13 +73,9 @@ int GifFile::write(Image& img) {
     ok = ok && put(tail, 2);
   }
   clearTable();
-  if (!ok || write_failed) {
-    Zol::outError("Unable to write GIF file: %s\n", name.get());
-    close();
-    return 0;
-  }
-  int done = output.commit();
+  // The file takes its name only once every byte and the close succeeded.
   opened = false;
+  int done = output.finish(ok && !write_failed);
   if (!done) Zol::outError("Unable to write GIF file: %s\n", name.get());
   return done;
 }
