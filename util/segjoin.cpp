@@ -20,6 +20,7 @@
 
 #include "base/FileAttr.h"
 #include "base/FileTool.h"
+#include "base/Limits.h"
 #include "base/Prog.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
@@ -114,7 +115,7 @@ Zol::Error join(const char* prefix, int num, const char* out) {
     if (code != Zol::NOERR) return code;
     if (i == 0) width = image.getWidth();
     height += image.getHeight();
-    if (!Image::isSizeAllowed(width, height)) {
+    if (!Limits::isSizeAllowed(width, height)) {
       Zol::outError("segjoin: the segments make an image too large to hold\n");
       return Zol::NODATA;
     }

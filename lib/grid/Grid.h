@@ -5,7 +5,6 @@
 
 #include "base/Date.h"
 #include "base/ForeTime.h"
-#include "base/Limits.h"
 #include "geo/Domain.h"
 #include "grid/GridSpec.h"
 #include "grid/VarSpec.h"
@@ -29,10 +28,9 @@ class String;
 // without touching the arrays, and allocData() makes an array of the size in force. The shape each
 // array was allocated with is kept beside it, and every accessor is bounded by that shape, never by
 // nx and ny, so a header changed after allocation cannot send an access outside an array. Arrays hold
-// at most kMaxCells cells; allocation never throws.
+// at most Limits::kMaxCells cells; allocation never throws.
 class Grid {
 public:
-  static constexpr int64_t kMaxCells = Limits::kMaxCells;
   static constexpr int datim_len = 50;     // 49 characters and the NUL
   static constexpr int info_len = 90;      // 89
   static constexpr int gen_name_len = 20;  // 19
@@ -135,7 +133,7 @@ public:
 
   // Values.
   // A fresh array of nx * ny missing values (the old one released); 0 when the size is not set, not
-  // positive or above kMaxCells, or the memory cannot be had, with the array then unchanged.
+  // positive or above Limits::kMaxCells, or the memory cannot be had, with the array then unchanged.
   int allocData();
   // Fresh xloc and yloc arrays of nx * ny cells for nx and ny above 1; 0 otherwise.
   int allocLocate();
@@ -169,9 +167,6 @@ public:
   int printInfo() const;
   int printStats() const;
   int printData() const;
-
-  // Whether nx by ny cells are positive and within kMaxCells.
-  static bool isSizeAllowed(int64_t nx, int64_t ny) { return Limits::isSizeAllowed(nx, ny); }
 
 private:
   void releaseArrays();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Limits.h"
 #include "base/Range.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -24,7 +25,7 @@ int64_t Grid::cellIndex(int x, int y, int w, int h) {
 int64_t Grid::getDataSize() const { return data ? int64_t(data_nx) * data_ny : 0; }
 
 int Grid::allocData() {
-  if (!isSizeAllowed(nx, ny)) {
+  if (!Limits::isSizeAllowed(nx, ny)) {
     if (int64_t(nx) > 0 && int64_t(ny) > 0)
       Zol::outError("Grid: size %d x %d is beyond the largest grid\n", nx, ny);
     return 0;
@@ -41,7 +42,7 @@ int Grid::allocData() {
 }
 
 int Grid::allocLocate() {
-  if (nx <= 1 || ny <= 1 || !isSizeAllowed(nx, ny)) return 0;
+  if (nx <= 1 || ny <= 1 || !Limits::isSizeAllowed(nx, ny)) return 0;
   int64_t n = int64_t(nx) * ny;
   float* px = allocCells(n);
   float* py = px ? allocCells(n) : nullptr;

@@ -311,7 +311,7 @@ int GridZolFile::readHdr(Grid& grid) {
     if (dv.clon != float(MISS)) dv.clon = -dv.clon;
     if (follows) dv.plon = dv.clon;
   }
-  if (!Grid::isSizeAllowed(dv.nx, dv.ny)) {
+  if (!Limits::isSizeAllowed(dv.nx, dv.ny)) {
     Zol::outWarning("Grid file %s: grid size %d x %d refused\n", name.get(), dv.nx, dv.ny);
     return 0;
   }
@@ -440,7 +440,7 @@ int GridZolFile::readData(Grid& grid) {
   if (!opened || access != FileAttr::READ || !header) return 0;
   header = false;
   int nx = grid.getNx(), ny = grid.getNy();
-  if (!Grid::isSizeAllowed(nx, ny)) return 0;
+  if (!Limits::isSizeAllowed(nx, ny)) return 0;
   // The body must be able to hold the values before memory is taken for them: four bytes each, or
   // a digit and a separator each.
   int64_t count = int64_t(nx) * ny;
@@ -572,7 +572,7 @@ int GridZolFile::writeValues(Grid& grid) {
 int GridZolFile::write(Grid& grid) {
   if (!opened || access != FileAttr::WRITE) return 0;
   int nx = grid.getNx(), ny = grid.getNy();
-  if (!Grid::isSizeAllowed(nx, ny) || !grid.isData() || grid.getDataNx() != nx || grid.getDataNy() != ny) {
+  if (!Limits::isSizeAllowed(nx, ny) || !grid.isData() || grid.getDataNx() != nx || grid.getDataNy() != ny) {
     Zol::outError("Grid values do not cover %d x %d: %s not written\n", nx, ny, name.get());
     return 0;
   }

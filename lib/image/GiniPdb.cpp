@@ -6,6 +6,7 @@
 
 #include "base/Block.h"
 #include "base/DateTool.h"
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -153,7 +154,7 @@ int GiniFile::decodePdb(const Block& pdb, Image& image) {
 
   int nx = int(pdb.u(at(kNx), 2));
   int ny = int(pdb.u(at(kNy), 2));
-  if (nx <= 0 || ny <= 0 || nx > kMaxSide || ny > kMaxSide || !Image::isSizeAllowed(nx, ny))
+  if (nx <= 0 || ny <= 0 || nx > kMaxSide || ny > kMaxSide || !Limits::isSizeAllowed(nx, ny))
     return refuse("Invalid image parameters");
   image.setWidth(nx);
   image.setBytesLine(nx);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/Limits.h"
 #include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
@@ -118,7 +119,7 @@ int Image::allocData() {
   data_size = 0;
   if (bytes_line <= 0 || height <= 0) return 1;
   int64_t bytes = int64_t(bytes_line) * height;
-  if (bytes > kMaxBytes) {
+  if (bytes > Limits::kMaxBytes) {
     Zol::outError("Image too large: %d bytes per row, %d rows\n", bytes_line, height);
     return 0;
   }

@@ -6,7 +6,6 @@
 #include "base/Const.h"
 #include "base/Date.h"
 #include "base/FloatArray.h"
-#include "base/Limits.h"
 #include "base/String.h"
 #include "geo/Domain.h"
 #include "image/PaletteEntry.h"
@@ -25,9 +24,6 @@ namespace ZOL {
 // alone, so a header changed after allocation cannot send an accessor outside the array.
 class Image {
 public:
-  // Largest image that is ever allocated (the shared cap on images and grids).
-  static constexpr int64_t kMaxCells = Limits::kMaxCells;
-  static constexpr int64_t kMaxBytes = Limits::kMaxBytes;
   static constexpr int kNumValues = 256;
 
   Image();
@@ -59,8 +55,8 @@ public:
   int setPixAve(bool b) { pix_ave = b; return 1; }
 
   // Frees the pixels and allocates bytes_line * height zero bytes. Answers 1 when the pixels exist
-  // afterwards or the header names no pixels; 0 with an error when the size is beyond kMaxBytes
-  // or the memory cannot be had.
+  // afterwards or the header names no pixels; 0 with an error when the size is beyond
+  // Limits::kMaxBytes or the memory cannot be had.
   int allocData();
   int clearData();
   bool validData() const { return data != nullptr; }
@@ -72,8 +68,6 @@ public:
   const unsigned char* getRowData(int y) const;
   // Bytes allocated for the pixels (0 when there are none).
   int64_t getDataSize() const { return data_size; }
-  // Whether w x h cells are positive and within kMaxCells, the limit for sizes read from files.
-  static bool isSizeAllowed(int64_t w, int64_t h) { return Limits::isSizeAllowed(w, h); }
 
   // Accessors.
   int getWidth() const { return width; }

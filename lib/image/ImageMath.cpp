@@ -5,6 +5,7 @@
 
 #include "base/Calc.h"
 #include "base/Const.h"
+#include "base/Limits.h"
 #include "base/Zol.h"
 #include "geo/GridPoint.h"
 
@@ -321,7 +322,7 @@ int ImageMath::merge(Image& dst, Image& src) {
 
 int ImageMath::remap(Image& src, Domain& d, Image& dst) {
   if (d.getProj() == MISS || &src == &dst) return 0;
-  if (!Image::isSizeAllowed(d.getNx(), d.getNy())) {
+  if (!Limits::isSizeAllowed(d.getNx(), d.getNy())) {
     Zol::outWarning("Domain size %d x %d refused for an image\n", d.getNx(), d.getNy());
     return 0;
   }
@@ -350,7 +351,7 @@ int ImageMath::remap(Image& src, Domain& d, Image& dst) {
 int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
   if (&src == &dst) return 0;
   int w = int(box.width), h = int(box.height);
-  if (!Image::isSizeAllowed(w, h)) {
+  if (!Limits::isSizeAllowed(w, h)) {
     Zol::outWarning("Clip box size %d x %d refused\n", w, h);
     return 0;
   }

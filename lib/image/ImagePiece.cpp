@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/Const.h"
+#include "base/Limits.h"
 #include "base/Zol.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
@@ -48,8 +49,8 @@ int ImagePiece::set(Image& out, int npx, int npy, Image& in) {
 
 int ImagePiece::set(Image& out, int npx, int npy, Image& in, int width, int height) {
   init();
-  if (npx <= 0 || npy <= 0 || !Image::isSizeAllowed(width, height) ||
-      int64_t(npx) * npy > Image::kMaxCells) {
+  if (npx <= 0 || npy <= 0 || !Limits::isSizeAllowed(width, height) ||
+      int64_t(npx) * npy > Limits::kMaxCells) {
     Zol::outWarning("ImagePiece: no mosaic of %d x %d pieces, %d x %d pixels\n", npx, npy, width, height);
     return 0;
   }

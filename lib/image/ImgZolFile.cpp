@@ -208,7 +208,7 @@ int ImgZolFile::readHeader(Image& img) {
     Zol::outWarning("Image header without a size\n");
     return 0;
   }
-  if (!Image::isSizeAllowed(dv.nx, dv.ny)) {
+  if (!Limits::isSizeAllowed(dv.nx, dv.ny)) {
     Zol::outWarning("Image size %d x %d refused\n", dv.nx, dv.ny);
     return 0;
   }
@@ -363,7 +363,7 @@ int ImgZolFile::readExternal(Image& img) {
 
 int ImgZolFile::readData(Image& img) {
   if (!opened || access != FileAttr::READ) return 0;
-  if (!Image::isSizeAllowed(img.getWidth(), img.getHeight())) return 0;
+  if (!Limits::isSizeAllowed(img.getWidth(), img.getHeight())) return 0;
   int ok;
   if (dtype & kFlagExternal)
     ok = readExternal(img);
@@ -550,7 +550,7 @@ int ImgZolFile::write(Image& img) {
     Zol::outError("The own image format holds 8-bit images without a colour table\n");
     return 0;
   }
-  if (!Image::isSizeAllowed(img.getWidth(), img.getHeight()) || img.getBytesLine() < img.getWidth() ||
+  if (!Limits::isSizeAllowed(img.getWidth(), img.getHeight()) || img.getBytesLine() < img.getWidth() ||
       !img.getRowData(img.getHeight() - 1)) {
     Zol::outError("Image pixels do not cover %d x %d\n", img.getWidth(), img.getHeight());
     return 0;

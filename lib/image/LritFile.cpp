@@ -6,6 +6,7 @@
 
 #include "base/Block.h"
 #include "base/DateTool.h"
+#include "base/Limits.h"
 #include "base/Octets.h"
 #include "base/StrLib.h"
 #include "base/String.h"
@@ -288,7 +289,7 @@ int LritFile::read(Image& image) {
   image.init();
   if (!opened) return 0;
   if (!readHeader(image)) return 0;
-  if (!Image::isSizeAllowed(ncol, nrow)) {
+  if (!Limits::isSizeAllowed(ncol, nrow)) {
     Zol::outWarning("LritFile: image size %d x %d cannot be read\n", ncol, nrow);
     return 0;
   }

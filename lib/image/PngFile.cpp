@@ -10,6 +10,7 @@
 
 #include "base/Const.h"
 #include "base/DateTool.h"
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
@@ -296,7 +297,7 @@ int PngFile::prepareWrite(Image& img, PngWriteJob& job) {
   job.fp = output.file().getFP();
   job.img = &img;
   int w = img.getWidth(), h = img.getHeight();
-  if (!img.validData() || !Image::isSizeAllowed(w, h) || !img.getRowData(h - 1)) {
+  if (!img.validData() || !Limits::isSizeAllowed(w, h) || !img.getRowData(h - 1)) {
     Zol::outError("Image has no pixels to write\n");
     return 0;
   }
@@ -468,7 +469,7 @@ void PngFile::applyTexts(PngReadJob& job, int count) {
 int PngFile::setupImage(PngReadJob& job) {
   Image& img = *job.img;
   int w = int(job.width), h = int(job.height);
-  if (!Image::isSizeAllowed(job.width, job.height)) {
+  if (!Limits::isSizeAllowed(job.width, job.height)) {
     Zol::outError("PNG size %u x %u refused\n", unsigned(job.width), unsigned(job.height));
     return 0;
   }

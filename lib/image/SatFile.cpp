@@ -4,6 +4,7 @@
 
 #include "base/FileAttr.h"
 #include "base/Filename.h"
+#include "base/Limits.h"
 #include "base/Zol.h"
 
 namespace ZOL {
@@ -141,7 +142,7 @@ int SatFile::write(Image& image) {
   if (type != RAW) return 0;
   if (!output.isOpen()) return 0;
   int64_t bytes = int64_t(image.getHeight()) * image.getBytesLine();
-  if (bytes < 0 || bytes > image.getDataSize() || bytes > int64_t(Image::kMaxBytes)) {
+  if (bytes < 0 || bytes > image.getDataSize() || bytes > int64_t(Limits::kMaxBytes)) {
     raw_failed = true;
     return 0;
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
@@ -180,8 +181,8 @@ int SatSkyFile::readHeader(Image& image) {
   // pixel lies beyond its row.
   int width = image.getWidth();
   image.setBytesLine(rowBytes > width ? rowBytes : width);
-  if (!Image::isSizeAllowed(width, image.getHeight()) ||
-      !Image::isSizeAllowed(image.getBytesLine(), image.getHeight())) {
+  if (!Limits::isSizeAllowed(width, image.getHeight()) ||
+      !Limits::isSizeAllowed(image.getBytesLine(), image.getHeight())) {
     Zol::outWarning("SatSkyFile::read: image size %d x %d cannot be read\n", width, image.getHeight());
     return 0;
   }

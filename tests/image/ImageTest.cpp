@@ -6,10 +6,12 @@
 #include <string>
 
 #include "base/FloatArray.h"
+#include "base/Limits.h"
 #include "image/Image.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
+using ZOL::Limits;
 
 namespace {
 
@@ -337,10 +339,10 @@ TEST(Image, AllocationRefusesAbsurdSizes) {
   img.set(0, 10, 8);
   EXPECT_EQ(img.allocData(), 1) << "a header without pixels allocates nothing";
   EXPECT_FALSE(img.validData());
-  EXPECT_TRUE(Image::isSizeAllowed(16384, 16384));
-  EXPECT_FALSE(Image::isSizeAllowed(16385, 16384));
-  EXPECT_FALSE(Image::isSizeAllowed(0, 5));
-  EXPECT_FALSE(Image::isSizeAllowed(-4, -4));
+  EXPECT_TRUE(Limits::isSizeAllowed(16384, 16384));
+  EXPECT_FALSE(Limits::isSizeAllowed(16385, 16384));
+  EXPECT_FALSE(Limits::isSizeAllowed(0, 5));
+  EXPECT_FALSE(Limits::isSizeAllowed(-4, -4));
 }
 
 TEST(Image, SetPixelAtCursorAndRows) {
