@@ -69,12 +69,15 @@ int GribFile::readPDB(GribPDB& p) {
     case 107: lev.set(Level::SIG, float(v / 10000.0)); break;
     case 108: lev.set(Level::SIG, float(o12 / 100.0), Level::SIG, float(o11 / 100.0)); break;
     case 109: lev.set(Level::HYB, float(v)); break;
+    case 110: lev.set(Level::HYB, float(o11), Level::HYB, float(o12)); break;
     case 111: lev.set(Level::HBG, float(v)); break;
     case 112: lev.set(Level::HBG, float(o12), Level::HBG, float(o11)); break;
     case 113: lev.set(Level::POT, float(v)); break;
     case 114: lev.set(Level::POT, 475.0f - o12, Level::POT, 475.0f - o11); break;
     case 115: lev.set(Level::PAG, float(v)); break;
     case 116: lev.set(Level::PAG, float(o12), Level::PAG, float(o11)); break;
+    // Potential vorticity comes in 10^-9 K m2/(kg s); levels carry it in 10^-6.
+    case 117: lev.set(Level::POT_VORT, float(v / 1000.0)); break;
     case 119: lev.set(Level::ETA, float(v / 10000.0)); break;
     case 120: lev.set(Level::ETA, float(o12 / 100.0), Level::ETA, float(o11 / 100.0)); break;
     default: lev.set(ltype, float(o11)); break;

@@ -435,7 +435,6 @@ TEST(GribWrite, LevelOctets) {
     const char* level;
     int type, o11, o12;
     const char* why;
-    bool readBack = true;  // the edition 1 reader decodes the type
   };
   const Case cases[] = {
       {"500mb", 100, 0x01, 0xf4, "isobaric: one 16-bit value"},
@@ -456,8 +455,8 @@ TEST(GribWrite, LevelOctets) {
       {"0-30mb_ag", 116, 30, 0, "layer above ground in mb, the top first"},
       {"sfc", 1, 0, 0, "surface"},
       {"trop", 7, 0, 0, "tropopause"},
-      {"1-3hyb", 110, 1, 3, "hybrid layer, the smaller number first", false},
-      {"2pv", 117, 0x07, 0xd0, "potential vorticity in 10^-9 K m2/(kg s)", false},
+      {"1-3hyb", 110, 1, 3, "hybrid layer, the smaller number first"},
+      {"2pv", 117, 0x07, 0xd0, "potential vorticity in 10^-9 K m2/(kg s)"},
   };
   ZOLTest::TempDir dir;
   bool eccodes = ZOLTest::haveTool("grib_ls");
@@ -478,7 +477,6 @@ TEST(GribWrite, LevelOctets) {
       EXPECT_EQ(std::to_string(layer ? c.o11 : c.o11 * 256 + c.o12), keys["topLevel"]);
       EXPECT_EQ(std::to_string(layer ? c.o12 : c.o11 * 256 + c.o12), keys["bottomLevel"]);
     }
-    if (!c.readBack) continue;
     GribFile r(path.c_str());
     Grid back;
     ZOLTest::captureStderr([&] { ASSERT_EQ(1, r.read(back)); });
