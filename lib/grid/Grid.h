@@ -140,6 +140,8 @@ public:
   int setValue(int x, int y, float v);  // 0 outside the array
   float getValue(int x, int y) const;   // -9999 outside the array; a 1 x 1 array answers everywhere
   float getValue(const GridPoint& g) const;  // bilinear; -9999 outside, for NaN, next to a missing cell
+  // The n values getValue(g[k]) into out[k], in one pass over the points; 0 without values.
+  int getValues(const GridPoint* g, int64_t n, float* out) const;
   float getValue(EarthPoint& e) const;
   float getValue(const Point& p) const;
   bool isData() const { return data != nullptr; }

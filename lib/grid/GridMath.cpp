@@ -1,8 +1,11 @@
 #include "grid/GridMath.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "base/Calc.h"
 #include "base/StrLib.h"
@@ -40,6 +43,55 @@ bool sameDomain(const Domain& a, const Domain& b) {
   return true;
 }
 
+// Rows of a grid shared out among a few threads. Every cell is computed by the same code whichever
+// thread takes it, so the result never depends on how the rows were shared. Threads take bands of
+// rows in turn from a counter, so a thread held up by other work on the machine holds up no fixed
+// part of the grid; the calling thread takes bands too, and does all of them when no thread can be
+// started.
+constexpr int kMaxThreads = 8;
+constexpr int kBandRows = 4;
+
+// The threads worth starting for work of this many cells, at least minCells each.
+int threadsFor(int64_t cells, int64_t minCells) {
+  unsigned hw = std::thread::hardware_concurrency();
+  int64_t n = hw == 0 ? 1 : std::min<int64_t>(hw, kMaxThreads);
+  return int(std::max<int64_t>(1, std::min<int64_t>(n, cells / minCells)));
+}
+
+// body(first, last) for bands of rows [first, last) covering 0 to ny; body must not throw.
+template <typename Body>
+void forRowBands(int ny, int threads, const Body& body) {
+  if (threads <= 1 || ny <= kBandRows) {
+    body(0, ny);
+    return;
+  }
+  std::atomic<int> next(0);
+  auto drain = [&next, ny, &body]() {
+    for (;;) {
+      int first = next.fetch_add(kBandRows);
+      if (first >= ny) return;
+      body(first, std::min(ny, first + kBandRows));
+    }
+  };
+  std::thread pool[kMaxThreads];
+  int started = 0;
+  for (int t = 1; t < threads && t < kMaxThreads; t++) {
+    try {
+      pool[started] = std::thread(drain);
+      started++;
+    } catch (...) {
+      break;  // no more threads to be had: the bands left go to those running
+    }
+  }
+  drain();
+  for (int t = 0; t < started; t++) pool[t].join();
+}
+
+// Cells of work below which another thread costs more than it saves: a position costs some
+// hundred nanoseconds, an interpolated value a few.
+constexpr int64_t kPositionCellsPerThread = 4096;
+constexpr int64_t kValueCellsPerThread = 32768;
+
 // The source grid position of every cell of the last target domain remapped from the last source
 // domain. Every field remapped between the same two domains (frostzone remaps six onto one) then
 // costs the bilinear reads alone. The positions are exactly those the per-cell transforms give, so
@@ -64,20 +116,27 @@ public:
     cells = n;
     int nx = out.getDataNx();
     int ny = out.getDataNy();
-    for (int y = 0; y < ny; y++) {
-      for (int x = 0; x < nx; x++) pos[int64_t(y) * nx + x] = position(out, in, x, y);
-    }
+    GridPoint* cell = pos;
+    // Each band transforms through its own copies of the two domains: a transform may fill a
+    // domain's cached constants, and a copy transforms exactly as the domain it was made from.
+    forRowBands(ny, threadsFor(n, kPositionCellsPerThread), [cell, nx, &target, &source](int first, int last) {
+      Domain to(target);
+      Domain from(source);
+      for (int y = first; y < last; y++) {
+        for (int x = 0; x < nx; x++) cell[int64_t(y) * nx + x] = position(to, from, x, y);
+      }
+    });
     dst = target;
     src = source;
     return pos;
   }
 
-  // The position in in's grid of the earth point at column x, row y of out.
-  static GridPoint position(const Grid& out, const Grid& in, int x, int y) {
+  // The position in the grid of from of the earth point at column x, row y of the grid of to.
+  static GridPoint position(const Domain& to, const Domain& from, int x, int y) {
     EarthPoint e;
-    out.tran(GridPoint(float(x), float(y)), e);
+    to.tran(GridPoint(float(x), float(y)), e);
     GridPoint g;
-    in.tran(e, g);
+    from.tran(e, g);
     return g;
   }
 
@@ -153,12 +212,19 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
     return 1;
   }
   const GridPoint* pos = remapPositions.get(out, in);
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) {
-      int64_t k = int64_t(y) * nx + x;
-      data[k] = in.getValue(pos ? pos[k] : RemapPositions::position(out, in, x, y));
+  if (!pos) {
+    // No room for the positions: each cell is transformed in turn on the grids' own domains.
+    for (int y = 0; y < ny; y++) {
+      for (int x = 0; x < nx; x++)
+        data[int64_t(y) * nx + x] = in.getValue(RemapPositions::position(out.getDomainRef(), in.getDomainRef(), x, y));
     }
+    return 1;
   }
+  const Grid& source = in;
+  forRowBands(ny, threadsFor(int64_t(nx) * ny, kValueCellsPerThread), [data, pos, nx, &source](int first, int last) {
+    int64_t k = int64_t(first) * nx;
+    source.getValues(pos + k, int64_t(last - first) * nx, data + k);
+  });
   return 1;
 }
 

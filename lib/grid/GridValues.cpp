@@ -76,26 +76,26 @@ float Grid::getValue(int x, int y) const {
   return i < 0 ? kMiss : data[i];
 }
 
+namespace {
+
 // Bilinear between the four cells around the point, in single precision and in this order of terms;
 // any missing corner makes the point missing. The last column and the last row have no neighbour
 // beyond them and interpolate along the other direction only; their shared corner answers the cell.
-float Grid::getValue(const GridPoint& g) const {
-  if (!data) return kMiss;
-  float gx = g.gx;
-  float gy = g.gy;
+// data holds w x h cells. One body for the single point and the run of points, so both answer alike.
+inline float bilinearAt(const float* data, int w, int h, float gx, float gy) {
   if (!std::isfinite(gx) || !std::isfinite(gy)) return kMiss;
-  if (gx < 0 || gy < 0 || gx > float(data_nx - 1) || gy > float(data_ny - 1)) return kMiss;
+  if (gx < 0 || gy < 0 || gx > float(w - 1) || gy > float(h - 1)) return kMiss;
   int ix = int(gx);
   int iy = int(gy);
   float fx = gx - float(ix);
   float fy = gy - float(iy);
-  bool lastCol = ix == data_nx - 1;
-  bool lastRow = iy == data_ny - 1;
-  int64_t row = int64_t(iy) * data_nx;
+  bool lastCol = ix == w - 1;
+  bool lastRow = iy == h - 1;
+  int64_t row = int64_t(iy) * w;
   float a = data[row + ix];
   if (lastCol && lastRow) return a;
   if (lastCol) {
-    float c = data[row + data_nx + ix];
+    float c = data[row + w + ix];
     if (a == kMiss || c == kMiss) return kMiss;
     return (1 - fy) * a + fy * c;
   }
@@ -104,10 +104,23 @@ float Grid::getValue(const GridPoint& g) const {
     if (a == kMiss || b == kMiss) return kMiss;
     return (1 - fx) * a + fx * b;
   }
-  float c = data[row + data_nx + ix];
-  float d = data[row + data_nx + ix + 1];
+  float c = data[row + w + ix];
+  float d = data[row + w + ix + 1];
   if (a == kMiss || b == kMiss || c == kMiss || d == kMiss) return kMiss;
   return a * (1 - fx) * (1 - fy) + b * fx * (1 - fy) + c * (1 - fx) * fy + d * fx * fy;
+}
+
+}  // namespace
+
+float Grid::getValue(const GridPoint& g) const {
+  if (!data) return kMiss;
+  return bilinearAt(data, data_nx, data_ny, g.gx, g.gy);
+}
+
+int Grid::getValues(const GridPoint* g, int64_t n, float* out) const {
+  if (!data) return 0;
+  for (int64_t k = 0; k < n; k++) out[k] = bilinearAt(data, data_nx, data_ny, g[k].gx, g[k].gy);
+  return 1;
 }
 
 float Grid::getValue(EarthPoint& e) const {
