@@ -53,7 +53,8 @@ constexpr int kBandRows = 4;
 
 // The threads worth starting for work of this many cells, at least minCells each.
 int threadsFor(int64_t cells, int64_t minCells) {
-  unsigned hw = std::thread::hardware_concurrency();
+  // Asked once: the answer is read from the system's files each time.
+  static const unsigned hw = std::thread::hardware_concurrency();
   int64_t n = hw == 0 ? 1 : std::min<int64_t>(hw, kMaxThreads);
   return int(std::max<int64_t>(1, std::min<int64_t>(n, cells / minCells)));
 }
