@@ -1,5 +1,6 @@
 #include "geo/CityFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,7 +34,14 @@ int CityFile::open(const char* name, int mode) {
   } else {
     return 0;
   }
-  if (!name || !file.open(name, how)) return 0;
+  if (!name) return 0;
+  // A folder opens for reading like a file and then reads as an empty one: a station database
+  // that is a folder would pass for a database without stations.
+  if (mode == 0 && FileTool::isDir(name)) {
+    errno = EISDIR;
+    return 0;
+  }
+  if (!file.open(name, how)) return 0;
   opened = true;
   int64_t size = FileTool::getSize(name);
   num = size > 0 ? int(size / kLineBytes) : 0;

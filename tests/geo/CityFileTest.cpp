@@ -1,6 +1,7 @@
 // Station database reader: the fixed-column line, the record count, and damaged files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,8 @@ TEST(CityFile, OpenRefusesUnknownModesAndMissingFiles) {
   CityData d;
   EXPECT_EQ(f.read(d), 0) << "a loop over an unopened file ends at once";
   EXPECT_EQ(f.open(nullptr, 0), 0);
+  // A folder is no station database, not an empty one.
+  EXPECT_EQ(f.open(cities("").c_str(), 0), 0);
+  EXPECT_FALSE(f.isOpen());
+  EXPECT_EQ(errno, EISDIR);
 }

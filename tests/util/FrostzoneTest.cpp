@@ -185,6 +185,20 @@ TEST_F(Frostzone, MissingSiteDatabase) {
   EXPECT_FALSE(exists(kListName));
 }
 
+// A folder in place of "rad.cty" is no database: reading it would give an empty list.
+TEST_F(Frostzone, SiteDatabaseThatIsAFolder) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  useSites("");
+  ZOLTest::runCapture("rm '" + db + "/rad.cty' && mkdir '" + db + "/rad.cty'");
+  Result r = run("");
+  EXPECT_EQ(r.status, 7) << r.out << r.err;
+  EXPECT_NE(r.err.find("unable to open the radar site database"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+  EXPECT_TRUE(exists(kMaskName));
+  EXPECT_FALSE(exists(kListName));
+}
+
 TEST_F(Frostzone, UnwritableOutputs) {
   ZOL_REQUIRE_MASK_ORACLE();
   makeRun("--extra 0");
