@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,14 +32,6 @@ using namespace ZOLTest;
 namespace {
 
 constexpr float M = float(Const::MISS);
-
-std::string be(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, 4);
-  std::string s(4, '\0');
-  for (int k = 0; k < 4; k++) s[size_t(k)] = char((b >> (24 - 8 * k)) & 0xff);
-  return s;
-}
 
 // The winter mask grid of the frostzone road: 3 x 2 cells, 2 m above ground, forecast code 1,
 // variable 11.
@@ -192,7 +183,7 @@ TEST(GridFileOwn, WriteProducesTheMaskLayout) {
   String dom;
   g.getDomainRef().toString(dom);
   std::string expect = "ZOLGRID4B\n12Z 25 DEC 08\nWinter Precip Mask\n1 1 1 0 105 2 1 11\n" + std::string(dom.get()) +
-                       "\n" + be(0) + be(1) + be(2) + be(2) + be(M) + be(1) + "\n";
+                       "\n" + bigEndian(0) + bigEndian(1) + bigEndian(2) + bigEndian(2) + bigEndian(M) + bigEndian(1) + "\n";
   EXPECT_EQ(readFile(dir.file("out.grd")), expect);
 
   // The two-argument form writes binary too; units follow the variable with blanks as '_'.

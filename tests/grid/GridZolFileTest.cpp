@@ -33,15 +33,6 @@ namespace {
 
 constexpr float M = float(Const::MISS);
 
-// Big-endian bytes of a float.
-std::string be(float v) {
-  uint32_t b;
-  std::memcpy(&b, &v, 4);
-  std::string s(4, '\0');
-  for (int k = 0; k < 4; k++) s[size_t(k)] = char((b >> (24 - 8 * k)) & 0xff);
-  return s;
-}
-
 // Bytes of a float in the machine's own order.
 std::string native(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
@@ -286,7 +277,7 @@ TEST(GridZolFileWrite, BinaryLayoutByteForByte) {
   g.getDomainRef().toString(dom);
   expect += std::string(dom.get()) + "\n";
   // (0,0), (1,0), (2,0), (0,1), (1,1), (2,1); the missing cell is -9999.
-  expect += be(M) + be(-1.75f) + be(-0.5f) + be(0.75f) + be(2.0f) + be(3.25f) + "\n";
+  expect += bigEndian(M) + bigEndian(-1.75f) + bigEndian(-0.5f) + bigEndian(0.75f) + bigEndian(2.0f) + bigEndian(3.25f) + "\n";
   EXPECT_EQ(readFile(dir.file("out.grd")), expect);
 }
 
@@ -443,7 +434,7 @@ std::string textValues(const std::vector<float>& v) {
 
 std::string beValues(const std::vector<float>& v) {
   std::string s;
-  for (float x : v) s += be(x);
+  for (float x : v) s += bigEndian(x);
   return s + "\n";
 }
 

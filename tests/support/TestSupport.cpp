@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -50,6 +52,14 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   return static_cast<bool>(out);
+}
+
+std::string bigEndian(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  std::string s(4, '\0');
+  for (int k = 0; k < 4; k++) s[size_t(k)] = char((bits >> (24 - 8 * k)) & 0xff);
+  return s;
 }
 
 std::string runCapture(const std::string& command, int* status) {

@@ -37,6 +37,10 @@ private:
 std::string readFile(const std::string& path);
 bool writeFile(const std::string& path, const std::string& bytes);
 
+// The four octets of a float, most significant first, as formats that store floats big-endian
+// hold them.
+std::string bigEndian(float v);
+
 // Runs a shell command, answers what it wrote to standard output; *status gets its exit code.
 std::string runCapture(const std::string& command, int* status = nullptr);
 
