@@ -41,9 +41,9 @@ int GifFile::open(const char* fname, int acc) {
   write_failed = false;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
-  if (acc == 0)
+  if (acc == FileAttr::READ)
     opened = file.open(fname, "r") != 0;
-  else if (acc == 1)
+  else if (acc == FileAttr::WRITE)
     opened = output.open(fname) != 0;
   else
     opened = false;
@@ -53,7 +53,7 @@ int GifFile::open(const char* fname, int acc) {
 int GifFile::close() {
   clearTable();
   if (!opened) return 1;
-  if (access == 1)
+  if (access == FileAttr::WRITE)
     output.discard();
   else
     file.close();

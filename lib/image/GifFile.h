@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/File.h"
+#include "base/FileAttr.h"
 #include "base/OutputFile.h"
 #include "base/String.h"
 #include "image/Image.h"
@@ -36,8 +37,8 @@ public:
   GifFile& operator=(const GifFile&) = delete;
 
   int init();
-  // access 0 reads, 1 writes (through a temporary name that becomes the file's name when the write
-  // completes); 1 when the file is open.
+  // access FileAttr::READ reads, FileAttr::WRITE writes (through a temporary name that becomes the
+  // file's name when the write completes); 1 when the file is open.
   int open(const char* name, int access);
   bool isOpen() const { return opened; }
   // Closes the file; a file opened for writing whose write did not complete is discarded.

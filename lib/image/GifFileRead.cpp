@@ -39,7 +39,7 @@ int le16(const unsigned char* p) { return int(Octets::getUL(p, 2)); }
 
 int GifFile::read(Image& img) {
   img.init();
-  if (!opened || access != 0) return 0;
+  if (!opened || access != FileAttr::READ) return 0;
   unsigned char head[6 + kScreenBytes];
   int n = file.read(head, 6);
   if (n < 3 || memcmp(head, "GIF", 3) != 0) {

@@ -32,7 +32,7 @@ int GifFile::put(const void* bytes, int n) {
 }
 
 int GifFile::write(Image& img) {
-  if (!opened || access != 1) return 0;
+  if (!opened || access != FileAttr::WRITE) return 0;
   Zol::outDebug(3, "width: %d\n", img.getWidth());
   Zol::outDebug(3, "height: %d\n", img.getHeight());
   Zol::outDebug(3, "depth: %d\n", img.getDepth());
