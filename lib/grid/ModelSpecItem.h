@@ -1,6 +1,8 @@
 // One file name convention of a model description, with its place in the panel layout.
 #pragma once
 
+#include "base/Const.h"
+
 namespace ZOL {
 
 class ModelSpecItem {
@@ -11,7 +13,7 @@ public:
   int init() {
     x = 0;
     y = 0;
-    grid = -9999;
+    grid = Const::MISS;
     name[0] = '\0';
     return 1;
   }
