@@ -100,6 +100,31 @@ int DomainVal::writeText(String& out, bool nameDiagrams) const {
 
 int DomainVal::toString(String& out) const { return writeText(out, true); }
 
+int DomainVal::appendOldLine(String& out) const {
+  const float miss = float(Const::MISS);
+  switch (proj) {
+    case PSTEREO:
+      if (plon != miss && plon != clon)
+        out.aprintf("PS:%f ", plon);
+      else
+        out.append("PS ");
+      break;
+    case LATLON: out.append("LL "); break;
+    case MERC: out.append("ME "); break;
+    case LAMB:
+      if (param[0] != miss)
+        out.aprintf("LC:%f:%f:%f:%f:%f ", plat, plon, param[0], param[1], param[2]);
+      else if (plon != miss)
+        out.aprintf("LC:%f ", plon);
+      else
+        out.append("LC ");
+      break;
+    default: break;
+  }
+  out.aprintf("%f %f %f %f %d %d\n", clat, clon, dx, dy, nx, ny);
+  return 1;
+}
+
 int DomainVal::print() const {
   String text;
   writeText(text, false);

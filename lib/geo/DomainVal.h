@@ -48,6 +48,10 @@ public:
   // The domain text: name[:e]:plat:plon:p1:p2:p3,clat,clon,nx,ny,dx,dy (empty field for a missing
   // reference or parameter). Never cut, whatever the magnitude of the values.
   int toString(String& out) const;
+  // Appends the domain line of the own grid and image files of version 3 and before: a projection
+  // word for the four projections that have one ("PS[:plon]", "LL", "ME", "LC:plat:plon:p1:p2:p3"
+  // or "LC:plon"; none for the others), then centre, cell sizes and grid size, and "\n".
+  int appendOldLine(String& out) const;
 
   // The written name of a projection code, "" for codes without one.
   static const char* projName(int code);

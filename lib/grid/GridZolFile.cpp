@@ -470,36 +470,6 @@ int GridZolFile::read(const char* fname, int typ, Grid& grid) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-namespace {
-
-// The old domain line: a projection word for the four projections it knows, then the centre, the
-// cell sizes and the grid size.
-void oldDomainLine(const DomainVal& dv, String& out) {
-  const float miss = float(MISS);
-  switch (dv.proj) {
-    case DomainVal::LATLON: out.append("LL "); break;
-    case DomainVal::MERC: out.append("ME "); break;
-    case DomainVal::PSTEREO:
-      if (dv.plon != miss && dv.plon != dv.clon)
-        out.aprintf("PS:%f ", dv.plon);
-      else
-        out.append("PS ");
-      break;
-    case DomainVal::LAMB:
-      if (dv.param[0] != miss)
-        out.aprintf("LC:%f:%f:%f:%f:%f ", dv.plat, dv.plon, dv.param[0], dv.param[1], dv.param[2]);
-      else if (dv.plon != miss)
-        out.aprintf("LC:%f ", dv.plon);
-      else
-        out.append("LC ");
-      break;
-    default: break;
-  }
-  out.aprintf("%f %f %f %f %d %d\n", dv.clat, dv.clon, dv.dx, dv.dy, dv.nx, dv.ny);
-}
-
-}  // namespace
-
 int GridZolFile::writeHeader(Grid& grid, String& head) {
   bool binary = type == BINARY;
   head.init(512);
@@ -524,7 +494,7 @@ int GridZolFile::writeHeader(Grid& grid, String& head) {
   head.append('\n');
 
   if (ver == 3) {
-    oldDomainLine(grid.getDomainVal(), head);
+    grid.getDomainVal().appendOldLine(head);
   } else {
     String text;
     grid.getDomainRef().toString(text);

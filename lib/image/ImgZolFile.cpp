@@ -392,34 +392,14 @@ int ImgZolFile::read(const char* fname, Image& img) {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-// The version 3 domain line: a projection prefix and the centre, cell size and grid size.
+// The version 3 domain line: the old line of grid files, whose words satellite views add to.
 static void version3Domain(const DomainVal& dv, String& out) {
-  const float miss = float(MISS);
-  switch (dv.proj) {
-    case 1:
-      if (dv.plon != miss && dv.plon != dv.clon)
-        out.aprintf("PS:%f ", dv.plon);
-      else
-        out.append("PS ");
-      break;
-    case 2: out.append("LL "); break;
-    case 3: out.append("ME "); break;
-    case 4:
-      if (dv.param[0] != miss)
-        out.aprintf("LC:%f:%f:%f:%f:%f ", dv.plat, dv.plon, dv.param[0], dv.param[1], dv.param[2]);
-      else if (dv.plon != miss)
-        out.aprintf("LC:%f ", dv.plon);
-      else
-        out.append("LC ");
-      break;
-    case 9:
-      out.aprintf("SAT:%f:%f", dv.plat, dv.plon);
-      if (dv.param[0] != miss) out.aprintf(":%f", dv.param[0]);
-      out.append(" ");
-      break;
-    default: break;
+  if (dv.proj == DomainVal::SAT) {
+    out.aprintf("SAT:%f:%f", dv.plat, dv.plon);
+    if (dv.param[0] != float(MISS)) out.aprintf(":%f", dv.param[0]);
+    out.append(" ");
   }
-  out.aprintf("%f %f %f %f %d %d\n", dv.clat, dv.clon, dv.dx, dv.dy, dv.nx, dv.ny);
+  dv.appendOldLine(out);
 }
 
 int ImgZolFile::writeHeader(Image& img, String& head) {

@@ -75,6 +75,57 @@ TEST(DomainVal, StartsUnsetAndCompares) {
             "teph:0.000000:1000.000000:::,0.000000,1000.000000,41,41,1.000000,0.020000\n");
 }
 
+// The domain line of own grid and image files of version 3 and before: a word for the four
+// projections that have one, then centre, cell sizes and grid size.
+TEST(DomainVal, OldLineOfOwnFiles) {
+  struct Case {
+    int proj;
+    float plat, plon, p1;
+    const char* expect;
+    const char* why;
+  };
+  const Case cases[] = {
+      {DomainVal::PSTEREO, kMiss, -98, kMiss, "PS 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "a polar stereographic pole at the centre longitude is not written"},
+      {DomainVal::PSTEREO, kMiss, -105, kMiss, "PS:-105.000000 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "another pole longitude follows a colon"},
+      {DomainVal::PSTEREO, kMiss, kMiss, kMiss, "PS 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "no pole longitude"},
+      {DomainVal::LATLON, kMiss, kMiss, kMiss, "LL 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "latitude-longitude"},
+      {DomainVal::MERC, kMiss, kMiss, kMiss, "ME 40.000000 -98.000000 2.000000 3.000000 5 4\n", "Mercator"},
+      {DomainVal::LAMB, 25, -95, 25,
+       "LC:25.000000:-95.000000:25.000000:25.000000:0.000000 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "a Lambert projection with its parameters"},
+      {DomainVal::LAMB, kMiss, -95, kMiss, "LC:-95.000000 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "a Lambert projection with its longitude alone"},
+      {DomainVal::LAMB, kMiss, kMiss, kMiss, "LC 40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "a Lambert projection without either"},
+      {DomainVal::SAT, 0, -75, kMiss, "40.000000 -98.000000 2.000000 3.000000 5 4\n",
+       "projections without a word write the numbers alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DomainVal v;
+    v.proj = c.proj;
+    v.plat = c.plat;
+    v.plon = c.plon;
+    v.param[0] = c.p1;
+    v.param[1] = c.p1 == kMiss ? kMiss : c.p1;
+    v.param[2] = c.p1 == kMiss ? kMiss : 0;
+    v.clat = 40;
+    v.clon = -98;
+    v.dx = 2;
+    v.dy = 3;
+    v.nx = 5;
+    v.ny = 4;
+    String out(200);
+    out.copy("before ");
+    EXPECT_EQ(v.appendOldLine(out), 1);
+    EXPECT_EQ(std::string(out.get()), std::string("before ") + c.expect) << "appended, not replaced";
+  }
+}
+
 // The example domain of the precipitation mask: the extent is 699 by 499 cells of 0.08 around the
 // forward transform of the centre, 38.5 N 98 W, which lies on the central meridian.
 TEST(Domain, ExampleDomainAndItsExtent) {
