@@ -31,14 +31,12 @@ protected:
                                    "1 0 0 52 rhum % Relative humidity\n"
                                    "1 7 2 99 zzzz m Not a known variable\n"));
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("grib2_var.lup"), "0 0 0 0 tmpk K Temperature\n"));
-    Zol::setDatabasePath(dir.path().c_str());
   }
-  void TearDown() override { Zol::setDatabasePath(""); }
   void removeTables() {
     std::remove(dir.file("grib_var.lup").c_str());
     std::remove(dir.file("grib2_var.lup").c_str());
   }
-  ZOLTest::TempDir dir;
+  ZOLTest::TableDir dir;
 };
 
 TEST_F(GribParamCacheTest, HitsComeFromTheCache) {

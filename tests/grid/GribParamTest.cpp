@@ -43,10 +43,8 @@ protected:
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("variable.lup"), kVariables));
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("grib_var.lup"), kVer1Table));
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("grib2_var.lup"), kVer2Table));
-    Zol::setDatabasePath(dir.path().c_str());
   }
-  void TearDown() override { Zol::setDatabasePath(""); }
-  ZOLTest::TempDir dir;
+  ZOLTest::TableDir dir;
 };
 
 struct Expect {

@@ -44,10 +44,8 @@ class GridMathUnitsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("units.lup"), "# from to expression\nK C -273.15\nC F *1.8+32\n"));
-    Zol::setDatabasePath(dir.path().c_str());
   }
-  void TearDown() override { Zol::setDatabasePath(""); }
-  ZOLTest::TempDir dir;
+  ZOLTest::TableDir dir;
 };
 
 TEST_F(GridMathUnitsTest, ConvertsValuesAndLabel) {

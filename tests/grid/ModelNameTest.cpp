@@ -31,13 +31,9 @@ const char* const kTable =
 
 class ModelNameTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(ZOLTest::writeFile(table(), kTable));
-    Zol::setDatabasePath(dir.path().c_str());
-  }
-  void TearDown() override { Zol::setDatabasePath(""); }
+  void SetUp() override { ASSERT_TRUE(ZOLTest::writeFile(table(), kTable)); }
   std::string table() const { return dir.file("mod_name.lup"); }
-  ZOLTest::TempDir dir;
+  ZOLTest::TableDir dir;
 };
 
 TEST_F(ModelNameTest, LooksUpNamesByCentreAndModel) {

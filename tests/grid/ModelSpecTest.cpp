@@ -39,9 +39,7 @@ class ModelSpecTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(ZOLTest::writeFile(dir.file("model.lup"), kTable));
-    Zol::setDatabasePath(dir.path().c_str());
   }
-  void TearDown() override { Zol::setDatabasePath(""); }
   static void expectItems(const ModelSpec& m, const std::vector<Item>& items) {
     ASSERT_EQ(m.num, (int)items.size());
     for (size_t i = 0; i < items.size(); i++) {
@@ -52,7 +50,7 @@ protected:
       EXPECT_EQ(m.items[i].y, items[i].y);
     }
   }
-  ZOLTest::TempDir dir;
+  ZOLTest::TableDir dir;
 };
 
 TEST_F(ModelSpecTest, ReadsLayoutAndEntries) {

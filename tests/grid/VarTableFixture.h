@@ -26,17 +26,11 @@ constexpr const char* kVarTable =
 // previous path comes back afterwards. removeTable() leaves the directory empty: no table.
 class VarTableFixture : public testing::Test {
 protected:
-  void SetUp() override {
-    saved = ZOL::Zol::getDatabasePath();
-    ASSERT_TRUE(writeFile(dir.file("variable.lup"), kVarTable));
-    ZOL::Zol::setDatabasePath(dir.path().c_str());
-  }
-  void TearDown() override { ZOL::Zol::setDatabasePath(saved.c_str()); }
+  void SetUp() override { ASSERT_TRUE(writeFile(dir.file("variable.lup"), kVarTable)); }
 
   void removeTable() { std::remove(dir.file("variable.lup").c_str()); }
 
-  TempDir dir;
-  std::string saved;
+  TableDir dir;
 };
 
 }  // namespace ZOLTest

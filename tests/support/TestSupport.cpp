@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <ftw.h>
 
+#include "base/Zol.h"
+
 namespace ZOLTest {
 
 std::string sharedData(const std::string& relative) {
@@ -39,6 +41,10 @@ static int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
 TempDir::~TempDir() {
   if (!dir.empty()) nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
+
+TableDir::TableDir() : saved(ZOL::Zol::getDatabasePath()) { ZOL::Zol::setDatabasePath(dir.path().c_str()); }
+
+TableDir::~TableDir() { ZOL::Zol::setDatabasePath(saved.c_str()); }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

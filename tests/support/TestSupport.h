@@ -41,6 +41,24 @@ bool writeFile(const std::string& path, const std::string& bytes);
 // hold them.
 std::string bigEndian(float v);
 
+// Look-up tables in a fresh directory that is the database path while the object lives; the path
+// in force before comes back afterwards.
+class TableDir {
+public:
+  TableDir();
+  ~TableDir();
+  TableDir(const TableDir&) = delete;
+  TableDir& operator=(const TableDir&) = delete;
+  // Writes one table ("variable.lup", "units.lup", ...) into the directory.
+  bool write(const std::string& table, const std::string& text) const { return writeFile(file(table), text); }
+  const std::string& path() const { return dir.path(); }
+  std::string file(const std::string& name) const { return dir.file(name); }
+
+private:
+  TempDir dir;
+  std::string saved;
+};
+
 // Runs a shell command, answers what it wrote to standard output; *status gets its exit code.
 std::string runCapture(const std::string& command, int* status = nullptr);
 
