@@ -352,6 +352,12 @@ int GribFile::readBDB(Grid& g) {
   }
   sfac = convScale(s.at(4, 2));
   ref = convIBMFloat(s.at(6, 4));
+  // IBM floats reach 7.2e75; a reference beyond the range of float comes from a damaged octet and
+  // would make every value of the field infinite.
+  if (!std::isfinite(ref)) {
+    Zol::outWarning("GRIB1 reference value is beyond the range of float: the field is not read\n");
+    return 0;
+  }
   bpval = int(s.u(10, 1));
   Zol::outDebug(3, "Bits per value: %d\n", bpval);
   if (bpval > 32) return 0;

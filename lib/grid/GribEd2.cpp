@@ -413,22 +413,27 @@ int GribFile::readDRS(const Block& s) {
   data_pnts = u(s, 6, 4);
   drs_temp = int(u(s, 10, 2));
   Zol::outDebug(2, "Data representation section %d\n", drs_temp);
+  // A reference value that is no finite number (a damaged exponent) would turn every value of the
+  // field into NaN or infinity and pass for a field: the field is refused.
   auto scaling = [&]() {
     ref = convIEEEFloat(s.at(11, 4));
     sfac = std::ldexp(1.0, sm(s, 16, 2));
     dscale = std::pow(10.0, -sm(s, 18, 2));
+    if (std::isfinite(ref)) return true;
+    Zol::outWarning("GRIB2 reference value is not a finite number: the field is not read\n");
+    return false;
   };
   switch (drs_temp) {
     case 0:
       if (!s.has(0, 21)) return 0;
-      scaling();
+      if (!scaling()) return 0;
       num_bits = int(u(s, 20, 1));
       data_type = int(u(s, 21, 1));
       return 1;
     case 2:
     case 3:
       if (!s.has(0, drs_temp == 3 ? 49 : 47)) return 0;
-      scaling();
+      if (!scaling()) return 0;
       num_bits_gref = int(u(s, 20, 1));
       data_type = int(u(s, 21, 1));
       split_method = int(u(s, 22, 1));
@@ -446,7 +451,7 @@ int GribFile::readDRS(const Block& s) {
     case 40:
     case 40000:
       if (!s.has(0, 20)) return 0;
-      scaling();
+      if (!scaling()) return 0;
       bpval = int(u(s, 20, 1));
       return 1;
     case 200: {

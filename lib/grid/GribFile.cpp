@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -784,6 +785,8 @@ float GribFile::convIBMFloat(const unsigned char* p) {
   int exponent = (p[0] & 127) - 64;
   double mantissa = double(Octets::getU(p + 1, 3)) / 16777216.0;
   double v = mantissa * std::pow(16.0, exponent);
+  // Beyond the range of float the conversion is undefined: infinity says "no number" instead.
+  if (v > double(std::numeric_limits<float>::max())) v = double(std::numeric_limits<float>::infinity());
   return float((p[0] & 128) ? -v : v);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,48 @@ TEST(GribFile, CorruptSectionsAreRefused) {
     GribFile gf(fx.write(c.bytes).c_str());
     Grid g;
     EXPECT_EQ(0, gf.read(g));
+  }
+}
+
+// A damaged exponent of the reference value makes it NaN, infinite or (edition 1, IBM float) too
+// large for a float: every value of the field would be no number, so the field is refused; the same
+// field with a sound reference is read.
+TEST(GribFile, ReferenceValueThatIsNoFiniteNumberIsRefused) {
+  Fixture fx;
+  auto edition2 = [](float ref) {
+    std::vector<uint32_t> v = {1, 2, 3, 4, 5, 6};
+    return text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0), drs0(6, ref, 0, 0, 8), bms(255),
+                       ds(bits(v, 8))}));
+  };
+  auto edition1 = [](unsigned char exponent) {
+    Bytes b = bds1(std::vector<uint32_t>(1333, 5), 8);  // grid 21 holds 1333 values
+    b[6] = exponent;  // IBM float: sign and base-16 exponent biased by 64, then the mantissa
+    b[7] = 0x80;
+    b[8] = b[9] = 0;
+    return text(grib1({pds1(21, 0), b}));
+  };
+  struct Case {
+    std::string bytes;
+    int result;
+    const char* why;
+  };
+  const Case cases[] = {
+      {edition2(std::numeric_limits<float>::quiet_NaN()), 0, "edition 2, NaN"},
+      {edition2(std::numeric_limits<float>::infinity()), 0, "edition 2, infinity"},
+      {edition2(-std::numeric_limits<float>::infinity()), 0, "edition 2, minus infinity"},
+      {edition2(2.5f), 1, "edition 2, a sound reference"},
+      {edition1(0x7f), 0, "edition 1, 16^63 / 2"},
+      {edition1(0xff), 0, "edition 1, -16^63 / 2"},
+      {edition1(0x41), 1, "edition 1, 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(c.bytes).c_str());
+    Grid g;
+    EXPECT_EQ(c.result, gf.read(g));
+    if (c.result) {
+      EXPECT_TRUE(std::isfinite(g.getValue(0, 0))) << g.getValue(0, 0);
+    }
   }
 }
 
