@@ -286,10 +286,7 @@ int Image::getRGB(int i, RGB& c) const {
 int64_t Image::readStored(int64_t off, int n, bool msbFirst) const {
   if (!holds(off, n)) return -1;
   const unsigned char* p = data + off;
-  if (msbFirst) return Octets::getU(p, n);
-  uint32_t v = 0;
-  for (int k = n - 1; k >= 0; k--) v = (v << 8) | p[k];
-  return v;
+  return msbFirst ? Octets::getU(p, n) : Octets::getUL(p, n);
 }
 
 // The stored value by bits_pixel and byte_order (1 most significant byte first, 0 least).
