@@ -33,6 +33,21 @@ constexpr float kSurfaceIndexBase = 2000;
 
 bool isSet(float v) { return v != kMiss; }
 
+// out(x, y) = f(a(x, y), b(x, y)) over out's cells where both operands hold a value; other cells keep
+// what describe left in them (missing).
+template <typename F>
+void eachPair(Grid& out, const Grid& a, const Grid& b, F f) {
+  int nx = out.getNx();
+  int ny = out.getNy();
+  for (int y = 0; y < ny; y++) {
+    for (int x = 0; x < nx; x++) {
+      float av = a.getValue(x, y);
+      float bv = b.getValue(x, y);
+      if (isSet(av) && isSet(bv)) out.setValue(x, y, f(av, bv));
+    }
+  }
+}
+
 // The thermodynamic refusals are told on standard output whatever the message level.
 void say(const char* text) {
   Zol::print(text);
@@ -211,15 +226,7 @@ int GridMath::windSpd(Grid& out, Grid& u0, Grid& v0) {
   if (!u.isData() || !v.isData() || !isDomainEqual(u, v)) return 0;
   if (!describe(out, u, u)) return 0;
   labelResult(out, u.getVarSpecRef(), "wspd", u.getUnits());
-  int nx = out.getNx();
-  int ny = out.getNy();
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) {
-      float uu = u.getValue(x, y);
-      float vv = v.getValue(x, y);
-      if (isSet(uu) && isSet(vv)) out.setValue(x, y, Calc::windSpd(uu, vv));
-    }
-  }
+  eachPair(out, u, v, [](float uu, float vv) { return Calc::windSpd(uu, vv); });
   return 1;
 }
 
@@ -255,15 +262,7 @@ int GridMath::dewTemp(Grid& out, Grid& t0, Grid& rh0) {
   units(t, "K");
   if (!describe(out, t, *shape)) return 0;
   labelResult(out, t.getVarSpecRef(), "dewp", "K");
-  int nx = out.getNx();
-  int ny = out.getNy();
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) {
-      float tv = t.getValue(x, y);
-      float rv = rh.getValue(x, y);
-      if (isSet(tv) && isSet(rv)) out.setValue(x, y, Calc::dewTemp(tv, rv));
-    }
-  }
+  eachPair(out, t, rh, [](float tv, float rv) { return Calc::dewTemp(tv, rv); });
   return 1;
 }
 
@@ -290,15 +289,7 @@ int GridMath::mixRatio(Grid& out, Grid& t0, Grid& rh0) {
   units(t, "K");
   if (!describe(out, t, *shape)) return 0;
   labelResult(out, t.getVarSpecRef(), "mrat", "g/kg");
-  int nx = out.getNx();
-  int ny = out.getNy();
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) {
-      float tv = t.getValue(x, y);
-      float rv = rh.getValue(x, y);
-      if (isSet(tv) && isSet(rv)) out.setValue(x, y, Calc::mixRatio(Calc::dewTemp(tv, rv), p));
-    }
-  }
+  eachPair(out, t, rh, [p](float tv, float rv) { return Calc::mixRatio(Calc::dewTemp(tv, rv), p); });
   return 1;
 }
 
@@ -349,16 +340,9 @@ int GridMath::windChill(Grid& out, const char* name, Grid& t0, Grid& spd0) {
   bool index2001 = StrLib::equal(name, "wchill2");
   if (!describe(out, t, *shape)) return 0;
   labelResult(out, t.getVarSpecRef(), name ? name : "", "K");
-  int nx = out.getNx();
-  int ny = out.getNy();
-  for (int y = 0; y < ny; y++) {
-    for (int x = 0; x < nx; x++) {
-      float tv = t.getValue(x, y);
-      float sv = spd.getValue(x, y);
-      if (!isSet(tv) || !isSet(sv)) continue;
-      out.setValue(x, y, index2001 ? Calc::windChillTemp2(tv, sv) : Calc::windChillTemp(tv, sv));
-    }
-  }
+  eachPair(out, t, spd, [index2001](float tv, float sv) {
+    return index2001 ? Calc::windChillTemp2(tv, sv) : Calc::windChillTemp(tv, sv);
+  });
   return 1;
 }
 
