@@ -17,13 +17,65 @@ constexpr int64_t kChunk = 1024;
 // Octets that `count` fields of `bits` bits take, each array starting at an octet boundary.
 int64_t arrayBytes(int64_t count, int bits) { return (count * bits + 7) / 8; }
 
+// Where the parts of a complex-packed data section start: the spatial differencing descriptors,
+// then the arrays of group references, widths and lengths, each from an octet boundary, then the
+// values. Answers 0 when the descriptors do not fit the section or are out of range.
+struct Layout {
+  int64_t first[2] = {0, 0};
+  int64_t minimum = 0;
+  int64_t refOff = 0, widthOff = 0, lengthOff = 0, valueOff = 0;
+};
+
+int layoutOf(const unsigned char* p, int64_t size, const GribUnpack::Complex& c, Layout& l) {
+  if (c.numGroups < 0 || c.refBits < 0 || c.refBits > 32 || c.widthBits < 0 || c.widthBits > 32 ||
+      c.lengthBits < 0 || c.lengthBits > 32 || c.order < 0 || c.order > 2 || c.missType < 0 || c.missType > 2)
+    return 0;
+  int64_t off = 0;
+  if (c.order > 0) {
+    if (c.extraBytes < 1 || c.extraBytes > 4) return 0;
+    if (int64_t(c.order + 1) * c.extraBytes > size) return 0;
+    for (int k = 0; k < c.order; k++) l.first[k] = Octets::getSM(p + off + k * c.extraBytes, c.extraBytes);
+    l.minimum = Octets::getSM(p + off + c.order * c.extraBytes, c.extraBytes);
+    off += int64_t(c.order + 1) * c.extraBytes;
+  }
+  // Every group takes at least one bit of the section, which keeps the products below from overflowing.
+  if (c.numGroups > size * 8) return 0;
+  l.refOff = off;
+  l.widthOff = l.refOff + arrayBytes(c.numGroups, c.refBits);
+  l.lengthOff = l.widthOff + arrayBytes(c.numGroups, c.widthBits);
+  l.valueOff = l.lengthOff + arrayBytes(c.numGroups, c.lengthBits);
+  return l.valueOff <= size ? 1 : 0;
+}
+
 }  // namespace
+
+int GribUnpack::complexFits(const unsigned char* p, size_t n, const Complex& c, int64_t count) {
+  if (count < 0) return 0;
+  if (c.numGroups == 0) return count == 0 || c.refBits == 0 ? 1 : 0;
+  Layout l;
+  int64_t size = int64_t(n);
+  if (!layoutOf(p, size, c, l)) return 0;
+  BitReader widths(p + l.widthOff, size_t(l.lengthOff - l.widthOff));
+  BitReader lengths(p + l.lengthOff, size_t(l.valueOff - l.lengthOff));
+  const int64_t valueBits = (size - l.valueOff) * 8;
+  int64_t cells = 0, bits = 0;
+  for (int64_t g = 0; g < c.numGroups; g++) {
+    uint32_t gw, gl;
+    if (!widths.read(c.widthBits, gw) || !lengths.read(c.lengthBits, gl)) return 0;
+    int64_t width = int64_t(gw) + c.widthRef;
+    if (width < 0 || width > 32) return 0;
+    int64_t len = g == c.numGroups - 1 ? c.lastLength : c.lengthRef + int64_t(gl) * c.lengthInc;
+    if (len < 0 || len > count - cells) return 0;
+    cells += len;
+    bits += len * width;
+    if (bits > valueBits) return 0;
+  }
+  return cells == count ? 1 : 0;
+}
 
 int GribUnpack::complex(const unsigned char* p, size_t n, const Complex& c, int64_t count, const Scale& s,
                         float* out) {
-  if (count < 0 || c.numGroups < 0 || c.refBits < 0 || c.refBits > 32 || c.widthBits < 0 || c.widthBits > 32 ||
-      c.lengthBits < 0 || c.lengthBits > 32 || c.order < 0 || c.order > 2 || c.missType < 0 || c.missType > 2)
-    return 0;
+  if (count < 0) return 0;
   if (c.numGroups == 0) {
     // No groups: a constant field holds the reference value everywhere.
     if (count > 0 && c.refBits != 0) return 0;
@@ -31,26 +83,15 @@ int GribUnpack::complex(const unsigned char* p, size_t n, const Complex& c, int6
     return 1;
   }
   int64_t size = int64_t(n);
-  int64_t off = 0;
   // Spatial differencing keeps its first values and the overall minimum in front of the groups.
-  int64_t first[2] = {0, 0};
-  int64_t minimum = 0;
-  if (c.order > 0) {
-    if (c.extraBytes < 1 || c.extraBytes > 4) return 0;
-    if (int64_t(c.order + 1) * c.extraBytes > size) return 0;
-    for (int k = 0; k < c.order; k++) first[k] = Octets::getSM(p + off + k * c.extraBytes, c.extraBytes);
-    minimum = Octets::getSM(p + off + c.order * c.extraBytes, c.extraBytes);
-    off += int64_t(c.order + 1) * c.extraBytes;
-  }
-  int64_t refOff = off;
-  int64_t widthOff = refOff + arrayBytes(c.numGroups, c.refBits);
-  int64_t lengthOff = widthOff + arrayBytes(c.numGroups, c.widthBits);
-  int64_t valueOff = lengthOff + arrayBytes(c.numGroups, c.lengthBits);
-  if (valueOff > size) return 0;
-  BitReader refs(p + refOff, size_t(widthOff - refOff));
-  BitReader widths(p + widthOff, size_t(lengthOff - widthOff));
-  BitReader lengths(p + lengthOff, size_t(valueOff - lengthOff));
-  BitReader values(p + valueOff, size_t(size - valueOff));
+  Layout l;
+  if (!layoutOf(p, size, c, l)) return 0;
+  const int64_t* first = l.first;
+  const int64_t minimum = l.minimum;
+  BitReader refs(p + l.refOff, size_t(l.widthOff - l.refOff));
+  BitReader widths(p + l.widthOff, size_t(l.lengthOff - l.widthOff));
+  BitReader lengths(p + l.lengthOff, size_t(l.valueOff - l.lengthOff));
+  BitReader values(p + l.valueOff, size_t(size - l.valueOff));
 
   const uint64_t refMissing1 = c.refBits == 32 ? 0xffffffffull : (uint64_t(1) << c.refBits) - 1;
   const uint64_t refMissing2 = refMissing1 - 1;

@@ -539,9 +539,23 @@ int GribFile::readDS(Grid& g) {
   }
   bool fits = true;
   if (drs_temp == 0) fits = num_bits <= 0 || values <= int64_t(bodyLen) * 8 / num_bits;
-  if (drs_temp == 2 || drs_temp == 3)
-    fits = num_group <= values && num_group * (int64_t(num_bits_gref) + num_bits_gwidth + num_bits_glen) <=
-                                      int64_t(bodyLen) * 8;
+  GribUnpack::Complex c;
+  if (drs_temp == 2 || drs_temp == 3) {
+    c.numGroups = num_group;
+    c.refBits = num_bits_gref;
+    c.widthRef = ref_gwidth;
+    c.widthBits = num_bits_gwidth;
+    c.lengthRef = ref_glen;
+    c.lengthInc = inc_glen;
+    c.lastLength = last_glen;
+    c.lengthBits = num_bits_glen;
+    c.missType = miss_type;
+    c.order = order;
+    c.extraBytes = spat_bytes;
+    // The groups' lengths and widths are walked first: a few hundred octets can name groups of
+    // hundreds of millions of values that the section does not hold.
+    fits = GribUnpack::complexFits(body, bodyLen, c, values);
+  }
   if ((drs_temp == 40 || drs_temp == 40000) && bpval > 0 && bodyLen > 0)
     fits = GribUnpack::jpeg2000Points(body, bodyLen) == values;
   if (!fits) {
@@ -560,22 +574,9 @@ int GribFile::readDS(Grid& g) {
       ok = GribUnpack::simple(body, bodyLen, num_bits, values, sc, v);
       break;
     case 2:
-    case 3: {
-      GribUnpack::Complex c;
-      c.numGroups = num_group;
-      c.refBits = num_bits_gref;
-      c.widthRef = ref_gwidth;
-      c.widthBits = num_bits_gwidth;
-      c.lengthRef = ref_glen;
-      c.lengthInc = inc_glen;
-      c.lastLength = last_glen;
-      c.lengthBits = num_bits_glen;
-      c.missType = miss_type;
-      c.order = order;
-      c.extraBytes = spat_bytes;
+    case 3:
       ok = GribUnpack::complex(body, bodyLen, c, values, sc, v);
       break;
-    }
     case 40:
     case 40000:
       Zol::outDebug(3, "7.40 JPEG2000 data compression\n");

@@ -60,6 +60,10 @@ public:
   // `count` values; with missing value management a missing point holds -9999.
   static int complex(const unsigned char* p, size_t n, const Complex& c, int64_t count, const Scale& s,
                      float* out);
+  // Whether the group descriptors of a complex-packed section describe exactly `count` values whose
+  // packed bits the section holds; only the widths and lengths are read, so a field can be refused
+  // before its cells are allocated.
+  static int complexFits(const unsigned char* p, size_t n, const Complex& c, int64_t count);
   // Runs stored row by row from the first cell; at most `count` cells are written.
   static int runLength(const unsigned char* p, size_t n, const RunLength& r, int64_t count, float* out);
   // A JPEG 2000 code stream of exactly `count` samples (component 0), scaled. Its size is checked

@@ -199,6 +199,45 @@ TEST(GribUnpack, ComplexPackingRefusals) {
       << "group arrays longer than the section";
 }
 
+TEST(GribUnpack, ComplexPackingCheckedBeforeAllocation) {
+  // complexFits reads only the group widths and lengths; it must accept what complex unpacks and
+  // refuse what complex refuses for want of values or bits.
+  auto bytes = complexSection({{10, 2, 3, {0, 1, 3}}, {7, 0, 2, {}}, {1, 3, 0, {5, 6}}}, 4, 2, 3, {});
+  // One group of width 0 naming 2^28 copies of its reference is a constant field: accepted.
+  auto constant = complexSection({{5, 0, 0, {}}}, 4, 1, 1, {});
+  struct Case {
+    const std::vector<unsigned char>* section;
+    int64_t groups, last, count;
+    int widthRef;
+    int want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {&bytes, 3, 2, 7, 0, 1, "three groups holding the seven values"},
+      {&bytes, 3, 2, 8, 0, 0, "groups holding fewer values than the field"},
+      {&bytes, 3, 2, 6, 0, 0, "groups holding more values than the field"},
+      {&bytes, 3, 40, 45, 0, 0, "a last group whose bits the section does not hold"},
+      {&bytes, 3, 2, 7, 30, 0, "group widths beyond 32 bits"},
+      {&bytes, 1000000, 2, 7, 0, 0, "group arrays longer than the section"},
+      {&constant, 1, int64_t(1) << 28, int64_t(1) << 28, 0, 1, "a constant group of 2^28 values"},
+      {&constant, 1, int64_t(1) << 28, (int64_t(1) << 28) - 1, 0, 0, "one value more than the field"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    auto c = complexParams(1, 4, 2, 3, 0);
+    if (k.section == &constant) c = complexParams(1, 4, 1, 1, 0);
+    c.numGroups = k.groups;
+    c.lastLength = k.last;
+    c.widthRef = k.widthRef;
+    EXPECT_EQ(k.want, GribUnpack::complexFits(k.section->data(), k.section->size(), c, k.count));
+    if (k.count <= 64) {
+      std::vector<float> out(64);
+      EXPECT_EQ(k.want, GribUnpack::complex(k.section->data(), k.section->size(), c, k.count, scale(0, 0, 0),
+                                            out.data()));
+    }
+  }
+}
+
 TEST(GribUnpack, RunLength) {
   struct Case {
     std::vector<uint32_t> packed;
