@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Const.h"
 #include "base/DateVal.h"
 
 namespace ZOL {
@@ -16,7 +17,7 @@ class String;
 class ForeTime {
 public:
   // Kinds of time. Type 8 has no name: the labels treat it as a range without a word.
-  static constexpr int NONE = -9999;
+  static constexpr int NONE = Const::MISS;  // no kind of time: the missing value
   static constexpr int FORE = 0;
   static constexpr int ANAL = 1;
   static constexpr int RNG = 2;

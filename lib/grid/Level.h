@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/Const.h"
 #include "grid/VCoord.h"
 
 namespace ZOL {
@@ -25,7 +26,7 @@ public:
     float lev;
   };
 
-  static constexpr int NONE = -9999;
+  static constexpr int NONE = Const::MISS;  // no level type: the missing value
   static constexpr int SND = 0;
   static constexpr int SFC = 1;
   static constexpr int CLD_BOT = 2;
