@@ -17,6 +17,7 @@
 #include "image/SatFile.h"
 #include "support/TestSupport.h"
 
+using ZOL::FileAttr;
 using ZOL::GifFile;
 using ZOL::Image;
 using ZOL::ImageFile;
@@ -239,14 +240,14 @@ void indexed(Image& img, int w, int h, const std::vector<int>& px, int ncolours)
 
 int writeGif(Image& img, const std::string& path, int interlace = 0) {
   GifFile g;
-  if (!g.open(path.c_str(), 1)) return 0;
+  if (!g.open(path.c_str(), FileAttr::WRITE)) return 0;
   g.setInterlace(interlace);
   return g.write(img);
 }
 
 int readGif(const std::string& path, Image& img) {
   GifFile g;
-  if (!g.open(path.c_str(), 0)) return 0;
+  if (!g.open(path.c_str(), FileAttr::READ)) return 0;
   return g.read(img);
 }
 
@@ -480,12 +481,12 @@ TEST(GifWrite, RefusalsAndWriteErrors) {
   Image img;
   indexed(img, 3, 2, {0, 1, 2}, 3);
   GifFile g;
-  if (g.open("/dev/full", 1)) {
+  if (g.open("/dev/full", FileAttr::WRITE)) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(g.write(img), 0) << "a device that takes no bytes";
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to write GIF file"), std::string::npos);
   }
-  EXPECT_EQ(GifFile().open(dir.file("x.gif").c_str(), 2), 0) << "access 2 opens nothing";
+  EXPECT_EQ(GifFile().open(dir.file("x.gif").c_str(), FileAttr::APPEND), 0) << "a GIF file is never appended to";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -708,7 +709,7 @@ TEST(GifRead, NotAGifFile) {
   EXPECT_EQ(out, "GIF_read: Not a GIF file\n");
   GifFile g;
   EXPECT_EQ(g.read(img), 0) << "nothing open";
-  ASSERT_EQ(g.open(dir.file("y.gif").c_str(), 1), 1);
+  ASSERT_EQ(g.open(dir.file("y.gif").c_str(), FileAttr::WRITE), 1);
   EXPECT_EQ(g.read(img), 0) << "opened for writing";
 }
 

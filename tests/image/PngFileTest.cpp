@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "base/FileAttr.h"
 #include "geo/Domain.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/PngFile.h"
 #include "support/TestSupport.h"
 
+using ZOL::FileAttr;
 using ZOL::Image;
 using ZOL::ImageFile;
 using ZOL::PngFile;
@@ -439,7 +441,7 @@ TEST(PngFile, UnreadableFiles) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     PngFile png;
-    ASSERT_EQ(png.open(c.path.c_str(), 0), 1);
+    ASSERT_EQ(png.open(c.path.c_str(), FileAttr::READ), 1);
     EXPECT_EQ(png.read(img), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     testing::internal::GetCapturedStderr();

@@ -25,6 +25,7 @@
 using ZOL::Domain;
 using ZOL::DomainVal;
 using ZOL::EarthPoint;
+using ZOL::FileAttr;
 using ZOL::Image;
 using ZOL::SatFile;
 using ZOL::TiffFile;
@@ -70,7 +71,7 @@ std::string imagePixels(const Image& img) {
 
 int readTiff(const std::string& path, Image& img, std::string* warnings = nullptr) {
   TiffFile t;
-  if (!t.open(path.c_str(), 0)) return -1;
+  if (!t.open(path.c_str(), FileAttr::READ)) return -1;
   int ok = 0;
   std::string err = ZOLTest::captureStderr([&] { ok = t.read(img); });
   if (warnings) *warnings = err;
@@ -712,7 +713,7 @@ TEST(TiffFile, OpeningForWritingLeavesTheFileAlone) {
   std::string path = d.file("keep.tif");
   ZOLTest::writeFile(path, "precious");
   TiffFile t;
-  EXPECT_EQ(t.open(path.c_str(), 1), 0);
+  EXPECT_EQ(t.open(path.c_str(), FileAttr::WRITE), 0);
   EXPECT_FALSE(t.isOpen());
   Image img;
   EXPECT_EQ(t.write(img), 0) << "there is no TIFF output";
