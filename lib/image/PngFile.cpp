@@ -230,9 +230,9 @@ int PngFile::readCore(PngReadJob* job) {
 
 // ---------------------------------------------------------------------------------------------
 
-PngFile::PngFile() : opened(false), access(0), width(0), height(0), depth(0) { init(); }
+PngFile::PngFile() : opened(false), access(0) { init(); }
 
-PngFile::PngFile(const char* fname, int acc) : opened(false), access(0), width(0), height(0), depth(0) {
+PngFile::PngFile(const char* fname, int acc) : opened(false), access(0) {
   init();
   open(fname, acc);
 }

@@ -54,7 +54,6 @@ private:
   File file;
   bool opened;
   int access;
-  int width, height, depth;
   int use_inter;
   char title[40];
   char comment[1000];

@@ -7,12 +7,12 @@
 
 namespace ZOL {
 
-Zlib::Zlib() : type(1), setup(0), stat(0), live(false) {
+Zlib::Zlib() : type(1), stat(0), live(false) {
   memset(&zs, 0, sizeof zs);
   init();
 }
 
-Zlib::Zlib(int t) : type(t), setup(0), stat(0), live(false) {
+Zlib::Zlib(int t) : type(t), stat(0), live(false) {
   memset(&zs, 0, sizeof zs);
   init();
 }

@@ -46,7 +46,6 @@ private:
   void end();   // ends zs when live
 
   int type;
-  int setup;
   z_stream zs;
   int stat;
   bool live;  // zs holds state that must be ended
