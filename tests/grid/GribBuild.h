@@ -4,9 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace GribBuild {
 
@@ -22,9 +23,8 @@ inline void putSM(Bytes& b, int64_t v, int n) {
   put(b, m, n);
 }
 inline void putFloat(Bytes& b, float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  put(b, u, 4);
+  const std::string s = ZOLTest::bigEndian(f);
+  b.insert(b.end(), s.begin(), s.end());
 }
 inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 

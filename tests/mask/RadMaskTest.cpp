@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,14 +139,7 @@ protected:
   std::string writeRaw(const Grid& mask) {
     std::string bytes;
     for (int j = 0; j < mask.getNy(); j++) {
-      for (int i = 0; i < mask.getNx(); i++) {
-        float v = mask.getValue(i, j);
-        unsigned char b[4];
-        uint32_t u;
-        std::memcpy(&u, &v, 4);
-        for (int k = 0; k < 4; k++) b[k] = static_cast<unsigned char>(u >> (24 - 8 * k));
-        bytes.append(reinterpret_cast<char*>(b), 4);
-      }
+      for (int i = 0; i < mask.getNx(); i++) bytes += bigEndian(mask.getValue(i, j));
     }
     std::string path = dir.file("mask.raw");
     writeFile(path, bytes);
