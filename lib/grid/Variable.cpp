@@ -60,6 +60,90 @@ void appendValue(String& out, float v) {
   out.append(t);
 }
 
+// The words of the two readable forms of a variable, the token of file names and listings and the
+// label; the forms differ in nothing else.
+struct KindWords {
+  const char* prob;      // before the variable of every probability kind
+  const char* ens;       // an ensemble member: ens, '[', the member number, ']', then memberEnd
+  const char* memberEnd;
+  const char* mean;
+  const char* sdev;
+  const char* ensProb;
+  bool reversed;         // kinds 3 and 4 (below val2, above val1) are written, not passed over
+  const char* gap;       // after the variable
+  const char* below;
+  const char* above;
+  const char* boundEnd;  // after the value of "below" and "above"
+  const char* between;
+  const char* betweenAnd;
+};
+
+// "prob[%]_tmpk_below_273[K]"
+const KindWords kTokenWords = {"prob[%]_", "ens",     "_",     "ens_mean_", "ens_sdev_", "ens prob[%]_", false,
+                               "",         "_below_", "_above_", "",        "_between_", "_and_"};
+// "Prob [%] Temperature below 273 [K]"
+const KindWords kLabelWords = {"Prob [%] ", "Ens",    " ",      "Ens mean ", "Ens std dev ", "Ens prob [%] ", true,
+                               " ",         "below ", "above ", " ",         "between ",     " and "};
+
+void appendBound(String& out, const KindWords& w, const char* word, float v) {
+  out.append(word);
+  appendValue(out, v);
+  out.append(w.boundEnd);
+}
+
+// The kind's words around the variable's text (what), then the units in brackets.
+int describe(String& out, const Variable& v, const char* what, const KindWords& w) {
+  out.clear();
+  char buf[64];
+  switch (v.type) {
+    case 3:
+    case 4:
+      if (w.reversed) out.append(w.prob);
+      break;
+    case 1:
+    case 2:
+    case 5: out.append(w.prob); break;
+    case 6:
+      std::snprintf(buf, sizeof buf, v.val1 > 0 ? "%s[+%.0f]%s" : "%s[%.0f]%s", w.ens, member(v.val1), w.memberEnd);
+      out.append(buf);
+      break;
+    case 7: out.append(w.mean); break;
+    case 8: out.append(w.sdev); break;
+    case 9:
+    case 10:
+    case 11: out.append(w.ensProb); break;
+    default: break;
+  }
+  out.append(what);
+  out.append(w.gap);
+  switch (v.type) {
+    case 9:
+    case 1: appendBound(out, w, w.below, v.val1); break;
+    case 3:
+      if (w.reversed) appendBound(out, w, w.below, v.val2);
+      break;
+    case 10:
+    case 2: appendBound(out, w, w.above, v.val2); break;
+    case 4:
+      if (w.reversed) appendBound(out, w, w.above, v.val1);
+      break;
+    case 11:
+    case 5:
+      out.append(w.between);
+      appendValue(out, v.val1);
+      out.append(w.betweenAnd);
+      appendValue(out, v.val2);
+      break;
+    default: break;
+  }
+  if (v.units[0]) {
+    out.append('[');
+    out.append(v.units);
+    out.append(']');
+  }
+  return 1;
+}
+
 }  // namespace
 
 Variable::Variable() { init(); }
@@ -253,92 +337,9 @@ int Variable::toAbbrCode(String& out) const {
   return 1;
 }
 
-int Variable::toString(String& out) const {
-  out.clear();
-  char buf[64];
-  switch (type) {
-    case 1:
-    case 2:
-    case 5: out.append("prob[%]_"); break;
-    case 6:
-      std::snprintf(buf, sizeof buf, val1 > 0 ? "ens[+%.0f]_" : "ens[%.0f]_", member(val1));
-      out.append(buf);
-      break;
-    case 7: out.append("ens_mean_"); break;
-    case 8: out.append("ens_sdev_"); break;
-    case 9:
-    case 10:
-    case 11: out.append("ens prob[%]_"); break;
-    default: break;
-  }
-  out.append(abbr);
-  switch (type) {
-    case 9:
-    case 1: out.append("_below_"); appendValue(out, val1); break;
-    case 10:
-    case 2: out.append("_above_"); appendValue(out, val2); break;
-    case 11:
-    case 5:
-      out.append("_between_");
-      appendValue(out, val1);
-      out.append("_and_");
-      appendValue(out, val2);
-      break;
-    default: break;
-  }
-  if (units[0]) {
-    out.append('[');
-    out.append(units);
-    out.append(']');
-  }
-  return 1;
-}
+int Variable::toString(String& out) const { return describe(out, *this, abbr, kTokenWords); }
 
-int Variable::toLabel(String& out) const {
-  out.clear();
-  char buf[64];
-  switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5: out.append("Prob [%] "); break;
-    case 6:
-      std::snprintf(buf, sizeof buf, val1 > 0 ? "Ens[+%.0f] " : "Ens[%.0f] ", member(val1));
-      out.append(buf);
-      break;
-    case 7: out.append("Ens mean "); break;
-    case 8: out.append("Ens std dev "); break;
-    case 9:
-    case 10:
-    case 11: out.append("Ens prob [%] "); break;
-    default: break;
-  }
-  out.append(name[0] ? name : abbr);
-  out.append(' ');
-  switch (type) {
-    case 9:
-    case 1: out.append("below "); appendValue(out, val1); out.append(' '); break;
-    case 3: out.append("below "); appendValue(out, val2); out.append(' '); break;
-    case 10:
-    case 2: out.append("above "); appendValue(out, val2); out.append(' '); break;
-    case 4: out.append("above "); appendValue(out, val1); out.append(' '); break;
-    case 11:
-    case 5:
-      out.append("between ");
-      appendValue(out, val1);
-      out.append(" and ");
-      appendValue(out, val2);
-      break;
-    default: break;
-  }
-  if (units[0]) {
-    out.append('[');
-    out.append(units);
-    out.append(']');
-  }
-  return 1;
-}
+int Variable::toLabel(String& out) const { return describe(out, *this, name[0] ? name : abbr, kLabelWords); }
 
 int Variable::toIndCode() const {
   // Folded in 64 bits: the index times 10000 leaves 32 bits for the large indexes that GRIB
