@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer campaigns against the file and text readers.
 #
-#   bash scripts/fuzz.sh [-t seconds] [target ...]
+#   bash scripts/fuzz.sh [-t seconds] [-j parallel] [target ...]
 #
-# Without targets every target runs, one after the other, for the given time each (default 300 s).
+# Without targets every target runs for the given time each (default 300 s), one after the other, or
+# `parallel` of them at once (each target is one process; a target named twice runs twice on the same
+# corpus).
 # Targets are the entries of tests/fuzz/FuzzEntries.cpp (resrcfile, nameconv, timespec, ...).
 # The working corpus of each target grows in build/fuzz/corpus/<target>; it starts from the seeds in
 # tests/data/fuzz/seeds/<target> and the regression corpus in tests/data/fuzz/regress/<target>. A
@@ -16,9 +18,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 seconds=300
-while getopts "t:h" opt; do
+parallel=1
+while getopts "t:j:h" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
+    j) parallel=$OPTARG ;;
     *) sed -n '2,12p' "$0"; exit 1 ;;
   esac
 done
@@ -49,14 +53,16 @@ if [ ${#targets[@]} -eq 0 ]; then read -r -a targets <<<"$all"; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-status=0
-for t in "${targets[@]}"; do
-  exe=$build/fuzz_$t
-  if [ ! -x "$exe" ]; then echo "no such target: $t (targets: $all)"; status=1; continue; fi
-  corpus=$build/corpus/$t
-  artifacts=$build/artifacts/$t
+# One campaign; answers non-zero when it found something. Campaigns of one target that run at the
+# same time share its corpus and write logs of their own.
+campaign() {
+  local t=$1 n=$2
+  local exe=$build/fuzz_$t
+  if [ ! -x "$exe" ]; then echo "no such target: $t (targets: $all)"; return 1; fi
+  local corpus=$build/corpus/$t
+  local artifacts=$build/artifacts/$t
   mkdir -p "$corpus" "$artifacts"
-  inputs=("$corpus")
+  local inputs=("$corpus")
   [ -d "tests/data/fuzz/regress/$t" ] && inputs+=("tests/data/fuzz/regress/$t")
   [ -d "tests/data/fuzz/seeds/$t" ] && inputs+=("tests/data/fuzz/seeds/$t")
   # The real sample files beside the project seed the satellite readers too (read in place).
@@ -64,22 +70,48 @@ for t in "${targets[@]}"; do
     gini | giniz) [ -d ../shared/data/gini ] && inputs+=(../shared/data/gini) ;;
     lrit) [ -d ../shared/data/lrit ] && inputs+=(../shared/data/lrit) ;;
   esac
-  dict=()
+  local dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
-  log=$build/$t.log
+  local log=$build/$t.log
+  [ "$n" -gt 0 ] && log=$build/$t.extra$n.log
   echo "=== $t: ${seconds}s"
   "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1
-  rc=$?
+  local rc=$?
+  local runs
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   # Fork mode reports no final stats: its last progress line carries the count.
   [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | tail -1)
+  local cov
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
   echo "$(date -u +%FT%TZ) $t exit=$rc runs=${runs:-?} ${cov:-}" | tee -a "$build/stats.txt"
   if [ $rc -ne 0 ]; then
-    status=1
     grep -m1 -E 'ERROR: |runtime error|Timeout|out-of-memory|leak' "$log"
     ls -1 "$artifacts"
+    return 1
   fi
+  return 0
+}
+
+status=0
+declare -A seen=()
+running=0
+for t in "${targets[@]}"; do
+  n=${seen[$t]:-0}
+  seen[$t]=$((n + 1))
+  if [ "$parallel" -le 1 ]; then
+    campaign "$t" "$n" || status=1
+    continue
+  fi
+  campaign "$t" "$n" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status
