@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Octets.h"
 #include "base/Zol.h"
 #include "grid/GribUnpack.h"
 
@@ -50,6 +51,52 @@ OPJ_BOOL seekSource(OPJ_OFF_T n, void* user) {
 // The codec's own messages go to the debug output; a failure is reported once by the caller.
 void codecMessage(const char* text, void*) { Zol::outDebug(3, "OpenJPEG: %s", text); }
 
+// The code stream inside a JP2 file: the contents of its contiguous code stream box ("jp2c").
+// Answers false when the boxes run past the data before one is found.
+bool jp2CodeStream(const unsigned char*& p, size_t& n) {
+  size_t at = 0;
+  while (n - at >= 8) {
+    uint64_t len = Octets::getU(p + at, 4);
+    size_t head = 8;
+    if (len == 1) {
+      if (n - at < 16) return false;
+      len = (uint64_t(Octets::getU(p + at + 8, 4)) << 32) | Octets::getU(p + at + 12, 4);
+      head = 16;
+    } else if (len == 0) {
+      len = n - at;  // the last box runs to the end
+    }
+    if (len < head || len > n - at) return false;
+    if (std::memcmp(p + at + 4, "jp2c", 4) == 0) {
+      p += at + head;
+      n = size_t(len) - head;
+      return true;
+    }
+    at += size_t(len);
+  }
+  return false;
+}
+
+// Whether the code stream's image and tile size marker (SIZ, which must follow the start of the
+// code stream) is one a decoder can be handed: OpenJPEG allocates the state of every tile (some
+// 10 KB) while it reads the main header, so a few octets naming a large image in tiles of one
+// sample each cost it seconds and hundreds of megabytes. Every tile has at least one tile-part,
+// whose header (SOT) and start of data (SOD) take 14 octets, and tile-part headers number at most
+// 65535 tiles: a stream naming more tiles than that, or than its octets can hold, is cut or corrupt.
+bool sizAcceptable(const unsigned char* p, size_t n, bool jp2) {
+  if (jp2 && !jp2CodeStream(p, n)) return false;
+  if (n < 42 || Octets::getU(p, 2) != 0xff4f || Octets::getU(p + 2, 2) != 0xff51) return false;
+  int64_t xs = Octets::getU(p + 8, 4), ys = Octets::getU(p + 12, 4);
+  int64_t xo = Octets::getU(p + 16, 4), yo = Octets::getU(p + 20, 4);
+  int64_t xt = Octets::getU(p + 24, 4), yt = Octets::getU(p + 28, 4);
+  int64_t xto = Octets::getU(p + 32, 4), yto = Octets::getU(p + 36, 4);
+  int comps = int(Octets::getU(p + 40, 2));
+  if (xo >= xs || yo >= ys || xt == 0 || yt == 0 || xto > xo || yto > yo || xto + xt <= xo || yto + yt <= yo)
+    return false;
+  if (comps < 1 || comps > 16384) return false;
+  int64_t tiles = ((xs - xto + xt - 1) / xt) * ((ys - yto + yt - 1) / yt);
+  return tiles <= 65535 && tiles * 14 <= int64_t(n);
+}
+
 // The codec, stream and image of one decode, released together whatever happens.
 struct Decode {
   opj_codec_t* codec = nullptr;
@@ -71,7 +118,9 @@ bool isJp2(const unsigned char* p, size_t n) {
 // The codec and stream over the code stream, its header read into d.image; false when the stream
 // has no readable header.
 bool readHeader(Source& src, Decode& d) {
-  d.codec = opj_create_decompress(isJp2(src.data, src.size) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+  bool jp2 = isJp2(src.data, src.size);
+  if (!sizAcceptable(src.data, src.size, jp2)) return false;
+  d.codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
   if (!d.codec) return false;
   opj_set_info_handler(d.codec, codecMessage, nullptr);
   opj_set_warning_handler(d.codec, codecMessage, nullptr);

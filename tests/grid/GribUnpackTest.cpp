@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/BitWriter.h"
@@ -364,4 +365,87 @@ TEST(GribUnpack, ScanningOrder) {
     ASSERT_EQ(1, GribUnpack::order(v.data(), 3, 2, c.westward, c.southFirst, c.columns, c.alternate));
     for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(c.want[i], v[i]) << i;
   }
+}
+
+namespace {
+
+std::vector<unsigned char> fromHex(const char* hex) {
+  std::vector<unsigned char> out;
+  for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2) out.push_back((unsigned char)std::stoi(std::string(p, 2), nullptr, 16));
+  return out;
+}
+
+// An 8 x 6 grey image whose pixel i holds 5 i, written losslessly by python3-pil 9.4 (through
+// OpenJPEG 2.5) as a bare code stream: Image.new('L', (8, 6)), putdata, save(f, 'JPEG2000', no_jp2=True).
+const char kJ2k[] =
+    "ff4fff510029000000000008000000060000000000000000000000080000000600000000000000000001070101ff52000c000000"
+    "01000204040001ff5c000a4040484850484850ff640025000143726561746564206279204f70656e4a5045472076657273696f6e"
+    "20322e352e30ff90000a0000000000300001ff93df803007a9fbf5ee3fc0f901407c21800d0008ff7fc07c2143ea04001bf50cbf"
+    "281effd9";
+// The same image in four tiles of 4 x 3 (save(..., tile_size=(4, 3))).
+const char kJ2kTiled[] =
+    "ff4fff510029000000000008000000060000000000000000000000040000000300000000000000000001070101ff52000c000000"
+    "01000104040001ff5c00074040484850ff640025000143726561746564206279204f70656e4a5045472076657273696f6e20322e"
+    "352e30ff90000a00000000001e0001ff93df803007aaa8cf82bfc07c21800cff7fff90000a00010000001d0001ff93cfb4140666"
+    "fb8825c07c21800cff7fff90000a0002000000200001ff93c7d4040290c07c2143ea04000b5f09a6376fff90000a000300000021"
+    "0001ff93c7d40601f37fc07c2143ea04000b5f09a6376fffd9";
+// The boxes in front of the same code stream when python3-pil writes a JP2 file (no_jp2=False),
+// up to the contiguous code stream box's header.
+const char kJp2Head[] =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000002d6a70326800000016696864720000"
+    "0006000000080001070700000000000f636f6c7201000000000011000000a86a703263";
+
+void put32(std::vector<unsigned char>& v, size_t at, uint32_t x) {
+  for (int k = 3; k >= 0; k--, x >>= 8) v[at + k] = (unsigned char)(x & 0xff);
+}
+
+}  // namespace
+
+TEST(GribUnpack, Jpeg2000SizeHeaderCheckedBeforeTheCodec) {
+  const std::vector<unsigned char> j2k = fromHex(kJ2k);
+  const std::vector<unsigned char> tiled = fromHex(kJ2kTiled);
+  std::vector<unsigned char> jp2 = fromHex(kJp2Head);
+  jp2.insert(jp2.end(), j2k.begin(), j2k.end());
+  // The size marker starts at octet 2: Xsiz at 8, Ysiz at 12, XTsiz at 24, YTsiz at 28.
+  std::vector<unsigned char> oneSampleTiles = j2k;
+  put32(oneSampleTiles, 24, 1);
+  put32(oneSampleTiles, 28, 1);
+  std::vector<unsigned char> millionTiles = oneSampleTiles;
+  put32(millionTiles, 8, 1000);
+  put32(millionTiles, 12, 1000);
+  // 65536 tiles of 1 x 1 in a stream long enough for their tile-parts.
+  std::vector<unsigned char> overLimit = oneSampleTiles;
+  put32(overLimit, 8, 256);
+  put32(overLimit, 12, 256);
+  overLimit.resize(65536 * 14 + 64, 0);
+  std::vector<unsigned char> noTiles = j2k;
+  put32(noTiles, 24, 0);
+  const std::vector<unsigned char> cut(j2k.begin(), j2k.begin() + 30);
+  struct Case {
+    const std::vector<unsigned char>* stream;
+    int64_t points;
+    const char* why;
+  };
+  const Case cases[] = {
+      {&j2k, 48, "a bare code stream"},
+      {&jp2, 48, "the same stream in a JP2 file"},
+      {&tiled, 48, "four tiles, each with its tile-part"},
+      {&oneSampleTiles, -1, "48 tiles in 160 octets, too few for their tile-parts"},
+      {&millionTiles, -1, "a million tiles"},
+      {&overLimit, -1, "65536 tiles, one more than tile-part headers can number"},
+      {&noTiles, -1, "tiles of width 0"},
+      {&cut, -1, "a size marker cut short"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    EXPECT_EQ(k.points, GribUnpack::jpeg2000Points(k.stream->data(), k.stream->size()));
+  }
+  for (const auto* stream : {&j2k, &tiled}) {
+    std::vector<float> out(48);
+    ASSERT_EQ(1, GribUnpack::jpeg2000(stream->data(), stream->size(), 48, scale(0, 0, 0), out.data()));
+    for (int i = 0; i < 48; i++) EXPECT_FLOAT_EQ(float(5 * i), out[i]) << i;
+  }
+  std::vector<float> big(1000);
+  EXPECT_EQ(0, GribUnpack::jpeg2000(millionTiles.data(), millionTiles.size(), 1000000, scale(0, 0, 0), big.data()))
+      << "refused before any image is decoded";
 }
