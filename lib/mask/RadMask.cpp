@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/Calc.h"
+#include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/ForeTime.h"
 #include "base/NameConv.h"
@@ -39,8 +40,8 @@ const Wanted kWanted[RadMask::kFields] = {
 
 constexpr const char* kMaskInfo = "Winter Precip Mask";
 constexpr int kMaxClass = 6;
-constexpr int kMaxFreshHours = 3;
-constexpr int kMaxIdlePeeks = 1000;  // answers in a row that describe nothing at one place  // a run this many hours old or younger supplies the field valid now
+constexpr int kMaxFreshHours = 3;  // a run this many hours old or younger supplies the field valid now
+constexpr int kMaxIdlePeeks = 1000;  // answers in a row that describe nothing at one place
 
 // The forecast-time code of a forecast of h hours.
 int foreCode(int h) {
@@ -115,6 +116,13 @@ Grid* RadMask::target(int k) {
     case 5: return &gt0;
     default: return nullptr;
   }
+}
+
+bool RadMask::isStalled(int64_t idle, int64_t hdrOctets) {
+  // Through a header file each answer took one of its lines, and a line is at least its newline:
+  // the file's octets bound the answers that can have made progress.
+  int64_t limit = hdrOctets >= kMaxIdlePeeks ? hdrOctets + 1 : kMaxIdlePeeks;
+  return idle >= limit;
 }
 
 bool RadMask::isMissing(float v) { return std::isnan(v) || v < -100.0f; }
@@ -207,18 +215,20 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
   Grid scratch;
   GridSpec got;
   int64_t lastOffset = -1;
-  int idle = 0;
+  int64_t idle = 0;
+  // Lines of a header file that name no field (blank lines, remarks) move the reader on without
+  // moving the message offset; the header file's size says how many of them there can be.
+  int64_t hdrOctets = use_hdr && f.validHeader() ? FileTool::getSize(f.getHeader()) : -1;
   while (gfile.peek(scratch)) {
     scratch.getSpec(got);
     if (Zol::isDebug(1)) got.print();
     // A reader that keeps answering without describing a field and without moving to another
-    // message is stuck: the search ends rather than spinning. (A header file may hold a few lines
-    // that name no field, so one such answer alone proves nothing.)
+    // message is stuck: the search ends rather than spinning.
     bool empty = !got.isSet() && scratch.getNx() <= 0;
     int64_t where = gfile.getMessageOffset();
     idle = empty && where == lastOffset ? idle + 1 : 0;
     lastOffset = where;
-    if (idle >= kMaxIdlePeeks) {
+    if (isStalled(idle, hdrOctets)) {
       Zol::outWarning("RadMask: the GRIB reader makes no progress in %s at %lld; the search stops\n",
                       f.getName(), static_cast<long long>(where));
       break;

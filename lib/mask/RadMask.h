@@ -3,6 +3,8 @@
 // the winter precipitation flag and the radar filter class of a site.
 #pragma once
 
+#include <cstdint>
+
 #include "base/Date.h"
 #include "geo/Domain.h"
 #include "grid/Grid.h"
@@ -78,6 +80,12 @@ public:
   // The forecast hour that the selectors ask for: fhour when set, else the run's age in whole hours
   // when it is 0 to 3 (the field valid now), else 1.
   static int chooseForeHour(int fhour, int offset);
+
+  // Whether the field loop is stuck after `idle` answers in a row that described no field at one
+  // message offset. Without a header file (hdrOctets < 0) a thousand such answers are. Through a
+  // header file every answer has taken one of its lines, so a file of hdrOctets octets may give up
+  // to that many before the loop is stuck.
+  static bool isStalled(int64_t idle, int64_t hdrOctets);
 
   // The short names used in messages (Tsfc, Rsfc, T150, R150, T60, T0) in selector order.
   static const char* fieldName(int k);

@@ -22,6 +22,38 @@ inline bool makeModelRun(const std::string& out, const std::string& options) {
   return status == 0;
 }
 
+// The lines of a companion header file for a GRIB1 model run, written from ecCodes' reading of the
+// file: one line per message that `keep` (a Python condition on par, the parameter, and lt, the
+// level type) admits, naming the field by its message's offset in the reader's header-line form
+// "offset field / GRIB1 S7 M105 G255 T<fhour> L<type> H<level> V<par>". Empty when ecCodes fails.
+inline std::string gribHeaderLines(const std::string& grib, const std::string& keep = "True") {
+  std::string script = grib + ".hdr.py";
+  writeFile(script,
+            "import eccodes as ec\n"
+            "f = open('" + grib + "', 'rb')\n"
+            "while True:\n"
+            "    h = ec.codes_grib_new_from_file(f)\n"
+            "    if h is None: break\n"
+            "    g = lambda k: ec.codes_get_long(h, k)\n"
+            "    lt = g('indicatorOfTypeOfLevel'); par = g('indicatorOfParameter')\n"
+            "    code = g('topLevel') * 1000 + g('bottomLevel') if lt == 116 else g('level')\n"
+            "    if " + keep + ":\n"
+            "        print('%d field / GRIB1 S7 M105 G255 T%d L%d H%d V%d' % (g('offset'), g('P1'), lt, code, par))\n"
+            "    ec.codes_release(h)\n");
+  int status = -1;
+  std::string lines = runCapture(std::string(kPython) + " " + script, &status);
+  return status == 0 ? lines : std::string();
+}
+
+// A name convention file with a "ruc4" line ahead of the others that names a companion header file
+// beside each GRIB file ("08122512_ruc4.hdr" for "08122512_ruc4.grb").
+inline std::string withHeaderConvention(std::string nameCnv) {
+  size_t at = nameCnv.find("ruc4 ");
+  if (at == std::string::npos) at = 0;
+  nameCnv.insert(at, "ruc4                %D/%y%m%d%h_ruc4.grb                      %D/%y%m%d%h_ruc4.hdr 100,grib min=180\n");
+  return nameCnv;
+}
+
 // Whether the generator and the oracle can run here: Debian's python with ecCodes and numpy, and PROJ.
 inline bool haveMaskOracle() {
   int status = -1;

@@ -99,6 +99,24 @@ TEST(RadMaskRules, ForeHourChoice) {
   }
 }
 
+// The field loop's guard: a reader that keeps answering without describing a field or moving on
+// is stuck, but through a header file every answer took a line, so the file's size is the bound.
+TEST(RadMaskRules, StalledLoop) {
+  struct Case { int64_t idle, hdrOctets; bool stalled; const char* why; };
+  const Case cases[] = {
+      {999, -1, false, "without a header file, 999 empty answers in a row may still end"},
+      {1000, -1, true, "the thousandth is the end"},
+      {999, 500, false, "a small header file keeps the thousand"},
+      {1000, 500, true, "500 octets cannot hold a thousand lines"},
+      {20000, 20000, false, "each of 20000 octets may be a blank line"},
+      {20001, 20000, true, "one answer more than the header file has octets took no line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RadMask::isStalled(c.idle, c.hdrOctets), c.stalled);
+  }
+}
+
 TEST(RadMaskRules, Settings) {
   RadMask m;
   EXPECT_STREQ(m.getModel(), "ruc");
@@ -345,6 +363,49 @@ TEST_F(RadMaskRun, RunOfADate) {
   Date d;
   m.getDate(d);
   EXPECT_EQ(d.hour, 9);
+}
+
+// A header file may hold many lines that name no field before its fields: each is a step through
+// the file, never a stalled reader.
+TEST_F(RadMaskRun, LongHeaderFileBeforeTheFields) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("08122512_ruc4.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--fhours 1 --extra 3"));
+  std::string db = databaseWith(dir, "name.cnv", withHeaderConvention(readFile(shareDir() + "/name.cnv")));
+  Zol::setDatabasePath(db.c_str());
+  std::string all = gribHeaderLines(grib);
+  std::string noRsfc = gribHeaderLines(grib, "not (par == 52 and lt == 105)");
+  ASSERT_FALSE(all.empty());
+  ASSERT_FALSE(noRsfc.empty());
+  struct Case { const char* filler; int count; const std::string& fields; int found; const char* why; };
+  const Case cases[] = {
+      {"\n", 1500, all, 1, "1500 blank lines, one octet each"},
+      {"fields of the 12Z run follow\n", 1500, all, 1, "1500 lines of text"},
+      {"\n", 999, all, 1, "fewer than a thousand"},
+      {"\n", 1500, noRsfc, 0, "the fields come from the header file: one left out is missing"},
+  };
+  Zol::setMessageLevel("+debug2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string hdr;
+    for (int k = 0; k < c.count; k++) hdr += c.filler;
+    writeFile(dir.file("08122512_ruc4.hdr"), hdr + c.fields);
+    Zol::setInitTime(runSeconds(5));  // five hours after the run: its 1-hour forecast
+    RadMask m;
+    m.setModel("ruc4");
+    m.setDomain(domain);
+    int got = -1;
+    std::string out;
+    testing::internal::CaptureStderr();
+    out = captureStdout([&] { got = m.getGrids("#2008122512"); });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(got, c.found) << out << err;
+    EXPECT_EQ(err.find("no progress"), std::string::npos) << err;
+    for (int k = 0; k < RadMask::kFields; k++) {
+      bool missing = out.find(std::string(RadMask::fieldName(k)) + " grid missing") != std::string::npos;
+      EXPECT_EQ(missing, c.found == 0 && k == 1) << RadMask::fieldName(k);
+    }
+  }
 }
 
 TEST_F(RadMaskRun, ModelWithoutDescriptionNamesNoFile) {

@@ -261,27 +261,11 @@ TEST_F(Frostzone, HeaderFileAndNohdr) {
   std::string grib = makeRun("--fhours 0 --extra 3");
   useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
   std::string conv = ZOLTest::readFile(db + "/name.cnv");
-  size_t at = conv.find("ruc4 ");
-  ASSERT_NE(at, std::string::npos);
-  conv.insert(at, "ruc4                %D/%y%m%d%h_ruc4.grb                      %D/%y%m%d%h_ruc4.hdr 100,grib min=180\n");
-  ZOLTest::writeFile(db + "/name.cnv", conv);
+  ASSERT_NE(conv.find("ruc4 "), std::string::npos);
+  ZOLTest::writeFile(db + "/name.cnv", ZOLTest::withHeaderConvention(conv));
   // The header file lists every field but the 2 m humidity, each by its message's offset.
-  std::string script =
-      "import eccodes as ec\n"
-      "f = open('" + grib + "', 'rb')\n"
-      "while True:\n"
-      "    h = ec.codes_grib_new_from_file(f)\n"
-      "    if h is None: break\n"
-      "    g = lambda k: ec.codes_get_long(h, k)\n"
-      "    lt = g('indicatorOfTypeOfLevel'); par = g('indicatorOfParameter')\n"
-      "    code = g('topLevel') * 1000 + g('bottomLevel') if lt == 116 else g('level')\n"
-      "    if not (par == 52 and lt == 105):\n"
-      "        print('%d field / GRIB1 S7 M105 G255 T%d L%d H%d V%d' % (g('offset'), g('P1'), lt, code, par))\n"
-      "    ec.codes_release(h)\n";
-  ZOLTest::writeFile(dir.file("hdr.py"), script);
-  int status = -1;
-  std::string hdr = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + dir.file("hdr.py"), &status);
-  ASSERT_EQ(status, 0) << hdr;
+  std::string hdr = ZOLTest::gribHeaderLines(grib, "not (par == 52 and lt == 105)");
+  ASSERT_FALSE(hdr.empty());
   ZOLTest::writeFile(dir.file("data/08122512_ruc4.hdr"), hdr);
   Result r = run("-me +debug2");
   EXPECT_EQ(r.status, 10) << r.out << r.err;
