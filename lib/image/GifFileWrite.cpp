@@ -18,11 +18,6 @@ constexpr int kMaxSide = 65535;
 constexpr int kMaxColors = 256;
 constexpr int kSubBlock = 255;
 
-unsigned char toByte(float c) {
-  int v = int(c * 255);
-  return (unsigned char)(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 }  // namespace
 
 int GifFile::put(const void* bytes, int n) {
@@ -96,9 +91,9 @@ int GifFile::writeHeader(Image& img, Image& c, int s, int) {
     if (!c.hasColors()) {
       rgb[3 * k] = rgb[3 * k + 1] = rgb[3 * k + 2] = (unsigned char)k;
     } else if (k < c.getNumColors()) {
-      rgb[3 * k] = toByte(c.getRed(k));
-      rgb[3 * k + 1] = toByte(c.getGrn(k));
-      rgb[3 * k + 2] = toByte(c.getBlu(k));
+      rgb[3 * k] = (unsigned char)RGB::toByte(c.getRed(k));
+      rgb[3 * k + 1] = (unsigned char)RGB::toByte(c.getGrn(k));
+      rgb[3 * k + 2] = (unsigned char)RGB::toByte(c.getBlu(k));
     }
   }
   if (!put(rgb, 3 * table)) return 0;

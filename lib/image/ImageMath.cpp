@@ -28,12 +28,6 @@ int pixelColour(Image& img, int x, int y, RGB& c) {
   return img.getRGB(x, y, c);
 }
 
-// A component from 0 to 1 as a byte, truncated as the colour tables store it.
-int toByte(float c) {
-  int v = int(c * 255);
-  return v < 0 ? 0 : v > 255 ? 255 : v;
-}
-
 int packRGB(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
 
 bool pixelBits(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
@@ -208,7 +202,7 @@ int ImageMath::toTrueColor(Image& src, int bits, Image& dst) {
       return packRGB(g, g, g);
     }
     if (v < 0 || v >= src.getNumColors() || src.getRed(v) == -1.0f) return 0;
-    return packRGB(toByte(src.getRed(v)), toByte(src.getGrn(v)), toByte(src.getBlu(v)));
+    return packRGB(RGB::toByte(src.getRed(v)), RGB::toByte(src.getGrn(v)), RGB::toByte(src.getBlu(v)));
   };
   bool dataValues = src.getColorType() == 2;
   for (int y = 0; y < src.getHeight(); y++)

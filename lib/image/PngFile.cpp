@@ -41,11 +41,6 @@ enum RowMode {
   kRowsTrueColour = 2,  // three bytes red, green, blue per pixel
 };
 
-png_byte toByte(float c) {
-  int v = int(c * 255);
-  return png_byte(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 }  // namespace
 
 // Everything libpng needs for one write, prepared before libpng runs. Plain data only: the libpng
@@ -353,9 +348,9 @@ int PngFile::prepareWrite(Image& img, PngWriteJob& job) {
       for (int i = 0; i < n; i++) {
         if (ctype == 1 && img.hasColors()) {
           if (i < img.getNumColors()) {
-            job.palette[i].red = toByte(img.getRed(i));
-            job.palette[i].green = toByte(img.getGrn(i));
-            job.palette[i].blue = toByte(img.getBlu(i));
+            job.palette[i].red = png_byte(RGB::toByte(img.getRed(i)));
+            job.palette[i].green = png_byte(RGB::toByte(img.getGrn(i)));
+            job.palette[i].blue = png_byte(RGB::toByte(img.getBlu(i)));
           }
         } else {
           job.palette[i].red = job.palette[i].green = job.palette[i].blue = png_byte(i);

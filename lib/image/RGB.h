@@ -19,6 +19,13 @@ struct RGB {
   bool isWhite() const { return red == 1.0f && grn == 1.0f && blu == 1.0f; }
   bool isBlack() const { return red == 0.0f && grn == 0.0f && blu == 0.0f; }
   int print() const;
+
+  // A component from 0 to 1 as a byte from 0 to 255, truncated as the colour tables store it; a
+  // component beyond either end gives that end.
+  static int toByte(float c) {
+    int v = int(c * 255);
+    return v < 0 ? 0 : v > 255 ? 255 : v;
+  }
 };
 
 }  // namespace ZOL
