@@ -4,7 +4,7 @@
 // Maps agree with PROJ on the same sphere (radius 63.7122, one plane unit 100 km): polar
 // stereographic, Mercator (also on the ellipsoid), Lambert conformal (one or two standard latitudes,
 // either hemisphere), orthographic, gnomonic, Lambert azimuthal equal-area, Mollweide (at 1/sqrt(2)
-// of the usual scale) and the geostationary view with the y sweep (also on the ellipsoid).
+// of the usual scale) and the geostationary view with either sweep (also on the ellipsoid).
 #include <cmath>
 
 #include "base/Calc.h"
@@ -268,10 +268,20 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       // Visible when the point faces the satellite: its distance along the satellite's axis exceeds
       // a^2 / h (R / h of a unit vector on the sphere).
       if (ellipse ? r * c * h < kA * kA : c < earth_sat_ratio) return missing(p, 0);
+      // The point seen from the satellite: u towards the earth's centre, side to the east, up to
+      // the north. The y sweep turns east first and rises out of the equatorial plane second; the
+      // x sweep rises first and turns east out of that tilted plane second.
       double u = h - r * c;
-      double X = r * std::sin(dlon) * std::cos(latc) / u;
       double side = r * std::cos(latc) * std::sin(dlon);
-      double Y = r * std::sin(latc) / std::sqrt(u * u + side * side);
+      double X, Y;
+      if (isSweepX()) {
+        double up = r * std::sin(latc);
+        X = side / std::sqrt(u * u + up * up);
+        Y = up / u;
+      } else {
+        X = r * std::sin(dlon) * std::cos(latc) / u;
+        Y = r * std::sin(latc) / std::sqrt(u * u + side * side);
+      }
       if (param[1] == 1) {  // scan angles in radians rather than their tangents
         X = std::atan(X);
         Y = std::atan(Y);
@@ -427,9 +437,11 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       return 1;
     }
     case SAT: {
-      // The line of sight leaves the satellite at scan angles (ax, ay), the y sweep: ax turns in the
-      // equatorial plane, ay rises out of it. Its first meeting with the earth (a sphere when the
-      // ratio of the radii is 1) is the point seen.
+      // The line of sight leaves the satellite at scan angles (ax, ay). The y sweep (the spin scan of
+      // Meteosat) turns ax in the equatorial plane and rises ay out of it; the x sweep (the GOES
+      // mirror, whose east-west scan runs inside a plane tilted north or south) rises ay first and
+      // turns ax out of that plane. Its first meeting with the earth (a sphere when the ratio of the
+      // radii is 1) is the point seen.
       double h = sat_rad;
       double r2 = ellipse ? kRatio2 : 1.0;
       double a = ellipse ? kA : R;
@@ -442,14 +454,17 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
         ay = std::atan(y / h);
       }
       double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
-      double A = cy * cy + sy * sy / r2;
+      // The sight's direction: towards the earth's centre cx cy, to the east, to the north.
+      bool sweepX = isSweepX();
+      double east = sweepX ? sx : sx * cy, north = sweepX ? cx * sy : sy;
+      double A = sweepX ? sx * sx + cx * cx * (cy * cy + sy * sy / r2) : cy * cy + sy * sy / r2;
       double b = h * cx * cy;
       double D = b * b - A * (h * h - a * a);
       if (D < 0) return missing(e, 0);
       double k = (b - std::sqrt(D)) / A;
       double o = h - k * cx * cy;
-      double r = cy * k * sx;
-      double lat = std::atan(k * sy / (std::sqrt(o * o + r * r) * r2));
+      double r = sweepX ? k * east : cy * k * sx;
+      double lat = std::atan(k * north / (std::sqrt(o * o + r * r) * r2));
       e.set(float(lat / kDeg), float(plon + std::atan(r / o) / kDeg));
       return 1;
     }

@@ -34,6 +34,11 @@ public:
   static constexpr int ZOOM = 50;
   static constexpr int SIZE = 51;
   static constexpr int kParams = 5;
+  // Geostationary views (SAT) keep their geometry in the parameters: parameter 1 is the satellite's
+  // distance from the earth's centre in plane units, parameter 2 exactly 1 makes the plane the
+  // distance times the scan angles (else times their tangents), and parameter 3 exactly SWEEP_X
+  // scans with the x sweep (else the y sweep; Domain's transforms say what each is).
+  static constexpr float SWEEP_X = 1;
 
   DomainVal();
 
@@ -45,6 +50,8 @@ public:
   static bool compareProj(const DomainVal& a, const DomainVal& b);
   // The domain text followed by "\n" on standard output; tephigrams print no name.
   int print() const;
+  // A geostationary view that scans with the x sweep.
+  bool isSweepX() const { return proj == SAT && param[2] == SWEEP_X; }
   // The domain text: name[:e]:plat:plon:p1:p2:p3,clat,clon,nx,ny,dx,dy (empty field for a missing
   // reference or parameter). Never cut, whatever the magnitude of the values.
   int toString(String& out) const;

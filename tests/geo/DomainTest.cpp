@@ -195,6 +195,47 @@ TEST(Domain, TextRoundTripsForEveryProjection) {
   }
 }
 
+// The sweep of a geostationary view is its third parameter: the x sweep writes it, the y sweep
+// writes the text it always wrote, and every reader brings the sweep back.
+TEST(Domain, GeostationaryTextsKeepTheSweep) {
+  struct Case {
+    const char* in;
+    const char* out;
+    bool sweepX;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"sat:e:0:140.7:421.641:1:,2,139,5,4,0.04,0.04",
+       "sat:e:0.000000:140.699997:421.640991:1.000000:,2.000000,139.000000,5,4,0.040000,0.040000", false,
+       "an LRIT view, y sweep"},
+      {"sat:e:0:-75:421.643:1:1,30,-80,5,4,0.04,0.04",
+       "sat:e:0.000000:-75.000000:421.643005:1.000000:1.000000,30.000000,-80.000000,5,4,0.040000,0.040000",
+       true, "a GVAR view, x sweep"},
+      {"sat:0:-75:421.64:0:1,0,-75,5,4,1,1",
+       "sat:0.000000:-75.000000:421.640015:0.000000:1.000000,0.000000,-75.000000,5,4,1.000000,1.000000", true,
+       "tangents of the scan angles, x sweep"},
+      {"sat:0:-75:421.64:1:2,0,-75,5,4,1,1",
+       "sat:0.000000:-75.000000:421.640015:1.000000:2.000000,0.000000,-75.000000,5,4,1.000000,1.000000", false,
+       "only exactly 1 is the x sweep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Domain d = domain(c.in);
+    EXPECT_EQ(d.isSweepX(), c.sweepX);
+    EXPECT_EQ(text(d), c.out);
+    Domain direct, decoded, fromFile;
+    ASSERT_EQ(direct.set(c.out), 1);
+    ASSERT_EQ(DomainTool::decode(decoded, c.out), 1);
+    ASSERT_EQ(DomainTool::decodeText(fromFile, c.out), 1);
+    for (const Domain* back : {&direct, &decoded, &fromFile}) {
+      EXPECT_TRUE(Domain::compare(d, *back)) << text(*back);
+      EXPECT_EQ(back->isSweepX(), c.sweepX);
+    }
+  }
+  // Only geostationary views sweep.
+  EXPECT_FALSE(domain("lamb:25:-95:25:25:1,40,-100,10,10,1,1").isSweepX());
+}
+
 TEST(Domain, TextReaderForms) {
   // A missing first parameter stops the colon fields for the direct reader.
   Domain d = domain("lamb:40:-100::60:1,40,-100,10,10,1,1");

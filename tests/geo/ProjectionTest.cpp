@@ -92,6 +92,7 @@ std::string num(double v) {
 
 const double kGeoHeightSphere = (421.64 - 63.7122) * 1e5;
 const double kGeoHeightEllipsoid = (421.64 - 63.781368) * 1e5;
+const double kGeoHeightGvar = (421.643 - 63.781368) * 1e5;
 
 std::vector<ProjCase> cases() {
   // Points near the limb of the geostationary view (81.3 degrees from the sub-satellite point),
@@ -100,6 +101,9 @@ std::vector<ProjCase> cases() {
                                    {0, 5.8, Edge},   {0, 6.5, Hidden},   {81, -75, Edge},    {81.5, -75, Hidden},
                                    {-70, -140, Hidden}, {30, 100, Hidden},  {45, -130},         {-80, -60, Edge},
                                    {10, -155.5, Edge}};
+  // The same points seen from 135 E: every longitude turned by 210 degrees.
+  std::vector<LatLon> geoPointsEast;
+  for (const LatLon& p : geoPoints) geoPointsEast.push_back({p.lat, p.lon + 210 > 180 ? p.lon - 150 : p.lon + 210, p.mark});
   std::vector<std::pair<float, float>> geoPlane = {{0, 0},       {20, 30},    {-45, -50}, {60, 10},
                                                    {-10, 62.5},  {63.5, 0},   {50, 50},   {0, -64}};
   return {
@@ -180,6 +184,20 @@ std::vector<ProjCase> cases() {
       {"geostationary, ellipsoid, scan angles", "sat:e:0:-75:421.64:1:,0,-75,100,100,1,1",
        "+proj=geos +sweep=y +lon_0=-75 +h=" + num(kGeoHeightEllipsoid) + kEllipsoid, Plane::ScanAngle,
        421.64, kGeoHeightEllipsoid, geoPoints, geoPlane},
+      // Parameter 3 = 1: the x sweep of the GOES imager.
+      {"geostationary x sweep, sphere, scan angles", "sat:0:-75:421.64:1:1,0,-75,100,100,1,1",
+       "+proj=geos +sweep=x +lon_0=-75 +h=" + num(kGeoHeightSphere) + kSphere, Plane::ScanAngle, 421.64,
+       kGeoHeightSphere, geoPoints, geoPlane},
+      {"geostationary x sweep, sphere, tangents of scan angles", "sat:0:-75:421.64:0:1,0,-75,100,100,1,1",
+       "+proj=geos +sweep=x +lon_0=-75 +h=" + num(kGeoHeightSphere) + kSphere, Plane::ScanTangent, 421.64,
+       kGeoHeightSphere, geoPoints, geoPlane},
+      {"geostationary x sweep, ellipsoid, scan angles", "sat:e:0:-75:421.64:1:1,0,-75,100,100,1,1",
+       "+proj=geos +sweep=x +lon_0=-75 +h=" + num(kGeoHeightEllipsoid) + kEllipsoid, Plane::ScanAngle,
+       421.64, kGeoHeightEllipsoid, geoPoints, geoPlane},
+      {"geostationary x sweep, ellipsoid, GVAR distance, east of Greenwich",
+       "sat:e:0:135:421.643:1:1,0,135,100,100,1,1",
+       "+proj=geos +sweep=x +lon_0=135 +h=" + num(kGeoHeightGvar) + kEllipsoid, Plane::ScanAngle, 421.643,
+       kGeoHeightGvar, geoPointsEast, geoPlane},
   };
 }
 
@@ -268,7 +286,8 @@ TEST(Projection, InverseUndoesForward) {
 // one-degree lattice comes back. Plane points are 32-bit floats, which bounds the agreement.
 TEST(Projection, GeostationaryInverseCoversTheDisk) {
   for (const char* text : {"sat:0:-75:421.64:1:,0,-75,100,100,1,1", "sat:0:-75:::,0,-75,100,100,1,1",
-                           "sat:e:0:-75:421.64:1:,0,-75,100,100,1,1"}) {
+                           "sat:e:0:-75:421.64:1:,0,-75,100,100,1,1", "sat:0:-75:421.64:1:1,0,-75,100,100,1,1",
+                           "sat:0:-75:421.64:0:1,0,-75,100,100,1,1", "sat:e:0:-75:421.64:1:1,0,-75,100,100,1,1"}) {
     SCOPED_TRACE(text);
     Domain d;
     ASSERT_EQ(d.set(text), 1);

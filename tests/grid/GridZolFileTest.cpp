@@ -101,6 +101,7 @@ TEST(GridZolFileRoundTrip, EveryProjectionTextAndBinaryWithLongLabels) {
       {"moll::0:::,0,0,5,3,1,1", "Mollweide"},
       {"lambaz:45:-100:::,45,-100,4,4,0.6,0.6", "Lambert azimuthal"},
       {"sat:0:-75:421.64::,0,-75,4,4,0.1,0.1", "geostationary view"},
+      {"sat:e:0:-75:421.643:1:1,20,-80,4,4,0.1,0.1", "geostationary view in the x sweep"},
       {"xy::::,0,0,3,2,1,1", "plain plane"},
       {"lamb:e:25:-95:25:25:,38,-97,2,2,0.4,0.4", "ellipsoidal earth"},
   };
