@@ -162,11 +162,13 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
   } else if (startsWithIgnoreCase(line, "SAT")) {
     proj = 9;
     if (line[3] == ':') {
-      float v[3];
-      int n = sscanf(line + 4, "%f:%f:%f", &v[0], &v[1], &v[2]);
+      float v[5];
+      int n = sscanf(line + 4, "%f:%f:%f:%f:%f", &v[0], &v[1], &v[2], &v[3], &v[4]);
       if (n >= 1) dv.plat = v[0];
       if (n >= 2) dv.plon = v[1];
       if (n >= 3) dv.param[0] = v[2];
+      if (n >= 4) dv.param[1] = v[3];
+      if (n >= 5) dv.param[2] = v[4];
     }
   } else if (startsWithIgnoreCase(line, "NONE")) {
     char size[kDomainLine];
@@ -396,7 +398,12 @@ int ImgZolFile::read(const char* fname, Image& img) {
 static void version3Domain(const DomainVal& dv, String& out) {
   if (dv.proj == DomainVal::SAT) {
     out.aprintf("SAT:%f:%f", dv.plat, dv.plon);
-    if (dv.param[0] != float(MISS)) out.aprintf(":%f", dv.param[0]);
+    // A view in the x sweep also writes the second and third parameters (scan angles and sweep),
+    // which a reader of the shorter word passes over; the y sweep keeps the shorter word.
+    if (dv.isSweepX())
+      out.aprintf(":%f:%f:%f", dv.param[0], dv.param[1], dv.param[2]);
+    else if (dv.param[0] != float(MISS))
+      out.aprintf(":%f", dv.param[0]);
     out.append(" ");
   }
   dv.appendOldLine(out);

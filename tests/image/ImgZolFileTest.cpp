@@ -164,6 +164,8 @@ TEST(ImgZolFile, DomainLines) {
       {"LC:25:-95:25:25:-9999 38.5 -98 .08 .08 70 50\n", 4, 25, -95, 25, 25, 38.5f, -98, 0.08f, 70, 50,
        "Lambert with reference point and parameters"},
       {"SAT:0:-75 0 -75 .04 .04 1000 800\n", 9, 0, -75, M, M, 0, -75, 0.04f, 1000, 800, "geostationary"},
+      {"SAT:0:-75:421.643:1:1 0 -75 .04 .04 1000 800\n", 9, 0, -75, 421.643f, 1, 0, -75, 0.04f, 1000, 800,
+       "geostationary with its flags"},
       {"ps:-105 60 -100 10 10 50 40\n", 1, 60, -105, M, M, 60, -100, 10, 50, 40, "lower case prefix"},
       {"LL 40 -100 .5 .5 20 10\n", 2, 40, -100, M, M, 40, -100, 0.5f, 20, 10, "latitude-longitude"},
       {"NONE given\n640 480\n", MI, M, M, M, M, M, M, M, 640, 480, "size on the next line"},
@@ -223,6 +225,12 @@ TEST(ImgZolFile, Version3RoundTrips) {
       {"sat:0:-75:421.64:,0,-75,5,4,0.04,0.04", "SAT:0.000000:-75.000000:421.640015 0.000000 -75.000000 "
                                                 "0.040000 0.040000 5 4",
        "geostationary with distance"},
+      {"sat:e:0:-75:421.643:1:,0,-75,5,4,0.04,0.04", "SAT:0.000000:-75.000000:421.643005 0.000000 -75.000000 "
+                                                     "0.040000 0.040000 5 4",
+       "geostationary in the y sweep: the scan-angle flag is not written"},
+      {"sat:e:0:-75:421.643:1:1,0,-75,5,4,0.04,0.04",
+       "SAT:0.000000:-75.000000:421.643005:1.000000:1.000000 0.000000 -75.000000 0.040000 0.040000 5 4",
+       "geostationary in the x sweep: both flags follow the distance"},
       {"pstereo:60:-105:::,60,-100,5,4,10,10", "PS:-105.000000 60.000000 -100.000000 10.000000 10.000000 5 4",
        "polar stereographic"},
       {"ortho:40:-100:::,40,-100,5,4,1,1", "5 4", "no version 3 prefix: the size alone"},
@@ -250,7 +258,45 @@ TEST(ImgZolFile, Version3RoundTrips) {
       EXPECT_FLOAT_EQ(a.plon, b.plon);
       EXPECT_FLOAT_EQ(a.clat, b.clat);
       EXPECT_FLOAT_EQ(a.dx, b.dx);
+      EXPECT_EQ(a.isSweepX(), b.isSweepX());
+      // The old line carries no ellipsoid flag; the x sweep brings every parameter back.
+      if (a.isSweepX()) {
+        for (int i = 0; i < 3; i++) EXPECT_EQ(a.param[i], b.param[i]) << "parameter " << i + 1;
+      }
     }
+  }
+}
+
+// Geostationary views keep their sweep through the version 4 domain line: the y sweep writes the line
+// it always wrote, the x sweep adds its third parameter.
+TEST(ImgZolFile, GeostationaryDomainLinesKeepTheSweep) {
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* domain;
+    const char* line;
+    bool sweepX;
+  };
+  const Case cases[] = {
+      {"sat:e:0:140.7:421.641:1:,2,139,5,4,0.04,0.04",
+       "sat:e:0.000000:140.699997:421.640991:1.000000:,2.000000,139.000000,5,4,0.040000,0.040000", false},
+      {"sat:e:0:-75:421.643:1:1,30,-80,5,4,0.04,0.04",
+       "sat:e:0.000000:-75.000000:421.643005:1.000000:1.000000,30.000000,-80.000000,5,4,0.040000,0.040000", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.domain);
+    Image img;
+    makeImage(img, 5, 4, pattern);
+    ZOL::Domain d;
+    ASSERT_EQ(d.set(c.domain), 1);
+    img.setDomain(d);
+    std::string path = dir.file("v4.imgz");
+    ASSERT_EQ(ImageFile().write(path.c_str(), 2, img), 1);
+    std::string text = ZOLTest::readFile(path);
+    EXPECT_EQ(text.rfind("ZOLIMG4Z\n\n\n" + std::string(c.line) + "\n", 0), 0u) << text.substr(0, 120);
+    Image back;
+    ASSERT_EQ(ImageFile().read(path.c_str(), back), 1);
+    EXPECT_TRUE(ZOL::DomainVal::compare(back.getDomainVal(), img.getDomainVal()));
+    EXPECT_EQ(back.getDomainVal().isSweepX(), c.sweepX);
   }
 }
 
