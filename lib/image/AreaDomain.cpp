@@ -119,6 +119,8 @@ int AreaFile::calcDomain(DomainVal& v) {
     v.dy = float(lineStep * dir.lres);
     return 1;
   } else if (strcmp(nav_type, "MSAT") == 0) {
+    // Meteosat spins about its north-south axis: a line is one turn east-west at an elevation that
+    // steps north-south from line to line, the y sweep (GOES scans the other way round).
     v.proj = DomainVal::SAT;
     v.plat = 0;
     v.plon = float(-tenThousandths(n, 7));
@@ -149,6 +151,9 @@ int AreaFile::calcDomain(DomainVal& v) {
     v.plon = sub.lon;
     v.param[0] = kGvarDistance;
     v.param[1] = 1;
+    // The GOES mirror steps north-south first and scans east-west inside that tilted plane: the
+    // elevation and scan angles of the model are the plane's y and x in the x sweep.
+    v.param[2] = DomainVal::SWEEP_X;
     v.ellipse = true;
     // Sounder images count tenths of a sounder pixel.
     double unit = gvar.getInstrument() == Gvar::SOUNDER ? kSounderScale : 1;

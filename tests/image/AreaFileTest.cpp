@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -464,6 +465,7 @@ TEST(AreaFile, SatelliteNavigationsPlaceTheCentre) {
     ASSERT_EQ(r.ok, 1) << r.warnings;
     Domain d = r.image.getDomain();
     ASSERT_EQ(d.getProj(), DomainVal::SAT);
+    EXPECT_FALSE(d.isSweepX()) << "Meteosat's spin scan is the y sweep";
     double L = 2471 + 2 * 29 / 2.0, E = 2461 + 2 * 39 / 2.0;
     double x = (E * -0.5 + 1250.5) * 0.0529848, y = (1250 - L * 0.5) * 0.0529848;
     double h = (421.64 - 63.781368) * 1e5;
@@ -485,6 +487,7 @@ TEST(AreaFile, SatelliteNavigationsPlaceTheCentre) {
     ASSERT_EQ(r.ok, 1) << r.warnings;
     Domain d = r.image.getDomain();
     ASSERT_EQ(d.getProj(), DomainVal::SAT);
+    EXPECT_TRUE(d.isSweepX()) << "the GOES mirror scans in the x sweep";
     EXPECT_NEAR(d.getPLon(), -75, 1e-5);
     EXPECT_FLOAT_EQ(d.getDx(), float(16e-6 * 4 * 421.643));
     EXPECT_FLOAT_EQ(d.getDy(), float(28e-6 * 4 * 421.643));
@@ -603,4 +606,58 @@ TEST(AreaFile, ImagesComeThroughSatFileNavigated) {
   EXPECT_EQ(s.getHeader(header), 1);
   EXPECT_EQ(header.getDomainProj(), DomainVal::LAMB);
   EXPECT_FALSE(header.validData());
+}
+
+// A full disc of the GOES imager, one cell every 40 lines and elements: the domain's earth point of
+// every cell on the earth, located again by the GOES model, falls on the cell's own line and element.
+// The domain scans with the x sweep of the model's mirror; the same domain in the y sweep drifts by
+// tens of pixels towards the limb. What is left comes from the satellite distance: the domain keeps
+// 421.643 where the model's nominal orbit lies at 421.627 (in units of its equatorial radius), which
+// stretches the plane by 4e-5, 0.4 pixel at the disc's edge.
+TEST(AreaFile, GvarDomainFollowsTheModelAcrossTheDisc) {
+  constexpr int kStep = 40, kFirstLine = 2401, kFirstElem = 5401, kLines = 280, kElems = 490;
+  for (double lon : {-75.0, 135.0}) {
+    SCOPED_TRACE(lon);
+    AreaBuilder b;
+    b.set(6, kFirstLine).set(7, kFirstElem).set(9, kLines).set(10, kElems).set(12, kStep).set(13, kStep);
+    b.setNav("GVAR", 640);
+    b.navWord(3, 0x80).navWord(6, int(std::lround(lon * kDeg * 1e7))).navWord(370, 1);
+    Result r = readArea(b);
+    ASSERT_EQ(r.ok, 1) << r.warnings;
+    Domain d = r.image.getDomain();
+    ASSERT_TRUE(d.isSweepX());
+    Gvar g;
+    std::vector<int> words(Gvar::kNavWords, 0);
+    words[3 - 1] = 0x80;
+    words[6 - 1] = int(std::lround(lon * kDeg * 1e7));
+    words[370 - 1] = 1;
+    g.set(words.data());
+    for (bool sweepX : {true, false}) {
+      SCOPED_TRACE(sweepX ? "x sweep" : "y sweep");
+      DomainVal v = d.get();
+      if (!sweepX) v.param[2] = Const::MISS;
+      Domain view;
+      view.set(v);
+      double worstLine = 0, worstElem = 0;
+      int seen = 0;
+      for (int row = 0; row < kLines; row++)
+        for (int col = 0; col < kElems; col++) {
+          EarthPoint e;
+          view.tran(GridPoint(float(col), float(row)), e);
+          SatPoint p;
+          if (e.lat == Const::MISS || !g.tran(e, p)) continue;
+          seen++;
+          worstLine = std::max(worstLine, std::fabs(double(p.line) - (kFirstLine + kStep * row)));
+          worstElem = std::max(worstElem, std::fabs(double(p.elem) - (kFirstElem + kStep * col)));
+        }
+      EXPECT_GT(seen, 100000) << "the disc fills most of the frame";
+      if (sweepX) {
+        EXPECT_LT(worstLine, 0.3);
+        EXPECT_LT(worstElem, 0.5);
+      } else {
+        EXPECT_GT(worstLine, 20);
+        EXPECT_GT(worstElem, 35);
+      }
+    }
+  }
 }
