@@ -25,24 +25,24 @@ constexpr int kGdsMin = 32;
 constexpr int kBdsHead = 11;
 constexpr int kMaxRows = 10000;
 
-// A section of a message: its 3-octet length must be at least `minimum` and fit before "7777".
-bool sectionAt(const Block& msg, int64_t off, int minimum, Block& out) {
-  if (!msg.has(off, 3)) return false;
-  int64_t len = msg.u(off, 3);
-  if (len < minimum || off + len > msg.size() - 4) return false;
-  out = msg.part(off, len);
-  return true;
-}
-
 // Angles in millidegrees, 24 bits with the top bit as the sign.
 float angle(const Block& s, int octet) { return float(s.sm(octet - 1, 3) / 1000.0); }
 
 }  // namespace
 
+// A section of the message: its 3-octet length must be at least `minimum` and fit before "7777".
+int GribFile::sectionAt(int64_t off, int minimum, Block& out) {
+  if (off < 0 || off + 3 > size || !hold(off + 3)) return 0;
+  int64_t len = msg.u(off, 3);
+  if (len < minimum || off + len > size - 4 || !hold(off + len)) return 0;
+  out = msg.part(off, len);
+  return 1;
+}
+
 int GribFile::readPDB(GribPDB& p) {
   Block s;
   const int pdsOffset = version == 0 ? kPdsOffset0 : kPdsOffset;
-  if (!sectionAt(msg, pdsOffset, version == 0 ? kPdsMin0 : kPdsMin, s)) {
+  if (!sectionAt(pdsOffset, version == 0 ? kPdsMin0 : kPdsMin, s)) {
     Zol::outWarning("GRIB1 product section at %" PRId64 " has an invalid length\n", gloc);
     return 0;
   }
@@ -170,7 +170,7 @@ int GribFile::readGDB(DomainVal& d) {
   releaseField();
   if (!(sect_flag & 128)) return 0;
   Block s;
-  if (!sectionAt(msg, moff, kGdsMin, s)) {
+  if (!sectionAt(moff, kGdsMin, s)) {
     Zol::outWarning("GRIB1 grid section at %" PRId64 " has an invalid length\n", gloc);
     return 0;
   }
@@ -325,7 +325,7 @@ int GribFile::readBDB(Grid& g) {
   bmlen = 0;
   if (sect_flag & 64) {
     Block b;
-    if (!sectionAt(msg, off, 6, b)) {
+    if (!sectionAt(off, 6, b)) {
       Zol::outWarning("GRIB1 bit map section has an invalid length\n");
       return 0;
     }
@@ -340,7 +340,7 @@ int GribFile::readBDB(Grid& g) {
     off += b.size();
   }
   Block s;
-  if (!sectionAt(msg, off, kBdsHead, s)) {
+  if (!sectionAt(off, kBdsHead, s)) {
     Zol::outWarning("GRIB1 data section has an invalid length\n");
     return 0;
   }

@@ -76,42 +76,52 @@ int GribFile::walkSections() {
   bool pdsOk = true, drsOk = true;
   // The kind of the variable belongs to each field.
   pdb.var.setType(0);
-  while (msg.has(moff, 4)) {
+  // Sections are read from the file as the walk reaches them; the data section's body is not (the
+  // message's last four octets are known to be "7777").
+  while (moff >= 0 && moff + 4 <= size) {
+    if (moff == size - 4) {
+      sect = -1;
+      break;
+    }
+    if (!hold(moff + 4)) break;
     if (std::memcmp(msg.data() + moff, "7777", 4) == 0) {
       sect = -1;
       break;
     }
-    if (!msg.has(moff, kSectionHead)) break;
+    if (moff + kSectionHead > size || !hold(moff + kSectionHead)) break;
     slen = msg.u(moff, 4);
     sect = int(msg.u(moff + 4, 1));
     Zol::outDebug(3, "section: %d len: %" PRId64 "\n", sect, slen);
-    if (slen < kSectionHead || moff + slen > msg.size() - 4) {
+    if (slen < kSectionHead || moff + slen > size - 4) {
       Zol::outWarning("readSection: invalid length: %" PRId64 "\n", slen);
       cont = false;
       return -1;
     }
-    Block s = msg.part(moff, slen);
     int64_t here = moff;
     moff += slen;
+    if (sect == 7) {
+      doff = here;
+      dlen = slen;
+      dloc = gloc + here;
+      found = true;
+      break;
+    }
+    if (!hold(moff)) break;
+    Block s = msg.part(here, slen);
     switch (sect) {
       case 1: readIDS(pdb, s); break;
       case 3: grid_ok = readGDS(dv, s) == 1; break;
       case 4: pdsOk = readPDS(pdb, s) == 1; break;
       case 5: drsOk = readDRS(s) == 1; break;
       case 6: readBMS(s); break;
-      case 7:
-        doff = here;
-        dlen = slen;
-        dloc = gloc + here;
-        found = true;
-        break;
       default: break;
     }
-    if (found) break;
   }
-  // Another section 1 to 7 after the data section: the message holds a further field.
+  // Another section 1 to 7 after the data section: the message holds a further field (its header
+  // is read, and with it the data section before it).
   cont = false;
-  if (found && msg.has(moff, kSectionHead) && std::memcmp(msg.data() + moff, "7777", 4) != 0) {
+  if (found && moff + kSectionHead <= size && hold(moff + kSectionHead) &&
+      std::memcmp(msg.data() + moff, "7777", 4) != 0) {
     int next = int(msg.u(moff + 4, 1));
     cont = next >= 1 && next <= 7;
   }

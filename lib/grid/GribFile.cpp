@@ -2,6 +2,7 @@
 // reads and the labels every grid receives.
 #include "grid/GribFile.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -28,6 +29,8 @@ namespace {
 // The indicator section of edition 2 is 16 octets, that of editions 0 and 1 8 (edition 0: 4).
 constexpr int kIndicator2 = 16;
 constexpr int kIndicator1 = 8;
+// The octets of a message read when it is found: its sections before the data section, as a rule.
+constexpr int64_t kHeadOctets = 4096;
 // How far after its search start a message's "GRIB" may lie.
 constexpr int kSearchWindow = 1000;
 constexpr int kLineSize = 81;       // heading lines: 80 characters
@@ -38,7 +41,8 @@ bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s
 
 }  // namespace
 
-GribFile::GribFile() : access(0), opened(false), nparam(0), use_hfile(true), thin_val(nullptr), bmb(nullptr), map(nullptr) {
+GribFile::GribFile()
+    : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), bmb(nullptr), map(nullptr) {
   init();
 }
 
@@ -71,7 +75,7 @@ int GribFile::init() {
   num = 0;
   peeked = false;
   described = false;
-  msg.clear();
+  dropMessage();
   moff = doff = dlen = 0;
   bmoff_msg = 0;
   hdr_field = 0;
@@ -203,7 +207,7 @@ int GribFile::close() {
   if (access != 0) return closeOutput();
   file.close();
   opened = false;
-  msg.clear();
+  dropMessage();
   cont = pcont = false;
   peeked = described = false;
   return 1;
@@ -216,7 +220,7 @@ int GribFile::rewind() {
   num = 0;
   peeked = described = false;
   cont = pcont = false;
-  msg.clear();
+  dropMessage();
   hdr_off = -1;
   hdr_field = 0;
   return 1;
@@ -233,7 +237,7 @@ int GribFile::readHeadingLine(char* line, int n) {
 int GribFile::readHeader() {
   if (cont) return 1;
   // A new message: nothing of the previous one carries over.
-  msg.clear();
+  dropMessage();
   described = false;
   ploc = dloc = file.tell();
   char line[kLineSize];
@@ -318,12 +322,10 @@ int GribFile::searchGRIB() {
       file.seek(gloc + 4, SEEK_SET);
       continue;
     }
-    file.seek(gloc, SEEK_SET);
-    if (!msg.read(file, length, "GRIB message") || msg.size() != length ||
-        std::memcmp(msg.data() + length - 4, "7777", 4) != 0) {
+    if (!takeMessage(length)) {
       // Cut short, or its end mark is not where its length says: not a message.
       Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
-      msg.clear();
+      dropMessage();
       file.seek(gloc + 4, SEEK_SET);
       continue;
     }
@@ -336,6 +338,52 @@ int GribFile::searchGRIB() {
     releaseField();
     return 1;
   }
+}
+
+// The message of `length` octets at gloc: its end mark read where the length says, then its first
+// octets into msg (the sections that describe a field mostly lie there); the file is left at the
+// message's end. 0 when the file does not hold it whole or it does not end in "7777".
+int GribFile::takeMessage(int64_t length) {
+  dropMessage();
+  if (length > Limits::kMaxBytes) return 0;
+  int64_t head = std::min(length, kHeadOctets);
+  if (file.seek(gloc, SEEK_SET) != 0 || !msg.read(file, head, "GRIB message")) return 0;
+  unsigned char end[4];
+  if (head == length) {
+    std::memcpy(end, msg.data() + length - 4, 4);
+  } else {
+    int64_t left = file.bytesLeft();
+    if (left >= 0 && left < length - head) {
+      Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", gloc,
+                      length, head + left);
+      return 0;
+    }
+    if (file.seek(gloc + length - 4, SEEK_SET) != 0 || file.read(end, 4) != 4) return 0;
+  }
+  if (std::memcmp(end, "7777", 4) != 0 || file.seek(gloc + length, SEEK_SET) != 0) return 0;
+  mfile = true;
+  return 1;
+}
+
+void GribFile::dropMessage() {
+  msg.clear();
+  mfile = false;
+}
+
+// Octets 0 .. n-1 of the current message in msg: 1 when they are there. Octets still in the file
+// are read (the message again from its start, at least twice what was held, so a walk through
+// large sections reads few times); the file position is kept. Parts taken from msg before do not
+// survive a call that reads.
+int GribFile::hold(int64_t n) {
+  if (n <= msg.size()) return 1;
+  if (!mfile || n > size) return 0;
+  int64_t want = std::min(size, std::max(n, 2 * msg.size()));
+  int64_t back = file.tell();
+  if (back < 0 || file.seek(gloc, SEEK_SET) != 0) return 0;
+  int ok = msg.read(file, want, "GRIB message");
+  if (file.seek(back, SEEK_SET) != 0) ok = 0;
+  if (!ok) dropMessage();
+  return ok;
 }
 
 // Edition 0 gives no total length: it is the sum of its sections' lengths, the product section
@@ -359,7 +407,7 @@ int64_t GribFile::edition0Length() {
 
 int GribFile::seekMessage(int64_t off) {
   cont = pcont = false;
-  msg.clear();
+  dropMessage();
   described = false;
   return off >= 0 && file.seek(off, SEEK_SET) == 0 ? 1 : 0;
 }
@@ -486,7 +534,9 @@ int GribFile::getHeader(Grid& g) {
 
 int GribFile::readValues(Grid& g) {
   if (!grid_ok) return 0;
-  int r = version != 2 ? readBDB(g) : readDS(g);
+  // The data section is read now: edition 1 ends with it, edition 2 named where it lies.
+  int r = 0;
+  if (hold(version == 2 ? doff + dlen : size)) r = version != 2 ? readBDB(g) : readDS(g);
   if (!r) {
     // A field whose values cannot be had keeps none.
     Grid empty;
@@ -518,6 +568,7 @@ int GribFile::placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows) 
 
 int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
   if (!p || n < kIndicator1) return 0;
+  dropMessage();
   msg.view(p, n);
   size = n;
   version = p[7];
@@ -544,7 +595,7 @@ int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
       }
     }
   }
-  msg.clear();
+  dropMessage();
   out = pdb;
   return ok;
 }

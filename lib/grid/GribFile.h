@@ -24,9 +24,11 @@ class Grid;
 class Grids;
 class GridSpec;
 
-// Every message is taken whole into memory once its "7777" end mark was found where its length
-// says, and its sections are decoded from there: a length read from the file is checked against the
-// message before anything is read through it, and a message that does not end right is passed over.
+// A message is taken once its "7777" end mark was found where its length says (a message that does
+// not end right is passed over), and its sections are decoded from memory: a length read from the
+// file is checked against the message before anything is read through it. Describing a field reads
+// the message's first octets, as far as its sections need; the data section is read only when the
+// field's values are, so scanning a file for the fields wanted reads little more than their heads.
 class GribFile {
 public:
   static constexpr int NUM_VALID = 20;  // slots of the bad-value ring
@@ -101,6 +103,10 @@ private:
   int headerField(Grid& g);
   int peekHeaderLine(Grid& g, const char* line);
   int seekMessage(int64_t off);
+  int takeMessage(int64_t length);
+  void dropMessage();
+  int hold(int64_t n);
+  int sectionAt(int64_t off, int minimum, Block& out);
   int describe(Grid& g);
   int readValues(Grid& g);
   int endMessage();
@@ -151,7 +157,8 @@ private:
   int num;
   bool peeked;
   bool described;  // the field peeked is described (its sections decoded) and its message is held
-  Block msg;       // the current message, whole
+  Block msg;       // the current message's first octets (all of them once its values are read)
+  bool mfile;      // msg comes from the file, from gloc, and can be read further
   int64_t moff;    // edition 2: offset in msg of the next section
   int64_t doff;    // offset in msg of the current field's data section (0: none)
   int64_t dlen;    // its length

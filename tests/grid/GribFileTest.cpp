@@ -112,6 +112,64 @@ TEST(GribFile, TwoPeeksDescribeTwoFields) {
   EXPECT_FLOAT_EQ(21.0f, g.getValue(0, 0));
 }
 
+// A message whose sections before the data run far past the first octets read when it is found
+// (a long local section, a bit map of 4500 octets) and whose data sections are long too: its two
+// fields are described and read alike whether each read follows a peek, two peeks come first, or
+// nothing was peeked, and the next message after it is found.
+TEST(GribFile, LongSectionsAndFieldsPeekedOrNot) {
+  Fixture fx;
+  const int nx = 200, ny = 180, points = nx * ny;
+  Bytes map(points / 8, 0);
+  std::vector<uint32_t> packed[2];
+  std::vector<float> want[2];
+  for (int j = 0; j < points; j++) {
+    bool set = j % 3 != 0;
+    if (set) map[j / 8] |= (unsigned char)(0x80 >> (j % 8));
+    for (int k = 0; k < 2; k++) {
+      uint32_t x = k == 0 ? uint32_t(j * 7) % 256 : uint32_t(j * 31) % 65536;
+      if (set) packed[k].push_back(x);
+      want[k].push_back(set ? float(x) : kMiss);
+    }
+  }
+  uint32_t count = uint32_t(packed[0].size());
+  std::vector<Bytes> s = {ids(), section(2, Bytes(5000, 0x55)), gds0(nx, ny, 60, 0, 42.1, 19.9, 0),
+                          pds(0, 0, 0), drs0(count, 0.0f, 0, 0, 8), bms(0, map), ds(bits(packed[0], 8)),
+                          pds(0, 1, 6), drs0(count, 0.0f, 0, 0, 16), bms(254), ds(bits(packed[1], 16))};
+  std::string path = fx.write(text(grib2(s)) + text(oneField(3, 18, 30)));
+  struct Case {
+    const char* calls;  // p peek, r read: the fields each read must give, in order
+    const char* why;
+  };
+  const Case cases[] = {{"prprpr", "each read after a peek"}, {"rrr", "reads alone"}, {"pprr", "two peeks first"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(path.c_str());
+    Grid g;
+    int peeked = 0, read = 0;
+    for (const char* call = c.calls; *call; call++) {
+      if (*call == 'p') {
+        ASSERT_EQ(1, gf.peek(g));
+        EXPECT_FLOAT_EQ(peeked == 2 ? 18.0f : 6.0f * peeked, g.getForeTime().tim1) << "peek " << peeked;
+        peeked++;
+        continue;
+      }
+      ASSERT_EQ(1, gf.read(g)) << "read " << read;
+      // Two peeks before the reads: the first read gives the second field, the next read the message after.
+      int field = c.calls[0] == 'p' && c.calls[1] == 'p' ? read + 1 : read;
+      SCOPED_TRACE(field);
+      if (field < 2) {
+        ASSERT_EQ(nx, g.getNx());
+        ASSERT_EQ(ny, g.getNy());
+        EXPECT_EQ(want[field], values(g));
+      } else {
+        EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(g));
+      }
+      read++;
+    }
+    EXPECT_EQ(0, gf.read(g));
+  }
+}
+
 TEST(GribFile, BitMapReusedByIndicator254) {
   Fixture fx;
   Bytes map = {0xb4};  // 1011 01: cells 0, 2, 3, 5 hold values
