@@ -608,56 +608,69 @@ TEST(AreaFile, ImagesComeThroughSatFileNavigated) {
   EXPECT_FALSE(header.validData());
 }
 
-// A full disc of the GOES imager, one cell every 40 lines and elements: the domain's earth point of
-// every cell on the earth, located again by the GOES model, falls on the cell's own line and element.
-// The domain scans with the x sweep of the model's mirror; the same domain in the y sweep drifts by
-// tens of pixels towards the limb. What is left comes from the satellite distance: the domain keeps
-// 421.643 where the model's nominal orbit lies at 421.627 (in units of its equatorial radius), which
-// stretches the plane by 4e-5, 0.4 pixel at the disc's edge.
+// A full disc, one cell every 40 lines and elements of the image numbering: the domain's earth point
+// of every cell on the earth, located again by the GOES model, falls on the cell's own line and
+// element. The domain scans with the x sweep of the model's mirror; the same domain in the y sweep
+// drifts by tens of lines and elements towards the limb. What is left comes from the satellite
+// distance: the domain keeps 421.643 where the model's nominal orbit lies at 421.627 (in units of its
+// equatorial radius), which stretches the plane by 4e-5, 0.4 imager pixel at the disc's edge. The
+// sounder numbers tenths of its pixels, so there the same cells are 0.02 of a sounder pixel off.
 TEST(AreaFile, GvarDomainFollowsTheModelAcrossTheDisc) {
-  constexpr int kStep = 40, kFirstLine = 2401, kFirstElem = 5401, kLines = 280, kElems = 490;
-  for (double lon : {-75.0, 135.0}) {
-    SCOPED_TRACE(lon);
-    AreaBuilder b;
-    b.set(6, kFirstLine).set(7, kFirstElem).set(9, kLines).set(10, kElems).set(12, kStep).set(13, kStep);
-    b.setNav("GVAR", 640);
-    b.navWord(3, 0x80).navWord(6, int(std::lround(lon * kDeg * 1e7))).navWord(370, 1);
-    Result r = readArea(b);
-    ASSERT_EQ(r.ok, 1) << r.warnings;
-    Domain d = r.image.getDomain();
-    ASSERT_TRUE(d.isSweepX());
-    Gvar g;
-    std::vector<int> words(Gvar::kNavWords, 0);
-    words[3 - 1] = 0x80;
-    words[6 - 1] = int(std::lround(lon * kDeg * 1e7));
-    words[370 - 1] = 1;
-    g.set(words.data());
-    for (bool sweepX : {true, false}) {
-      SCOPED_TRACE(sweepX ? "x sweep" : "y sweep");
-      DomainVal v = d.get();
-      if (!sweepX) v.param[2] = Const::MISS;
-      Domain view;
-      view.set(v);
-      double worstLine = 0, worstElem = 0;
-      int seen = 0;
-      for (int row = 0; row < kLines; row++)
-        for (int col = 0; col < kElems; col++) {
-          EarthPoint e;
-          view.tran(GridPoint(float(col), float(row)), e);
-          SatPoint p;
-          if (e.lat == Const::MISS || !g.tran(e, p)) continue;
-          seen++;
-          worstLine = std::max(worstLine, std::fabs(double(p.line) - (kFirstLine + kStep * row)));
-          worstElem = std::max(worstElem, std::fabs(double(p.elem) - (kFirstElem + kStep * col)));
+  constexpr int kStep = 40;
+  struct Case {
+    int instrument;  // word 370: 1 imager, 2 sounder
+    int firstLine, firstElem, lines, elems;
+    double line, elem;        // the x sweep's largest difference stays below these
+    double driftLine, driftElem;  // the y sweep's exceeds these
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, 2401, 5401, 280, 490, 0.3, 0.5, 20, 35, "imager"},
+      {2, 2401, 3301, 280, 280, 0.3, 0.3, 20, 20, "sounder"},
+  };
+  for (const Case& c : cases)
+    for (double lon : {-75.0, 135.0}) {
+      SCOPED_TRACE(testing::Message() << c.why << " at " << lon);
+      AreaBuilder b;
+      b.set(6, c.firstLine).set(7, c.firstElem).set(9, c.lines).set(10, c.elems).set(12, kStep).set(13, kStep);
+      b.setNav("GVAR", 640);
+      b.navWord(3, 0x80).navWord(6, int(std::lround(lon * kDeg * 1e7))).navWord(370, c.instrument);
+      Result r = readArea(b);
+      ASSERT_EQ(r.ok, 1) << r.warnings;
+      Domain d = r.image.getDomain();
+      ASSERT_TRUE(d.isSweepX());
+      Gvar g;
+      std::vector<int> words(Gvar::kNavWords, 0);
+      words[3 - 1] = 0x80;
+      words[6 - 1] = int(std::lround(lon * kDeg * 1e7));
+      words[370 - 1] = c.instrument;
+      g.set(words.data());
+      for (bool sweepX : {true, false}) {
+        SCOPED_TRACE(sweepX ? "x sweep" : "y sweep");
+        DomainVal v = d.get();
+        if (!sweepX) v.param[2] = Const::MISS;
+        Domain view;
+        view.set(v);
+        double worstLine = 0, worstElem = 0;
+        int seen = 0;
+        for (int row = 0; row < c.lines; row++)
+          for (int col = 0; col < c.elems; col++) {
+            EarthPoint e;
+            view.tran(GridPoint(float(col), float(row)), e);
+            SatPoint p;
+            if (e.lat == Const::MISS || !g.tran(e, p)) continue;
+            seen++;
+            worstLine = std::max(worstLine, std::fabs(double(p.line) - (c.firstLine + kStep * row)));
+            worstElem = std::max(worstElem, std::fabs(double(p.elem) - (c.firstElem + kStep * col)));
+          }
+        EXPECT_GT(seen, c.lines * c.elems * 7 / 10) << "the disc fills most of the frame";
+        if (sweepX) {
+          EXPECT_LT(worstLine, c.line);
+          EXPECT_LT(worstElem, c.elem);
+        } else {
+          EXPECT_GT(worstLine, c.driftLine);
+          EXPECT_GT(worstElem, c.driftElem);
         }
-      EXPECT_GT(seen, 100000) << "the disc fills most of the frame";
-      if (sweepX) {
-        EXPECT_LT(worstLine, 0.3);
-        EXPECT_LT(worstElem, 0.5);
-      } else {
-        EXPECT_GT(worstLine, 20);
-        EXPECT_GT(worstElem, 35);
       }
     }
-  }
 }
