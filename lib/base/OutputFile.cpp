@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/FileAttr.h"
 #include "base/FileTool.h"
 #include "base/Zol.h"
 
@@ -171,6 +172,19 @@ int OutputFile::discard() {
   if (temp.valid()) unlink(temp.get());
   forget();
   return 1;
+}
+
+int OutputFile::openByAccess(int access, const char* name, File& in, OutputFile& out) {
+  if (access == FileAttr::READ) return in.open(name, "r") ? 1 : 0;
+  if (access == FileAttr::WRITE) return out.open(name) ? 1 : 0;
+  return 0;
+}
+
+void OutputFile::closeByAccess(int access, File& in, OutputFile& out) {
+  if (access == FileAttr::WRITE)
+    out.discard();
+  else
+    in.close();
 }
 
 }  // namespace ZOL

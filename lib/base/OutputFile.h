@@ -36,6 +36,13 @@ public:
   // 1 when the output is complete under its final name.
   int finish(bool ok) { return ok ? commit() : (discard(), 0); }
 
+  // The two ends of a file handler that reads its file in place and writes it through an
+  // OutputFile. openByAccess: FileAttr::READ opens `in` with mode "r", FileAttr::WRITE opens `out`;
+  // any other access opens nothing. 1 when open. closeByAccess: the file read is closed; a file
+  // being written that no write finished is discarded, so it never takes its final name.
+  static int openByAccess(int access, const char* name, File& in, OutputFile& out);
+  static void closeByAccess(int access, File& in, OutputFile& out);
+
   bool isOpen() const { return out.isOpen(); }
   File& file() { return out; }
   // The temporary name, "" when the output is written in place or nothing is open.

@@ -120,17 +120,11 @@ int GridZolFile::open(const char* fname, int acc, int typ) {
   access = acc;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
-  if (acc == FileAttr::READ) {
-    if (!file.open(fname, "r")) return 0;
-  } else if (acc == FileAttr::WRITE) {
-    if (type != TEXT && type != BINARY) {
-      Zol::outWarning("Grid value type %d cannot be written\n", type);
-      return 0;
-    }
-    if (!output.open(fname)) return 0;
-  } else {
+  if (acc == FileAttr::WRITE && type != TEXT && type != BINARY) {
+    Zol::outWarning("Grid value type %d cannot be written\n", type);
     return 0;
   }
+  if (!OutputFile::openByAccess(acc, fname, file, output)) return 0;
   opened = true;
   return 1;
 }
@@ -139,10 +133,7 @@ int GridZolFile::close() {
   header = false;
   if (!opened) return 1;
   // A file still open for writing did not receive a whole grid: it never takes the final name.
-  if (access == FileAttr::WRITE)
-    output.discard();
-  else
-    file.close();
+  OutputFile::closeByAccess(access, file, output);
   opened = false;
   return 1;
 }

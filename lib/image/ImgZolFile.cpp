@@ -104,10 +104,7 @@ int ImgZolFile::open(const char* fname, int acc, int typ) {
 int ImgZolFile::close() {
   if (!opened) return 1;
   // A file still open for writing was not written whole: it never takes the final name.
-  if (access == FileAttr::WRITE)
-    output.discard();
-  else
-    file.close();
+  OutputFile::closeByAccess(access, file, output);
   opened = false;
   return 1;
 }

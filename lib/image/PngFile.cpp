@@ -246,21 +246,13 @@ int PngFile::open(const char* fname, int acc) {
   access = acc;
   name.copy(fname ? fname : "");
   if (!fname || !*fname) return 0;
-  if (acc == FileAttr::READ)
-    opened = file.open(fname, "r") != 0;
-  else if (acc == FileAttr::WRITE)
-    opened = output.open(fname) != 0;
-  else
-    opened = false;
+  opened = OutputFile::openByAccess(acc, fname, file, output) != 0;
   return opened ? 1 : 0;
 }
 
 int PngFile::close() {
   if (!opened) return 1;
-  if (access == FileAttr::WRITE)
-    output.discard();
-  else
-    file.close();
+  OutputFile::closeByAccess(access, file, output);
   opened = false;
   return 1;
 }
