@@ -454,11 +454,28 @@ int area(const uint8_t* data, size_t size) {
 namespace {
 
 // Fields described and read in turn, then every field read without a peek, as the programs do.
+// A field packed with 0 bits a value holds the same value in every cell however large its grid, so
+// a few dozen octets are a legitimate field of up to 2^28 cells, which the instrumented build
+// takes seconds to fill. Fields of more than kLargeField cells are only described: their values
+// take the same steps as those of smaller fields. After such a field the second pass, which cannot
+// describe a field before reading it, is left out (also when a field described only by a header
+// file's line turns out large once read).
+constexpr int64_t kLargeField = int64_t(1) << 22;
+
 int readGribFields(GribFile& gf) {
   Grid g;
   int fields = 0;
-  for (int k = 0; k < 64 && gf.peek(g); k++)
+  bool large = false;
+  for (int k = 0; k < 64 && gf.peek(g); k++) {
+    if (g.getNx() > 0 && g.getNy() > 0 && int64_t(g.getNx()) * g.getNy() > kLargeField) {
+      large = true;
+      continue;
+    }
     if (gf.read(g)) fields++;
+    // A header file's line may not tell the grid's size before the field is read.
+    if (g.getDataSize() > kLargeField) large = true;
+  }
+  if (large) return fields > 0 ? 1 : 0;
   gf.rewind();
   for (int k = 0; k < 64 && gf.read(g); k++) fields++;
   return fields > 0 ? 1 : 0;
