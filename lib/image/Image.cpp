@@ -238,45 +238,51 @@ int Image::allocColors(int n) {
 }
 
 int Image::setColor(int i, float r, float g, float b) {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  colors[i].r = r;
-  colors[i].g = g;
-  colors[i].b = b;
+  PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  e->r = r;
+  e->g = g;
+  e->b = b;
   return 1;
 }
 
 int Image::setRed(int i, float v) {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  colors[i].r = v;
+  PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  e->r = v;
   return 1;
 }
 
 int Image::setGrn(int i, float v) {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  colors[i].g = v;
+  PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  e->g = v;
   return 1;
 }
 
 int Image::setBlu(int i, float v) {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  colors[i].b = v;
+  PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  e->b = v;
   return 1;
 }
 
 int Image::setColorVal(int i, int v) {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  colors[i].val = v;
+  PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  e->val = v;
   return 1;
 }
 
-float Image::getRed(int i) const { return colors && i >= 0 && i < num_colors ? colors[i].r : 0.0f; }
-float Image::getGrn(int i) const { return colors && i >= 0 && i < num_colors ? colors[i].g : 0.0f; }
-float Image::getBlu(int i) const { return colors && i >= 0 && i < num_colors ? colors[i].b : 0.0f; }
-int Image::getColorVal(int i) const { return colors && i >= 0 && i < num_colors ? colors[i].val : 0; }
+float Image::getRed(int i) const { return entry(i) ? entry(i)->r : 0.0f; }
+float Image::getGrn(int i) const { return entry(i) ? entry(i)->g : 0.0f; }
+float Image::getBlu(int i) const { return entry(i) ? entry(i)->b : 0.0f; }
+int Image::getColorVal(int i) const { return entry(i) ? entry(i)->val : 0; }
 
 int Image::getRGB(int i, RGB& c) const {
-  if (!colors || i < 0 || i >= num_colors) return 0;
-  c.set(colors[i].r, colors[i].g, colors[i].b);
+  const PaletteEntry* e = entry(i);
+  if (!e) return 0;
+  c.set(e->r, e->g, e->b);
   return 1;
 }
 

@@ -195,6 +195,8 @@ private:
   int64_t readStored(int64_t off, int n, bool msbFirst) const;
   bool inside(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
   bool holds(int64_t off, int64_t n) const { return data && off >= 0 && n >= 0 && off + n <= data_size; }
+  // Entry i of the colour table; null when there is no table or i lies outside it.
+  PaletteEntry* entry(int i) const { return colors && i >= 0 && i < num_colors ? colors + i : nullptr; }
   int rawValue(int x, int y);  // the stored value by bits_pixel and byte_order, sets index
   void freeArrays();
 
