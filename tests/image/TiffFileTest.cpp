@@ -105,6 +105,19 @@ print(deg(dms[1]), deg(dms[0]), size.group(1), size.group(2))
   return g;
 }
 
+// Runs the GDAL command that writes path from PIL's image src, asks gdalinfo where GDAL places the
+// file and reads it here; its pixels must be PIL's.
+void readGdalFile(const std::string& command, const std::string& src, const std::string& path, GdalPlace& g,
+                  Image& img) {
+  int status = -1;
+  ZOLTest::runCapture(command, &status);
+  ASSERT_EQ(status, 0);
+  g = gdalPlace(path);
+  ASSERT_TRUE(g.ok);
+  ASSERT_EQ(readTiff(path, img), 1);
+  EXPECT_EQ(imagePixels(img), pilPixels(src));
+}
+
 // A TIFF put together field by field, for the files the tools never write. Pixel octets start at
 // offset 8; the directory follows them, the longer values follow the directory.
 class TiffBuilder {
@@ -310,16 +323,11 @@ TEST(TiffFile, GeographicGdalFilesArePlacedAsGdalPlacesThem) {
     SCOPED_TRACE(c.why);
     std::string src = makePilImage(dir, c.w, c.h);
     std::string path = dir.file("geo.tif");
-    int status = -1;
-    ZOLTest::runCapture(std::string("gdal_translate -q -co COMPRESS=PACKBITS -a_srs EPSG:4326 -a_ullr ") + c.ullr +
-                            " " + src + " " + path,
-                        &status);
-    ASSERT_EQ(status, 0);
-    GdalPlace g = gdalPlace(path);
-    ASSERT_TRUE(g.ok);
+    std::string command =
+        std::string("gdal_translate -q -co COMPRESS=PACKBITS -a_srs EPSG:4326 -a_ullr ") + c.ullr + " " + src + " " + path;
+    GdalPlace g;
     Image img;
-    ASSERT_EQ(readTiff(path, img), 1);
-    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    ASSERT_NO_FATAL_FAILURE(readGdalFile(command, src, path, g, img));
     DomainVal dv = img.getDomainVal();
     EXPECT_EQ(dv.proj, DomainVal::LATLON);
     EXPECT_EQ(dv.nx, c.w);
@@ -353,17 +361,12 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = dir.file("merc.tif");
-    int status = -1;
     std::ostringstream cmd;
     cmd << "gdal_translate -q -co COMPRESS=" << c.compress << " -a_srs '+proj=merc +lon_0=" << c.lon0 << c.more
         << " +datum=WGS84' -a_ullr " << c.ullr << " " << src << " " << path;
-    ZOLTest::runCapture(cmd.str(), &status);
-    ASSERT_EQ(status, 0);
-    GdalPlace g = gdalPlace(path);
-    ASSERT_TRUE(g.ok);
+    GdalPlace g;
     Image img;
-    ASSERT_EQ(readTiff(path, img), 1);
-    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    ASSERT_NO_FATAL_FAILURE(readGdalFile(cmd.str(), src, path, g, img));
     DomainVal dv = img.getDomainVal();
     EXPECT_EQ(dv.proj, DomainVal::MERC);
     EXPECT_TRUE(dv.ellipse);
