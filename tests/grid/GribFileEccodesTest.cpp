@@ -29,6 +29,13 @@ std::string disagreements(const std::string& path) {
   return status == 0 ? std::string() : out;
 }
 
+// Writes the fixtures of grib_fixtures.py (ecCodes) into dir; answers the names of the files, one a
+// line, or what the script said when it failed.
+std::string writeFixtures(const ZOLTest::TempDir& dir, int& status) {
+  return ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + kTests + "grib_fixtures.py " + dir.path() + " 2>&1",
+                             &status);
+}
+
 #define ZOL_REQUIRE_ECCODES() \
   if (!haveEccodes()) GTEST_SKIP() << "python3-eccodes not installed"
 
@@ -57,8 +64,7 @@ TEST(GribFileEccodes, FixturesWrittenByEccodes) {
   ZOL_REQUIRE_ECCODES();
   ZOLTest::TempDir dir;
   int status = -1;
-  std::string names = ZOLTest::runCapture(
-      std::string(ZOLTest::kPython) + " " + kTests + "grib_fixtures.py " + dir.path() + " 2>&1", &status);
+  std::string names = writeFixtures(dir, status);
   ASSERT_EQ(0, status) << names;
   std::istringstream in(names);
   std::string name;
@@ -78,8 +84,7 @@ TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
   ZOL_REQUIRE_ECCODES();
   ZOLTest::TempDir dir;
   int status = -1;
-  std::string names = ZOLTest::runCapture(
-      std::string(ZOLTest::kPython) + " " + kTests + "grib_fixtures.py " + dir.path() + " 2>&1", &status);
+  std::string names = writeFixtures(dir, status);
   ASSERT_EQ(0, status) << names;
   std::string bytes = ZOLTest::readFile(dir.file("pack_jpeg.grib2"));
   ASSERT_GT(bytes.size(), 16u);
