@@ -132,8 +132,8 @@ private:
   int ny;
 };
 
-// The guard of the operations on several grids: every one has values, all lie on the first one's
-// domain, and that domain has cell sizes.
+// The guard of every derivative, of one grid or of several: every grid has values, all lie on the
+// first one's domain, and that domain has cell sizes.
 bool usable(Grid& first, std::initializer_list<Grid*> others) {
   if (!first.isData() || !isCellSize(first.getDx()) || !isCellSize(first.getDy())) return false;
   for (Grid* g : others)
@@ -180,7 +180,7 @@ int GridMath::dx(Grid& out, Grid& in) {
   GridOperand src(out, in);
   Grid& f = src.get();
   out.init();
-  if (!f.isData() || !isCellSize(f.getDx()) || !isCellSize(f.getDy())) return 0;
+  if (!usable(f, {})) return 0;
   if (!describe(out, f)) return 0;
   Differ d(out.getNx(), out.getNy());
   eachCell(out, f, {&f}, true, [&](int x, int y, float xs, float) { return d.dx(f, x, y, xs); });
@@ -191,7 +191,7 @@ int GridMath::dy(Grid& out, Grid& in) {
   GridOperand src(out, in);
   Grid& f = src.get();
   out.init();
-  if (!f.isData() || !isCellSize(f.getDx()) || !isCellSize(f.getDy())) return 0;
+  if (!usable(f, {})) return 0;
   if (!describe(out, f)) return 0;
   Differ d(out.getNx(), out.getNy());
   // The y-spacing is there on the pole rows too.
@@ -203,7 +203,7 @@ int GridMath::laplacian(Grid& out, Grid& in) {
   GridOperand src(out, in);
   Grid& f = src.get();
   out.init();
-  if (!f.isData() || !isCellSize(f.getDx()) || !isCellSize(f.getDy())) return 0;
+  if (!usable(f, {})) return 0;
   if (!describe(out, f)) return 0;
   Differ d(out.getNx(), out.getNy());
   eachCell(out, f, {&f}, true, [&](int x, int y, float xs, float ys) { return d.laplacian(f, x, y, xs, ys); });
