@@ -14,8 +14,8 @@
 //
 // Exit status: 0 done (and after the help text); NODATA (10) with "Unable to find grid files" when
 // the run cannot be gathered; NODBASE (7) when "rad.cty" is not in the database path; NOWRITE (8)
-// when the mask or the list cannot be written (the previous file of that name is then left as it
-// was).
+// when the mask or the list cannot be written (the message names the file and the system's reason;
+// the previous file of that name is then left as it was).
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +97,9 @@ void applyParameters(RadMask& rmask, const char* text) {
   }
 }
 
+// The system's reason for a failed write, as the writer left it in errno.
+const char* writeFailure(int err) { return err != 0 ? std::strerror(err) : "not written whole"; }
+
 // The name a convention gives the run's date.
 void nameFor(const char* conv, const Date& date, String& out) {
   Filename f;
@@ -129,12 +132,14 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
   nameFor(Zol::getResrc("output", "bref_list"), date, name);
   Zol::outMessage(5, "Writing list: %s\n", name.get());
   OutputFile out;
+  errno = 0;
   if (!out.open(name.get())) {
-    Zol::outError("frostzone: unable to write the site list %s\n", name.get());
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(errno));
     return Zol::NOWRITE;
   }
   const char* nids = Zol::getResrc("nids_file", "nids_n0r");
   bool written = true;
+  int err = 0;  // the reason of the first failed line
   CityData site;
   while (sites.read(site)) {
     if (site.getPrior() > kMaxPriority) continue;
@@ -151,16 +156,21 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
     }
     const char* ramp = kRamps[cls];
     Zol::outMessage(7, "%s WM: %3d SF: %d - %s\n", site.getId(), flag, cls, ramp);
-    if (out.file().printf("%s:i=%s ramp:%s\n", nids, site.getId(), ramp) <= 0) written = false;
+    errno = 0;
+    if (written && out.file().printf("%s:i=%s ramp:%s\n", nids, site.getId(), ramp) <= 0) {
+      written = false;
+      err = errno;
+    }
   }
   sites.close();
   if (!written) {
     out.discard();
-    Zol::outError("frostzone: unable to write the site list %s\n", name.get());
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(err));
     return Zol::NOWRITE;
   }
+  errno = 0;
   if (!out.commit()) {
-    Zol::outError("frostzone: unable to write the site list %s\n", name.get());
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(errno));
     return Zol::NOWRITE;
   }
   return Zol::NOERR;
@@ -190,8 +200,9 @@ Zol::Error run() {
   nameFor(Zol::getResrc("prec_mask", "winmask"), date, name);
   Zol::outMessage(5, "Writing mask: %s\n", name.get());
   GridFile gfile;
+  errno = 0;
   if (!gfile.write(name.get(), kGridBinary, mask)) {
-    Zol::outError("frostzone: unable to write the mask %s\n", name.get());
+    Zol::outError("frostzone: unable to write the mask %s: %s\n", name.get(), writeFailure(errno));
     return Zol::NOWRITE;
   }
   return writeSiteList(rmask, date);

@@ -145,8 +145,10 @@ int OutputFile::open(const char* name) {
   ::close(fd);
   temp.copy(name_temp);
   if (!out.open(name_temp.get(), "w")) {
+    int reason = errno;
     unlink(name_temp.get());
     forget();
+    errno = reason;
     return 0;
   }
   return 1;
@@ -162,15 +164,22 @@ int OutputFile::commit() {
     Zol::outError("Unable to rename %s to %s: %s\n", temp.get(), final.get(), strerror(errno));
     ok = 0;
   }
-  if (!ok) unlink(temp.get());
+  if (!ok) {
+    int reason = errno;
+    unlink(temp.get());
+    errno = reason;
+  }
   forget();
   return ok;
 }
 
 int OutputFile::discard() {
+  // A discard follows a failure: errno keeps that failure's reason for the caller to report.
+  int reason = errno;
   out.close();
   if (temp.valid()) unlink(temp.get());
   forget();
+  errno = reason;
   return 1;
 }
 

@@ -24,7 +24,8 @@ public:
   OutputFile& operator=(const OutputFile&) = delete;
 
   // 1 when open for writing, else 0 (an error is printed when the temporary file cannot be made).
-  // An output still open is discarded first.
+  // An output still open is discarded first. After a failed open, commit or finish, errno holds the
+  // reason the system gave; discard leaves errno as it found it.
   int open(const char* name);
   // Closes the file; the temporary file takes its final name when the close succeeded and is
   // removed otherwise. 1 when the output is complete under its final name; 0 when nothing was open.

@@ -41,9 +41,13 @@ int levelMask(int level) { return (1 << level) - 1; }  // level in 0..20
 FILE* errorStream() { return getenv("zolerrtoout") ? stdout : stderr; }
 
 int writeTo(FILE* out, const char* format, va_list args) {
+  // A message often comes between a failed call and the caller's report of its reason: printing it
+  // must not change errno.
+  int saved = errno;
   if (out == stderr) fflush(stdout);  // keep a terminal's interleaving in call order
   vfprintf(out, format, args);
   if (out == stderr) fflush(stderr);
+  errno = saved;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // and still ends the process by that signal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <sys/stat.h>
@@ -92,6 +93,45 @@ TEST(OutputFile, StreamsAndPipesAreWrittenDirectly) {
   EXPECT_TRUE(out.file().isStdio());
   EXPECT_EQ(std::string(out.tempName()), "");
   EXPECT_EQ(out.commit(), 1);
+}
+
+// A failed output leaves the system's reason in errno for the caller's message, through the
+// messages printed and the clean-up on the way.
+TEST(OutputFile, AFailureLeavesItsReasonInErrno) {
+  TempDir dir;
+  writeFile(dir.file("plain"), "x");
+  std::string taken = dir.file("taken");
+  OutputFile out;
+
+  testing::internal::CaptureStderr();
+  errno = 0;
+  EXPECT_EQ(out.open(dir.file("plain/below").c_str()), 0);
+  EXPECT_EQ(errno, ENOTDIR) << "a folder below a plain file";
+
+  ASSERT_EQ(out.open(taken.c_str()), 1);
+  ASSERT_EQ(mkdir(taken.c_str(), 0755), 0);
+  writeFile(dir.file("taken/inside"), "keep");
+  errno = 0;
+  EXPECT_EQ(out.commit(), 0);
+  EXPECT_TRUE(errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST)
+      << "the rename's reason, not the clean-up's: " << errno;
+
+  if (access("/dev/full", W_OK) == 0) {
+    ASSERT_EQ(out.open("/dev/full"), 1);
+    EXPECT_EQ(out.file().write("x", 1), 1);
+    errno = 0;
+    EXPECT_EQ(out.finish(true), 0);
+    EXPECT_EQ(errno, ENOSPC) << "the flush at the close";
+  }
+
+  // The clean-up may fail too (the temporary file already gone): the reason stays the first one.
+  ASSERT_EQ(out.open(dir.file("kept").c_str()), 1);
+  ASSERT_EQ(unlink(out.tempName()), 0);
+  errno = ENOSPC;
+  EXPECT_EQ(out.discard(), 1);
+  EXPECT_EQ(errno, ENOSPC) << "a discard keeps the reason it follows";
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "plain\ntaken\n");
 }
 
 // A child process opens an output, tells the parent the temporary name through a pipe and waits;

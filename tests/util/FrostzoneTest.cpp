@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "mask/MaskFixture.h"
 #include "support/TestSupport.h"
 
@@ -207,12 +210,44 @@ TEST_F(Frostzone, UnwritableOutputs) {
   Result r = run("-gp plainfile/grids");
   EXPECT_EQ(r.status, 8) << r.out << r.err;
   EXPECT_NE(r.err.find("unable to write the mask plainfile/grids/08122512_winmask.grd"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("frostzone: unable to write the mask plainfile/grids/08122512_winmask.grd: Not a directory\n"),
+            std::string::npos)
+      << "the system's reason: " << r.err;
   EXPECT_FALSE(exists(kListName));
 
   r = run("-tp plainfile/text");
   EXPECT_EQ(r.status, 8) << r.out << r.err;
   EXPECT_NE(r.err.find("unable to write the site list plainfile/text/08122512_bref.lst"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("frostzone: unable to write the site list plainfile/text/08122512_bref.lst: Not a directory\n"),
+            std::string::npos)
+      << "the system's reason: " << r.err;
   EXPECT_TRUE(exists(kMaskName));
+}
+
+// Writes that fail on the way, not at the open: each output named by a link to the full device,
+// which takes no byte (ENOSPC for root too). The mask is large enough to fail while its values are
+// written, the list fails when it is flushed at the close.
+TEST_F(Frostzone, OutputsThatFailWhileWritten) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  makeRun("--extra 0");
+  struct Case { const char* link; const char* message; const char* other; bool otherWritten; const char* why; };
+  const Case cases[] = {
+      {kMaskName, "frostzone: unable to write the mask grids/08122512_winmask.grd: No space left on device\n", kListName,
+       false, "the mask, and no list after it"},
+      {kListName, "frostzone: unable to write the site list text/08122512_bref.lst: No space left on device\n", kMaskName,
+       true, "the list, after the mask was written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture("cd '" + dir.path() + "' && rm -rf grids text && mkdir grids text && ln -s /dev/full " + c.link);
+    Result r = run("");
+    EXPECT_EQ(r.status, 8) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(exists(c.other), c.otherWritten);
+    struct stat st;
+    EXPECT_TRUE(lstat(dir.file(c.link).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << "the link stays as it was";
+  }
 }
 
 // "model" is no declared option, but -model names it exactly and so sets it.
