@@ -17,6 +17,17 @@ constexpr int64_t kChunk = 4096;
 
 }  // namespace
 
+namespace {
+
+// Values scaled as they are taken: get(k) is the k-th packed integer.
+template <typename Get>
+void scaleEach(int64_t count, const GribUnpack::Scale& s, float* out, const Get& get) {
+  const double ref = s.ref, bin = s.binary, dec = s.decimal;
+  for (int64_t k = 0; k < count; k++) out[k] = float((ref + double(get(k)) * bin) * dec);
+}
+
+}  // namespace
+
 int GribUnpack::simple(const unsigned char* p, size_t n, int bits, int64_t count, const Scale& s, float* out) {
   if (bits < 0 || bits > 32 || count < 0) return 0;
   if (bits == 0) {
@@ -27,13 +38,28 @@ int GribUnpack::simple(const unsigned char* p, size_t n, int bits, int64_t count
   }
   BitReader br(p, n);
   if (count > br.bitsLeft() / bits) return 0;
+  // Widths of whole octets, the common ones, are taken straight from the octets.
+  switch (bits) {
+    case 8:
+      scaleEach(count, s, out, [p](int64_t k) { return int32_t(p[k]); });
+      return 1;
+    case 16:
+      scaleEach(count, s, out, [p](int64_t k) { return int32_t(p[2 * k]) << 8 | p[2 * k + 1]; });
+      return 1;
+    case 24:
+      scaleEach(count, s, out, [p](int64_t k) {
+        const unsigned char* q = p + 3 * k;
+        return int32_t(q[0]) << 16 | int32_t(q[1]) << 8 | q[2];
+      });
+      return 1;
+    default:
+      break;
+  }
   uint32_t buf[kChunk];
-  const double ref = s.ref, bin = s.binary, dec = s.decimal;
   for (int64_t i = 0; i < count; i += kChunk) {
     int64_t m = std::min(kChunk, count - i);
     if (!br.readMany(bits, buf, m)) return 0;
-    float* o = out + i;
-    for (int64_t k = 0; k < m; k++) o[k] = float((ref + double(buf[k]) * bin) * dec);
+    scaleEach(m, s, out + i, [&buf](int64_t k) { return buf[k]; });
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,34 @@ TEST(GribUnpack, SimplePacking) {
     ASSERT_EQ(1, GribUnpack::simple(bytes.data(), bytes.size(), c.bits, out.size(), scale(c.ref, c.e, c.d),
                                     out.data()));
     for (size_t i = 0; i < out.size(); i++) EXPECT_FLOAT_EQ(c.want[i], out[i]) << i;
+  }
+}
+
+// Every width, the whole-octet ones included, over more values than one chunk of the unpacker and
+// with a count that fills no whole chunk: each value bit for bit (R + X * 2^E) * 10^-D taken in
+// double precision and rounded once to float, as the reader has always given it.
+TEST(GribUnpack, SimplePackingEveryWidthBitForBit) {
+  const int64_t count = 9000;
+  GribUnpack::Scale s;
+  s.ref = -273.15;
+  s.binary = 0.125;
+  s.decimal = 0.01;
+  for (int bits = 1; bits <= 32; bits++) {
+    SCOPED_TRACE(bits);
+    std::vector<uint32_t> packed;
+    uint64_t top = bits == 32 ? 0xffffffffu : (uint64_t(1) << bits) - 1;
+    for (int64_t k = 0; k < count; k++) packed.push_back(uint32_t((uint64_t(k) * 2654435761u + k / 7) & top));
+    packed[1] = uint32_t(top);  // the largest value of the width
+    auto bytes = pack(packed, bits);
+    std::vector<float> out(count);
+    ASSERT_EQ(1, GribUnpack::simple(bytes.data(), bytes.size(), bits, count, s, out.data()));
+    int wrong = 0;
+    for (int64_t k = 0; k < count; k++) {
+      float want = float((-273.15 + double(packed[k]) * 0.125) * 0.01);
+      if (std::memcmp(&want, &out[k], sizeof want) != 0 && wrong++ < 3)
+        ADD_FAILURE() << "value " << k << ": " << out[k] << " instead of " << want;
+    }
+    EXPECT_EQ(0, wrong);
   }
 }
 
