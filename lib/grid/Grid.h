@@ -142,6 +142,16 @@ public:
   float getValue(const GridPoint& g) const;  // bilinear; -9999 outside, for NaN, next to a missing cell
   // The n values getValue(g[k]) into out[k], in one pass over the points; 0 without values.
   int getValues(const GridPoint* g, int64_t n, float* out) const;
+  // Points located once for bilinear reads of many fields of one shape (re-gridding several fields
+  // between the same two domains): locate fills out[k] for g[k] on this grid's array, and
+  // getValues then answers exactly what getValue(g[k]) would on any grid whose array has the shape
+  // w x h the points were located on (getDataNx, getDataNy); 0 without values or for another shape.
+  struct Cell {
+    int32_t at;  // the cell at or before the point and whether it is in the last column or row; -1 outside
+    float fx, fy;  // the point's fractions across the cell
+  };
+  int locate(const GridPoint* g, int64_t n, Cell* out) const;
+  int getValues(const Cell* c, int64_t n, int w, int h, float* out) const;
   float getValue(EarthPoint& e) const;
   float getValue(const Point& p) const;
   bool isData() const { return data != nullptr; }

@@ -93,44 +93,56 @@ void forRowBands(int ny, int threads, const Body& body) {
 constexpr int64_t kPositionCellsPerThread = 4096;
 constexpr int64_t kValueCellsPerThread = 32768;
 
-// The source grid position of every cell of the last target domain remapped from the last source
-// domain. Every field remapped between the same two domains (frostzone remaps six onto one) then
-// costs the bilinear reads alone. The positions are exactly those the per-cell transforms give, so
-// each cell's value is the same with or without them.
+// Where every cell of the last target domain remapped from the last source domain falls in the
+// source grid, as the cell of the source's array around it and the fractions across that cell.
+// Every field remapped between the same two domains (frostzone remaps six onto one) then costs the
+// bilinear blends alone. The positions are exactly those the per-cell transforms give, located by
+// the same rule as Grid::getValue, so each cell's value is the same with or without them.
 class RemapPositions {
 public:
-  RemapPositions() : pos(nullptr), cells(0) {}
+  RemapPositions() : pos(nullptr), cells(0), w(0), h(0) {}
   ~RemapPositions() { delete[] pos; }
   RemapPositions(const RemapPositions&) = delete;
   RemapPositions& operator=(const RemapPositions&) = delete;
 
-  // The positions for out's cells in in's grid; null when they cannot be kept (no memory), and the
-  // caller then transforms cell by cell.
-  const GridPoint* get(const Grid& out, const Grid& in) {
+  // The located positions of out's cells in in's array; null when they cannot be kept (no
+  // memory), and the caller then transforms cell by cell. in holds values.
+  const Grid::Cell* get(const Grid& out, const Grid& in) {
     const Domain& target = out.getDomainRef();
     const Domain& source = in.getDomainRef();
     int64_t n = int64_t(out.getDataNx()) * out.getDataNy();
-    if (pos && n == cells && sameDomain(target, dst) && sameDomain(source, src)) return pos;
+    if (pos && n == cells && in.getDataNx() == w && in.getDataNy() == h && sameDomain(target, dst) &&
+        sameDomain(source, src))
+      return pos;
     release();
-    pos = new (std::nothrow) GridPoint[n];
+    pos = new (std::nothrow) Grid::Cell[n];
     if (!pos) return nullptr;
     cells = n;
+    w = in.getDataNx();
+    h = in.getDataNy();
     int nx = out.getDataNx();
     int ny = out.getDataNy();
-    GridPoint* cell = pos;
+    Grid::Cell* cell = pos;
     // Each band transforms through its own copies of the two domains: a transform may fill a
     // domain's cached constants, and a copy transforms exactly as the domain it was made from.
-    forRowBands(ny, threadsFor(n, kPositionCellsPerThread), [cell, nx, &target, &source](int first, int last) {
+    forRowBands(ny, threadsFor(n, kPositionCellsPerThread), [cell, nx, &target, &source, &in](int first, int last) {
       Domain to(target);
       Domain from(source);
+      GridPoint row[kRowPoints];
       for (int y = first; y < last; y++) {
-        for (int x = 0; x < nx; x++) cell[int64_t(y) * nx + x] = position(to, from, x, y);
+        for (int x0 = 0; x0 < nx; x0 += kRowPoints) {
+          int m = std::min(kRowPoints, nx - x0);
+          for (int k = 0; k < m; k++) row[k] = position(to, from, x0 + k, y);
+          in.locate(row, m, cell + int64_t(y) * nx + x0);
+        }
       }
     });
     dst = target;
     src = source;
     return pos;
   }
+  int width() const { return w; }
+  int height() const { return h; }
 
   // The position in the grid of from of the earth point at column x, row y of the grid of to.
   static GridPoint position(const Domain& to, const Domain& from, int x, int y) {
@@ -142,15 +154,18 @@ public:
   }
 
 private:
+  static constexpr int kRowPoints = 256;
   void release() {
     delete[] pos;
     pos = nullptr;
     cells = 0;
+    w = h = 0;
   }
   Domain dst;
   Domain src;
-  GridPoint* pos;
+  Grid::Cell* pos;
   int64_t cells;
+  int w, h;  // the shape of the source array the positions were located on
 };
 
 RemapPositions remapPositions;
@@ -212,7 +227,7 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
       for (int x = 0; x < nx; x++) data[int64_t(y) * nx + x] = in.getValue(x, y);
     return 1;
   }
-  const GridPoint* pos = remapPositions.get(out, in);
+  const Grid::Cell* pos = remapPositions.get(out, in);
   if (!pos) {
     // No room for the positions: each cell is transformed in turn on the grids' own domains.
     for (int y = 0; y < ny; y++) {
@@ -222,9 +237,10 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
     return 1;
   }
   const Grid& source = in;
-  forRowBands(ny, threadsFor(int64_t(nx) * ny, kValueCellsPerThread), [data, pos, nx, &source](int first, int last) {
+  const int w = remapPositions.width(), h = remapPositions.height();
+  forRowBands(ny, threadsFor(int64_t(nx) * ny, kValueCellsPerThread), [data, pos, nx, w, h, &source](int first, int last) {
     int64_t k = int64_t(first) * nx;
-    source.getValues(pos + k, int64_t(last - first) * nx, data + k);
+    source.getValues(pos + k, int64_t(last - first) * nx, w, h, data + k);
   });
   return 1;
 }

@@ -81,31 +81,47 @@ namespace {
 // Bilinear between the four cells around the point, in single precision and in this order of terms;
 // any missing corner makes the point missing. The last column and the last row have no neighbour
 // beyond them and interpolate along the other direction only; their shared corner answers the cell.
-// data holds w x h cells. One body for the single point and the run of points, so both answer alike.
-inline float bilinearAt(const float* data, int w, int h, float gx, float gy) {
-  if (!std::isfinite(gx) || !std::isfinite(gy)) return kMiss;
-  if (gx < 0 || gy < 0 || gx > float(w - 1) || gy > float(h - 1)) return kMiss;
+// data holds w x h cells. A point is first located (its cell and fractions), then its value blended
+// from the cell's corners: one body for the single point, the run of points and the run of points
+// located once for many fields, so all of them answer alike.
+constexpr int32_t kLastCol = int32_t(1) << 30;
+constexpr int32_t kLastRow = int32_t(1) << 29;
+constexpr int32_t kCellIndex = kLastRow - 1;  // arrays hold at most Limits::kMaxCells (2^28) cells
+
+inline Grid::Cell cellAt(int w, int h, float gx, float gy) {
+  Grid::Cell c;
+  c.at = -1;
+  c.fx = c.fy = 0;
+  if (!std::isfinite(gx) || !std::isfinite(gy)) return c;
+  if (gx < 0 || gy < 0 || gx > float(w - 1) || gy > float(h - 1)) return c;
   int ix = int(gx);
   int iy = int(gy);
-  float fx = gx - float(ix);
-  float fy = gy - float(iy);
-  bool lastCol = ix == w - 1;
-  bool lastRow = iy == h - 1;
-  int64_t row = int64_t(iy) * w;
-  float a = data[row + ix];
+  c.fx = gx - float(ix);
+  c.fy = gy - float(iy);
+  c.at = int32_t(int64_t(iy) * w + ix) | (ix == w - 1 ? kLastCol : 0) | (iy == h - 1 ? kLastRow : 0);
+  return c;
+}
+
+inline float blend(const float* data, int w, const Grid::Cell& cell) {
+  if (cell.at < 0) return kMiss;
+  const float fx = cell.fx, fy = cell.fy;
+  bool lastCol = cell.at & kLastCol;
+  bool lastRow = cell.at & kLastRow;
+  int64_t i = cell.at & kCellIndex;
+  float a = data[i];
   if (lastCol && lastRow) return a;
   if (lastCol) {
-    float c = data[row + w + ix];
+    float c = data[i + w];
     if (a == kMiss || c == kMiss) return kMiss;
     return (1 - fy) * a + fy * c;
   }
-  float b = data[row + ix + 1];
+  float b = data[i + 1];
   if (lastRow) {
     if (a == kMiss || b == kMiss) return kMiss;
     return (1 - fx) * a + fx * b;
   }
-  float c = data[row + w + ix];
-  float d = data[row + w + ix + 1];
+  float c = data[i + w];
+  float d = data[i + w + 1];
   if (a == kMiss || b == kMiss || c == kMiss || d == kMiss) return kMiss;
   return a * (1 - fx) * (1 - fy) + b * fx * (1 - fy) + c * (1 - fx) * fy + d * fx * fy;
 }
@@ -114,12 +130,24 @@ inline float bilinearAt(const float* data, int w, int h, float gx, float gy) {
 
 float Grid::getValue(const GridPoint& g) const {
   if (!data) return kMiss;
-  return bilinearAt(data, data_nx, data_ny, g.gx, g.gy);
+  return blend(data, data_nx, cellAt(data_nx, data_ny, g.gx, g.gy));
 }
 
 int Grid::getValues(const GridPoint* g, int64_t n, float* out) const {
   if (!data) return 0;
-  for (int64_t k = 0; k < n; k++) out[k] = bilinearAt(data, data_nx, data_ny, g[k].gx, g[k].gy);
+  for (int64_t k = 0; k < n; k++) out[k] = blend(data, data_nx, cellAt(data_nx, data_ny, g[k].gx, g[k].gy));
+  return 1;
+}
+
+int Grid::locate(const GridPoint* g, int64_t n, Cell* out) const {
+  if (!data) return 0;
+  for (int64_t k = 0; k < n; k++) out[k] = cellAt(data_nx, data_ny, g[k].gx, g[k].gy);
+  return 1;
+}
+
+int Grid::getValues(const Cell* c, int64_t n, int w, int h, float* out) const {
+  if (!data || w != data_nx || h != data_ny) return 0;
+  for (int64_t k = 0; k < n; k++) out[k] = blend(data, data_nx, c[k]);
   return 1;
 }
 

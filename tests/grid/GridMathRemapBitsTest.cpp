@@ -145,6 +145,32 @@ TEST(GridMathRemapBits, RunOfPointsMatchesSinglePoints) {
   float v = 1;
   EXPECT_EQ(none.getValues(pts.data(), 1, &v), 0) << "a grid without values";
   EXPECT_EQ(v, 1) << "left untouched";
+
+  // The same points located once on g and read from other fields of g's shape, with their missing
+  // cells elsewhere: each answers as the single-point read on that field; a field of another shape,
+  // or no field, is refused.
+  std::vector<Grid::Cell> cells(pts.size());
+  ASSERT_EQ(g.locate(pts.data(), int64_t(pts.size()), cells.data()), 1);
+  Grid h = g;
+  h.setValue(0, 2, 1.5f);
+  h.setValue(4, 3, kMiss);  // the last column and row
+  h.setValue(2, 1, nan);
+  for (const Grid* grid : {&g, &h}) {
+    std::vector<float> run(pts.size());
+    ASSERT_EQ(grid->getValues(cells.data(), int64_t(cells.size()), 5, 4, run.data()), 1);
+    for (size_t k = 0; k < pts.size(); k++) {
+      float single = grid->getValue(pts[k]);
+      EXPECT_EQ(std::memcmp(&single, &run[k], sizeof single), 0) << pts[k].gx << "," << pts[k].gy;
+    }
+  }
+  Grid wide;
+  wide.setSize(6, 4);
+  wide.allocData();
+  EXPECT_EQ(wide.getValues(cells.data(), 1, 5, 4, &v), 0) << "located on a 5 x 4 array, read from 6 x 4";
+  EXPECT_EQ(g.getValues(cells.data(), 1, 6, 4, &v), 0) << "located on another shape";
+  EXPECT_EQ(none.getValues(cells.data(), 1, 5, 4, &v), 0) << "a grid without values";
+  EXPECT_EQ(none.locate(pts.data(), 1, cells.data()), 0) << "no array to locate on";
+  EXPECT_EQ(v, 1) << "left untouched";
 }
 
 }  // namespace
