@@ -47,7 +47,8 @@ TEST(String, ConstructionSizesTheBuffer) {
   assigned = copy;
   EXPECT_STREQ(assigned.get(), "abc");
   EXPECT_GE(assigned.maxLength(), 4);
-  assigned = assigned;
+  const String& same = assigned;
+  assigned = same;
   EXPECT_STREQ(assigned.get(), "abc") << "self-assignment keeps the text";
 }
 

@@ -343,7 +343,8 @@ TEST(Strings, CopiesAreDeep) {
   EXPECT_EQ(d.set(a), 2);
   a.set(0, "changed");
   for (const Strings* s : {&b, &c, &d}) EXPECT_EQ(entries(*s), (Fields{"x", "y"}));
-  c = c;
+  const Strings& same = c;
+  c = same;  // self-assignment
   EXPECT_EQ(entries(c), (Fields{"x", "y"}));
   EXPECT_EQ(c.set(c), 2);
   EXPECT_EQ(entries(c), (Fields{"x", "y"}));

@@ -155,7 +155,8 @@ TEST(Points, CopiesAndRanges) {
   q.set(0, 9, 9);
   EXPECT_EQ(p.x[0], 1);  // deep
 
-  p = p;  // self-assignment keeps the list
+  const Points& same = p;
+  p = same;  // self-assignment keeps the list
   EXPECT_EQ(p.num, 4);
   EXPECT_EQ(p.x[3], 4);
 

@@ -434,7 +434,8 @@ TEST(GridCopy, CopyAndAssignmentCarryTheModelNumber) {
   // Deep: the copy's values are its own.
   c.setValue(1, 2, 60);
   EXPECT_EQ(a.getValue(1, 2), 6);
-  c = c;  // self-assignment keeps everything
+  const Grid& same = c;
+  c = same;  // self-assignment keeps everything
   EXPECT_EQ(c.getValue(1, 2), 60);
 }
 

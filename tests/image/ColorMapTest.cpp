@@ -159,7 +159,8 @@ TEST(ColorMap, CopiesAreDeepAndNumFillIsBounded) {
   EXPECT_EQ(b.getNumFill(), 1);
   ColorMap d;
   d = a;
-  d = d;
+  const ColorMap& same = d;
+  d = same;  // self-assignment
   EXPECT_EQ(d.getCount(), 1);
   std::string out = ZOLTest::captureStdout([&] { d.print(); });
   EXPECT_EQ(out, "Fill: 1\n  0 -       -1 (0.10,0.20,0.30) x\n");
