@@ -74,6 +74,9 @@ double microDegrees(int32_t v) { return v * 1e-6; }
 int GribFile::walkSections() {
   bool found = false;
   bool pdsOk = true, drsOk = true;
+  // Sections 4 to 7 come again for every field of a message: a field without its own data
+  // representation section must not be unpacked by the previous field's.
+  bool drsSeen = false;
   // The kind of the variable belongs to each field.
   pdb.var.setType(0);
   // Sections are read from the file as the walk reaches them; the data section's body is not (the
@@ -112,7 +115,10 @@ int GribFile::walkSections() {
       case 1: readIDS(pdb, s); break;
       case 3: grid_ok = readGDS(dv, s) == 1; break;
       case 4: pdsOk = readPDS(pdb, s) == 1; break;
-      case 5: drsOk = readDRS(s) == 1; break;
+      case 5:
+        drsOk = readDRS(s) == 1;
+        drsSeen = true;
+        break;
       case 6: readBMS(s); break;
       default: break;
     }
@@ -126,7 +132,7 @@ int GribFile::walkSections() {
     cont = next >= 1 && next <= 7;
   }
   if (!found) return -1;
-  drs_known = drsOk;
+  drs_known = drsOk && drsSeen;
   if (!pdsOk) return 0;
   if (!grid_ok) {
     Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
@@ -547,7 +553,10 @@ int GribFile::readDS(Grid& g) {
                     bmb ? " and a shorter bit map" : "");
     return 0;
   }
-  bool fits = true;
+  // Only a template this reader unpacks may have its cells allocated (a message can reach here with
+  // the template of an earlier, refused section).
+  bool fits = drs_temp == 0 || drs_temp == 2 || drs_temp == 3 || drs_temp == 40 || drs_temp == 40000 ||
+              drs_temp == 200;
   if (drs_temp == 0) fits = num_bits <= 0 || values <= int64_t(bodyLen) * 8 / num_bits;
   GribUnpack::Complex c;
   if (drs_temp == 2 || drs_temp == 3) {

@@ -310,6 +310,35 @@ TEST(GribFile, CorruptSectionsAreRefused) {
   }
 }
 
+// Every field of a message carries its own sections 4 to 7. A second field without a data
+// representation section is refused rather than unpacked by the first field's template; so is a
+// field whose section names a template the reader does not know, with a grid of 2^28 cells it must
+// not allocate.
+TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
+  Fixture fx;
+  std::vector<uint32_t> v = {1, 2, 3, 4, 5, 6};
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (const Bytes& f : fieldSections(1, 6, 0)) s.push_back(f);
+  s.push_back(pds(0, 2, 12));
+  s.push_back(bms(255));
+  s.push_back(ds(bits(v, 8)));
+  std::string path = fx.write(text(grib2(s)));
+  GribFile gf(path.c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  EXPECT_FLOAT_EQ(1.0f, g.getValue(0, 0)) << "the first field is whole";
+  EXPECT_EQ(0, gf.read(g)) << "the second field has no section 5";
+
+  Bytes unknown = drs0(6, 0.0f, 0, 0, 8);
+  unknown[9] = 0x37;  // template 14135
+  unknown[10] = 0x37;
+  std::vector<Bytes> big = {ids(), gds0(16384, 16384, 50, 10, 49, 12, 0), pds(0, 1, 6), unknown, bms(255),
+                            ds(bits(v, 8))};
+  GribFile gb(fx.write(text(grib2(big)), "big.grb").c_str());
+  EXPECT_EQ(0, gb.read(g));
+  EXPECT_EQ(0, g.getDataSize()) << "no cells allocated for a template the reader cannot unpack";
+}
+
 // A damaged exponent of the reference value makes it NaN, infinite or (edition 1, IBM float) too
 // large for a float: every value of the field would be no number, so the field is refused; the same
 // field with a sound reference is read.
