@@ -845,6 +845,33 @@ void setDigitDate(Date& d, const int v[5]) {
         v[3] == Zol::MISS ? 0 : v[3], v[4] == Zol::MISS ? 0 : v[4], 0.0f);
 }
 
+int daysInMonth(int year, int month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 31;
+  return month == 2 && Date::isYearLeap(year) ? 29 : days[month - 1];
+}
+
+// The fields of a zolcurtime value: an optional '#', a four-digit year, then two digits each for as
+// many of month, day, hour and minute as are given, each within its range, and nothing after them.
+// false for any other text, which would otherwise pass for a wrong "now" (a month 13 rolled into
+// the next year, a two-digit year taken as year 8).
+bool readNowValue(const char* text, int v[5]) {
+  const char* p = text[0] == '#' ? text + 1 : text;
+  int digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(p[digits]))) digits++;
+  if (p[digits] != '\0' || digits < 4 || digits > 12 || digits % 2 != 0) return false;
+  readDigitDate(p, v);
+  if (v[1] != Zol::MISS && (v[1] < 1 || v[1] > 12)) return false;
+  if (v[2] != Zol::MISS && (v[2] < 1 || v[2] > daysInMonth(v[0], v[1]))) return false;
+  if (v[3] != Zol::MISS && v[3] > 23) return false;
+  if (v[4] != Zol::MISS && v[4] > 59) return false;
+  return true;
+}
+
+// The zolcurtime value last found unreadable: a run asks for "now" several times (the file search,
+// the age of a model run) and is told once.
+String badNowValue;
+
 }  // namespace
 
 bool NameConv::qualifies(const char* name) const {
@@ -875,13 +902,19 @@ int NameConv::getNow(Date& now) {
     now.set(Zol::getInitTime());
     return 1;
   }
+  // An empty value is taken as no value, as the shell's "zolcurtime= program" means.
   const char* env = std::getenv("zolcurtime");
-  if (env != nullptr) {
+  if (env != nullptr && env[0] != '\0') {
     int v[5];
-    const char* e = env[0] == '#' ? env + 1 : env;
-    if (readDigitDate(e, v) > 0) {
+    if (readNowValue(env, v)) {
       setDigitDate(now, v);
       return 1;
+    }
+    if (!StrLib::equal(badNowValue.get(), env)) {
+      Zol::outWarning("zolcurtime \"%s\" is not a time ('#' optional, then year, month, day, hour and minute "
+                      "digits): the clock is used\n",
+                      env);
+      badNowValue.copy(env);
     }
   }
   now.set(Date::getCurrentSeconds());
@@ -889,12 +922,6 @@ int NameConv::getNow(Date& now) {
 }
 
 namespace {
-
-int daysInMonth(int year, int month) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 31;
-  return month == 2 && Date::isYearLeap(year) ? 29 : days[month - 1];
-}
 
 // Steps a date back by one calendar unit: 1 hour, 2 day, 3 month, 4 year.
 void stepBack(Date& d, int unit) {

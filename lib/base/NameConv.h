@@ -83,9 +83,10 @@ public:
 
   static int parsePath(const char* name, const char* templ);
   // "Now" as every time specification without a late date sees it: the program's current time when
-  // set, else the environment variable zolcurtime (an optional '#', then year, month, day, hour and
-  // minute digits), else the clock. Others that reckon from "now" take it here, so a replayed run
-  // sees one time everywhere. Answers 1.
+  // set, else the environment variable zolcurtime (an optional '#', a four-digit year, then two
+  // digits each for month, day, hour and minute as far as given), else the clock. A zolcurtime that
+  // is not such a time gives the clock and one warning naming it. Others that reckon from "now" take
+  // it here, so a replayed run sees one time everywhere. Answers 1.
   static int getNow(Date& now);
   // The file template as a listing pattern: date fields become '?' runs, path codes their first
   // existing directory, keys their value ('?' runs or '*' without one), %e the extension or '*'.

@@ -673,6 +673,65 @@ TEST_F(NameConvTest, GetNowSharesTheSources) {
   EXPECT_LE(std::llabs(static_cast<long long>(now.getSeconds() - Date::getCurrentSeconds())), 5) << "else the clock";
 }
 
+// A zolcurtime that is not a time gives the clock, with one warning naming it however often "now"
+// is asked for. Texts the digit reader would take for a wrong time are among them.
+TEST_F(NameConvTest, UnreadableZolcurtimeWarnsOnceAndGivesTheClock) {
+  struct Case { const char* env; const char* why; };
+  const Case cases[] = {
+      {"now", "a word"},
+      {"#", "a '#' alone"},
+      {"12/25/2008", "another date form"},
+      {"200812251230Z", "a letter after the digits"},
+      {"2008122512 ", "a blank after them"},
+      {"2008122", "a month of one digit"},
+      {"081225", "a two-digit year (month 12, day 25 of year 812 otherwise)"},
+      {"20081225123000", "seconds are not part of the form"},
+      {"2008132512", "month 13"},
+      {"2008000112", "month 0"},
+      {"2008023012", "30 February"},
+      {"2007022912", "29 February of a common year"},
+      {"2008120012", "day 0"},
+      {"2008122524", "hour 24"},
+      {"200812251260", "minute 60"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    reset();
+    setenv("zolcurtime", c.env, 1);
+    Date first, second;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(NameConv::getNow(first), 1);
+    EXPECT_EQ(NameConv::getNow(second), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string warning = std::string("zolcurtime \"") + c.env + "\" is not a time";
+    size_t at = err.find(warning);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(warning, at + 1), std::string::npos) << "warned once: " << err;
+    EXPECT_LE(std::llabs(static_cast<long long>(first.getSeconds() - Date::getCurrentSeconds())), 5) << "the clock";
+    EXPECT_LE(std::llabs(static_cast<long long>(second.getSeconds() - Date::getCurrentSeconds())), 5) << "the clock";
+  }
+
+  // Times at the edges of the form are read without a word; an empty value counts as none.
+  struct Good { const char* env; int64_t seconds; const char* why; };
+  const Good good[] = {
+      {"2008022912", Date(2008, 2, 29, 12, 0, 0.0f).getSeconds(), "29 February of a leap year"},
+      {"#200812312359", Date(2008, 12, 31, 23, 59, 0.0f).getSeconds(), "the last minute of a year"},
+      {"200801010000", Date(2008, 1, 1, 0, 0, 0.0f).getSeconds(), "the first"},
+      {"", Date::getCurrentSeconds(), "empty: the clock"},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(c.why);
+    reset();
+    setenv("zolcurtime", c.env, 1);
+    Date now;
+    testing::internal::CaptureStderr();
+    NameConv::getNow(now);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LE(std::llabs(static_cast<long long>(now.getSeconds() - c.seconds)), c.env[0] ? 0 : 5);
+  }
+  reset();
+}
+
 TEST_F(NameConvTest, DirectoryAlternatives) {
   put(dir("b/08122509_ruc.grb"), 100);
   FileTool::makeDir(dir("a/x").c_str());

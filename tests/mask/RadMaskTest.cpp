@@ -266,6 +266,38 @@ TEST_F(RadMaskRun, ZolcurtimeIsNowForSearchAndAge) {
   EXPECT_NE(out.find("Hour: 12 FHour: -9999 Offset: 0\n"), std::string::npos) << out;
 }
 
+// A zolcurtime that is no time: the clock is "now" for the search and for the run's age, and the
+// run is told once, though both ask.
+TEST_F(RadMaskRun, UnreadableZolcurtimeWarnsOnce) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  // The run of the clock's hour, with its analysis and 1-hour forecast: found and gathered even
+  // when the hour turns during the test.
+  Date hour(Date::getCurrentSeconds());
+  char stamp[16], name[16];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d", hour.year, hour.month, hour.day, hour.hour);
+  std::snprintf(name, sizeof name, "%s", stamp + 2);
+  ASSERT_TRUE(makeModelRun(dir.file(std::string(name) + "_ruc4.grb"), std::string("--fhours 0,1 --extra 0 --date ") + stamp));
+  setenv("zolcurtime", "2008-12-25 12:30", 1);
+  RadMask m;
+  m.setModel("ruc4");
+  m.setDomain(domain);
+  int got = -1;
+  testing::internal::CaptureStderr();
+  std::string out = captureStdout([&] { got = m.getGrids(); });
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(got, 1) << out << err;
+  const std::string warning = "zolcurtime \"2008-12-25 12:30\" is not a time";
+  size_t at = err.find(warning);
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(warning, at + 1), std::string::npos) << "once: " << err;
+  // The run's age by the clock, not by the text's 12:30 of 2008.
+  const std::string line = "Hour: " + std::to_string(hour.hour) + " FHour: -9999 Offset: ";
+  at = out.find(line);
+  ASSERT_NE(at, std::string::npos) << out;
+  int offset = std::atoi(out.c_str() + at + line.size());
+  EXPECT_TRUE(offset == 0 || offset == 1) << out;
+}
+
 TEST_F(RadMaskRun, MissingRunAnswersZeroQuietly) {
   RadMask m;
   m.setModel("ruc4");
