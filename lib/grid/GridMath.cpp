@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
+
+#include <unistd.h>
 
 #include "base/Calc.h"
 #include "base/StrLib.h"
@@ -59,6 +63,108 @@ int threadsFor(int64_t cells, int64_t minCells) {
   return int(std::max<int64_t>(1, std::min<int64_t>(n, cells / minCells)));
 }
 
+// One grid's bands: body(first, last) for bands of rows [first, last) covering 0 to ny, taken in
+// turn from the counter by every thread that works on it.
+struct BandJob {
+  int ny = 0;
+  void (*call)(const void* body, int first, int last) = nullptr;
+  const void* body = nullptr;
+  std::atomic<int> next{0};
+
+  void drain() {
+    for (;;) {
+      int first = next.fetch_add(kBandRows);
+      if (first >= ny) return;
+      call(body, first, std::min(ny, first + kBandRows));
+    }
+  }
+};
+
+// The threads that help with the bands, started when a grid first needs them and then kept, parked
+// between grids: a run that re-grids several fields starts its threads once. A job is handed to as
+// many parked threads as it asks for; the caller works on it too and returns only once no thread
+// is still on it. A child process made by fork has none of its parent's threads and starts its own.
+class BandPool {
+public:
+  static BandPool& get() {
+    static BandPool* pool = nullptr;
+    static pid_t owner = 0;
+    static std::mutex guard;
+    std::lock_guard<std::mutex> lock(guard);
+    pid_t self = getpid();
+    if (!pool || owner != self) {
+      // The parent's pool, if any, is left as it is (its threads and its lock state are the
+      // parent's), held by the new one.
+      BandPool* fresh = new (std::nothrow) BandPool;
+      if (fresh) fresh->parent = pool;
+      pool = fresh;
+      owner = self;
+    }
+    return pool ? *pool : none();
+  }
+
+  // job.drain() by the caller and at most `helpers` kept threads.
+  void run(BandJob& job, int helpers) {
+    std::lock_guard<std::mutex> one(running);  // one job at a time
+    std::unique_lock<std::mutex> lock(m);
+    while (started < helpers && started < kMaxThreads - 1 && !disabled) {
+      try {
+        std::thread(&BandPool::work, this, generation).detach();
+        started++;
+      } catch (...) {
+        break;  // no more threads to be had: the bands go to those running
+      }
+    }
+    current = &job;
+    wanted = std::min(helpers, started);
+    generation++;
+    lock.unlock();
+    wake.notify_all();
+    job.drain();
+    lock.lock();
+    // Threads that have not taken the job by now are not needed: it is done once those on it are.
+    wanted = 0;
+    done.wait(lock, [this] { return busy == 0; });
+    current = nullptr;
+  }
+
+private:
+  BandPool() = default;
+  static BandPool& none() {
+    // Without memory for a pool every job is the caller's alone.
+    static BandPool alone;
+    alone.disabled = true;
+    return alone;
+  }
+  // seen: the last job before the one the thread was started for.
+  void work(uint64_t seen) {
+    std::unique_lock<std::mutex> lock(m);
+    for (;;) {
+      wake.wait(lock, [this, &seen] { return generation != seen; });
+      seen = generation;
+      if (wanted <= 0 || !current) continue;
+      wanted--;
+      busy++;
+      BandJob* job = current;
+      lock.unlock();
+      job->drain();
+      lock.lock();
+      if (--busy == 0) done.notify_all();
+    }
+  }
+
+  std::mutex running;
+  std::mutex m;
+  std::condition_variable wake, done;
+  BandPool* parent = nullptr;
+  BandJob* current = nullptr;
+  uint64_t generation = 0;
+  int wanted = 0;   // threads still to take the current job
+  int busy = 0;     // threads working on it
+  int started = 0;  // threads kept
+  bool disabled = false;
+};
+
 // body(first, last) for bands of rows [first, last) covering 0 to ny; body must not throw.
 template <typename Body>
 void forRowBands(int ny, int threads, const Body& body) {
@@ -66,26 +172,11 @@ void forRowBands(int ny, int threads, const Body& body) {
     body(0, ny);
     return;
   }
-  std::atomic<int> next(0);
-  auto drain = [&next, ny, &body]() {
-    for (;;) {
-      int first = next.fetch_add(kBandRows);
-      if (first >= ny) return;
-      body(first, std::min(ny, first + kBandRows));
-    }
-  };
-  std::thread pool[kMaxThreads];
-  int started = 0;
-  for (int t = 1; t < threads && t < kMaxThreads; t++) {
-    try {
-      pool[started] = std::thread(drain);
-      started++;
-    } catch (...) {
-      break;  // no more threads to be had: the bands left go to those running
-    }
-  }
-  drain();
-  for (int t = 0; t < started; t++) pool[t].join();
+  BandJob job;
+  job.ny = ny;
+  job.body = &body;
+  job.call = [](const void* b, int first, int last) { (*static_cast<const Body*>(b))(first, last); };
+  BandPool::get().run(job, threads - 1);
 }
 
 // Cells of work below which another thread costs more than it saves: a position costs some

@@ -12,6 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "geo/Domain.h"
 #include "geo/DomainTool.h"
 #include "geo/EarthPoint.h"
@@ -113,6 +116,37 @@ TEST(GridMathRemapBits, ThreadedRemapMatchesPerCellRoad) {
       EXPECT_GT(set, out.getDataSize() / 4);
     }
   }
+}
+
+// The threads that share the work are kept between grids. A child process made by fork after its
+// parent re-gridded has none of them: it must re-grid all the same (in time, and bit for bit),
+// and the parent goes on with its own.
+TEST(GridMathRemapBits, ChildProcessRegridsAfterItsParent) {
+  const Pair& p = kPairs[2];
+  Domain target = domainOf(p.target);
+  Grid in = sourceGrid(p.source, 0);
+  Grid out;
+  ASSERT_EQ(GridMath::remap(out, target, in), 1);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(60);  // a child waiting for its parent's threads ends by the signal
+    Grid later = sourceGrid(p.source, 1.25f);
+    Domain other = domainOf(kPairs[0].target);
+    Grid a, b;
+    int fx, fy;
+    bool ok = GridMath::remap(a, target, later) == 1 && differences(a, later, fx, fy) == 0 &&
+              GridMath::remap(b, other, later) == 1 && differences(b, later, fx, fy) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's grids differ from the per-cell road";
+  Grid third = sourceGrid(p.source, 2.5f), again;
+  ASSERT_EQ(GridMath::remap(again, target, third), 1);
+  int fx, fy;
+  EXPECT_EQ(differences(again, third, fx, fy), 0);
 }
 
 // The run of points answers each point as the single-point read does, on the points where the rules
