@@ -135,6 +135,9 @@ public:
   // A fresh array of nx * ny missing values (the old one released); 0 when the size is not set, not
   // positive or above Limits::kMaxCells, or the memory cannot be had, with the array then unchanged.
   int allocData();
+  // allocData without the missing values, for a caller that writes every cell before anything
+  // reads the grid (re-gridding: its threads then touch the fresh array first, each its own rows).
+  int allocDataToWrite();
   // Fresh xloc and yloc arrays of nx * ny cells for nx and ny above 1; 0 otherwise.
   int allocLocate();
   int setValue(int x, int y, float v);  // 0 outside the array
@@ -182,6 +185,7 @@ public:
 
 private:
   void releaseArrays();
+  int allocData(bool fill);
   static float* allocCells(int64_t n);  // nothrow, with an error message on failure
   // Index of column x, row y in an array of the shape w x h, or -1 outside it.
   static int64_t cellIndex(int x, int y, int w, int h);

@@ -308,8 +308,12 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
   Grid::copyInfo(out, in);
   bool toDomain = d.getProj() != Zol::MISS;
   if (toDomain) out.setDomain(d);
-  if (!out.allocData()) return 0;
-  if (!in.isData()) return 0;
+  if (!in.isData()) {
+    out.allocData();  // described, and missing everywhere
+    return 0;
+  }
+  // Every cell is written below; on a large grid by the threads, each touching its own rows first.
+  if (!out.allocDataToWrite()) return 0;
   float* data = out.getData();
   int nx = out.getDataNx();
   int ny = out.getDataNy();
@@ -330,8 +334,8 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
   const Grid& source = in;
   const int w = remapPositions.width(), h = remapPositions.height();
   forRowBands(ny, threadsFor(int64_t(nx) * ny, kValueCellsPerThread), [data, pos, nx, w, h, &source](int first, int last) {
-    int64_t k = int64_t(first) * nx;
-    source.getValues(pos + k, int64_t(last - first) * nx, w, h, data + k);
+    int64_t k = int64_t(first) * nx, n = int64_t(last - first) * nx;
+    if (!source.getValues(pos + k, n, w, h, data + k)) std::fill(data + k, data + k + n, kMiss);
   });
   return 1;
 }

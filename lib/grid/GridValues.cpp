@@ -24,7 +24,11 @@ int64_t Grid::cellIndex(int x, int y, int w, int h) {
 
 int64_t Grid::getDataSize() const { return data ? int64_t(data_nx) * data_ny : 0; }
 
-int Grid::allocData() {
+int Grid::allocData() { return allocData(true); }
+
+int Grid::allocDataToWrite() { return allocData(false); }
+
+int Grid::allocData(bool fill) {
   if (!Limits::isSizeAllowed(nx, ny)) {
     if (int64_t(nx) > 0 && int64_t(ny) > 0)
       Zol::outError("Grid: size %d x %d is beyond the largest grid\n", nx, ny);
@@ -33,7 +37,8 @@ int Grid::allocData() {
   int64_t n = int64_t(nx) * ny;
   float* p = allocCells(n);
   if (!p) return 0;
-  for (int64_t i = 0; i < n; i++) p[i] = kMiss;
+  if (fill)
+    for (int64_t i = 0; i < n; i++) p[i] = kMiss;
   delete[] data;
   data = p;
   data_nx = nx;
