@@ -171,24 +171,13 @@ def rgb(path):
     sys.stdout.write(im.tobytes().hex() + '\n')
 )PY";
 
-class Oracle {
+class Oracle : public ZOLTest::PythonOracle {
 public:
-  Oracle() { ZOLTest::writeFile(dir.file("giforacle.py"), kOracle); }
-  // Runs Python code after "from giforacle import *"; answers its standard output.
-  std::string run(const std::string& code) {
-    std::string script = dir.file("run.py");
-    ZOLTest::writeFile(script, "import sys\nsys.path.insert(0, '" + dir.path() + "')\nfrom giforacle import *\n" + code);
-    int status = -1;
-    std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    return out;
-  }
+  Oracle() : PythonOracle("giforacle", kOracle) {}
   std::string layout(const std::string& path) { return run("layout('" + path + "')\n"); }
   std::string summary(const std::string& path) { return run("summary('" + path + "')\n"); }
   // The RGB bytes, in hexadecimal, that PIL and giflib's gif2rgb decode the file to.
   std::string pilRGB(const std::string& path) { return run("rgb('" + path + "')\n"); }
-  std::string file(const std::string& name) const { return dir.file(name); }
-  ZOLTest::TempDir dir;
 };
 
 std::string hex(const std::string& bytes) {

@@ -96,21 +96,10 @@ def encode(path, w, h, depth, ctype, pixel, interlace=0, plte=None, trns=None, t
     open(path, 'wb').write(out)
 )PY";
 
-class Oracle {
+class Oracle : public ZOLTest::PythonOracle {
 public:
-  Oracle() { ZOLTest::writeFile(dir.file("pngoracle.py"), kOracle); }
-  // Runs Python code after "from pngoracle import *"; answers its standard output.
-  std::string run(const std::string& code) {
-    std::string script = dir.file("run.py");
-    ZOLTest::writeFile(script, "import sys\nsys.path.insert(0, '" + dir.path() + "')\nfrom pngoracle import *\n" + code);
-    int status = -1;
-    std::string out = ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << out;
-    return out;
-  }
+  Oracle() : PythonOracle("pngoracle", kOracle) {}
   std::string summary(const std::string& path) { return run("summary('" + path + "')\n"); }
-  std::string file(const std::string& name) const { return dir.file(name); }
-  ZOLTest::TempDir dir;
 };
 
 void make8(Image& img, int w, int h, const std::vector<unsigned char>& px) {
@@ -536,5 +525,5 @@ TEST(PngFile, WritesThatCannotSucceed) {
   testing::internal::GetCapturedStderr();
   PngFile closed;
   EXPECT_EQ(closed.write(good), 0);
-  EXPECT_EQ(ZOLTest::runCapture("ls -A " + o.dir.path() + " | grep -v py"), "keep.png\n");
+  EXPECT_EQ(ZOLTest::runCapture("ls -A " + o.path() + " | grep -v py"), "keep.png\n");
 }

@@ -68,6 +68,19 @@ std::string bigEndian(float v) {
   return s;
 }
 
+PythonOracle::PythonOracle(const std::string& name, const std::string& source) : module(name) {
+  writeFile(dir.file(module + ".py"), source);
+}
+
+std::string PythonOracle::run(const std::string& code) {
+  std::string script = dir.file("run.py");
+  writeFile(script, "import sys\nsys.path.insert(0, '" + dir.path() + "')\nfrom " + module + " import *\n" + code);
+  int status = -1;
+  std::string out = runCapture(std::string(kPython) + " " + script + " 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
+}
+
 std::string runCapture(const std::string& command, int* status) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");

@@ -65,6 +65,21 @@ std::string runCapture(const std::string& command, int* status = nullptr);
 // Whether a program is on the PATH (or an absolute path exists and is executable).
 bool haveTool(const std::string& name);
 
+// A Python module of oracle functions, written into a fresh directory. run() executes code after
+// "from <module> import *" with Debian's interpreter and answers what it wrote to standard output
+// and standard error; a run that fails fails the test. path() is the directory, file() a file in it.
+class PythonOracle {
+public:
+  PythonOracle(const std::string& module, const std::string& source);
+  std::string run(const std::string& code);
+  const std::string& path() const { return dir.path(); }
+  std::string file(const std::string& name) const { return dir.file(name); }
+
+private:
+  TempDir dir;
+  std::string module;
+};
+
 // What f writes to standard output, or to standard error, while it runs.
 template <typename F>
 std::string captureStdout(F f) {
