@@ -234,7 +234,7 @@ int GribFile::readHeadingLine(char* line, int n) {
   return file.readLine(line, n, &cut);
 }
 
-int GribFile::readHeader() {
+int GribFile::readHeader(bool whole) {
   if (cont) return 1;
   // A new message: nothing of the previous one carries over.
   dropMessage();
@@ -273,10 +273,10 @@ int GribFile::readHeader() {
     std::memcpy(wmo_hdr, line + start, len);
     wmo_hdr[len] = '\0';
   }
-  return searchGRIB();
+  return searchGRIB(whole);
 }
 
-int GribFile::searchGRIB() {
+int GribFile::searchGRIB(bool whole) {
   for (;;) {
     int64_t start = file.tell();
     if (start < 0) return 0;
@@ -322,7 +322,7 @@ int GribFile::searchGRIB() {
       file.seek(gloc + 4, SEEK_SET);
       continue;
     }
-    if (!takeMessage(length)) {
+    if (!takeMessage(length, whole)) {
       // Cut short, or its end mark is not where its length says: not a message.
       Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
       dropMessage();
@@ -340,13 +340,14 @@ int GribFile::searchGRIB() {
   }
 }
 
-// The message of `length` octets at gloc: its end mark read where the length says, then its first
-// octets into msg (the sections that describe a field mostly lie there); the file is left at the
-// message's end. 0 when the file does not hold it whole or it does not end in "7777".
-int GribFile::takeMessage(int64_t length) {
+// The message of `length` octets at gloc: its first octets into msg (the sections that describe a
+// field mostly lie there; all of them when `whole`), and its end mark where the length says; the
+// file is left at the message's end. 0 when the file does not hold it whole or it does not end in
+// "7777".
+int GribFile::takeMessage(int64_t length, bool whole) {
   dropMessage();
   if (length > Limits::kMaxBytes) return 0;
-  int64_t head = std::min(length, kHeadOctets);
+  int64_t head = whole ? length : std::min(length, kHeadOctets);
   if (file.seek(gloc, SEEK_SET) != 0 || !msg.read(file, head, "GRIB message")) return 0;
   unsigned char end[4];
   if (head == length) {
@@ -475,7 +476,7 @@ int GribFile::read(Grid& g) {
     if (!headerField(g)) return 0;
   } else if (!described || !peeked) {
     for (;;) {
-      if (!readHeader()) {
+      if (!readHeader(true)) {
         peeked = false;
         return 0;
       }

@@ -95,15 +95,16 @@ public:
 
 private:
   // Framing and messages (GribFile.cpp).
-  int readHeader();
-  int searchGRIB();
+  // whole: the message is read whole at once (its values are wanted), not only its first octets.
+  int readHeader(bool whole = false);
+  int searchGRIB(bool whole);
   int64_t edition0Length();
   int readHeadingLine(char* line, int n);
   int nextHeaderLine();
   int headerField(Grid& g);
   int peekHeaderLine(Grid& g, const char* line);
   int seekMessage(int64_t off);
-  int takeMessage(int64_t length);
+  int takeMessage(int64_t length, bool whole);
   void dropMessage();
   int hold(int64_t n);
   int sectionAt(int64_t off, int minimum, Block& out);
