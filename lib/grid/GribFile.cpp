@@ -42,7 +42,8 @@ bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s
 }  // namespace
 
 GribFile::GribFile()
-    : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), bmb(nullptr), map(nullptr) {
+    : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), bmb(nullptr),
+      map(nullptr) {
   init();
 }
 

@@ -333,7 +333,8 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
   }
   const Grid& source = in;
   const int w = remapPositions.width(), h = remapPositions.height();
-  forRowBands(ny, threadsFor(int64_t(nx) * ny, kValueCellsPerThread), [data, pos, nx, w, h, &source](int first, int last) {
+  const int threads = threadsFor(int64_t(nx) * ny, kValueCellsPerThread);
+  forRowBands(ny, threads, [data, pos, nx, w, h, &source](int first, int last) {
     int64_t k = int64_t(first) * nx, n = int64_t(last - first) * nx;
     if (!source.getValues(pos + k, n, w, h, data + k)) std::fill(data + k, data + k + n, kMiss);
   });
