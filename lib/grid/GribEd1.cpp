@@ -114,13 +114,7 @@ int GribFile::readPDB(GribPDB& p) {
   p.subcenter = o(26);
   int d = s.sm(26, 2);
   // Variable, with the kind of this field alone.
-  GribParam gp = getVer1Param(1, p.source, p.param_ver, param);
-  p.var.init();
-  p.var.setType(0);
-  p.var.setInd(gp.ind);
-  p.var.setAbbr(gp.name);
-  p.var.setName(gp.lname);
-  p.var.setUnits(gp.units);
+  setVariable(p.var, getVer1Param(1, p.source, p.param_ver, param));
   p.ens = 0;
   if (p.source == 7 && p.subcenter == 2 && s.has(41, 4)) {
     p.ens = 1;

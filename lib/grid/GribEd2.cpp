@@ -319,13 +319,7 @@ int GribFile::readPDS(GribPDB& p, const Block& s) {
     return 0;
   }
   int cat = int(u(s, 10, 1)), num = int(u(s, 11, 1));
-  GribParam gp = getVer2Param(p.source, discipline, cat, num);
-  p.var.init();
-  p.var.setType(0);
-  p.var.setInd(gp.ind);
-  p.var.setAbbr(gp.name);
-  p.var.setName(gp.lname);
-  p.var.setUnits(gp.units);
+  setVariable(p.var, getVer2Param(p.source, discipline, cat, num));
   p.ens = 0;
   if (temp == 50008) {
     p.level.init();

@@ -67,7 +67,7 @@ int GribFile::init() {
   nparam = 0;
   gparam.init();
   type = 0;
-  version = -9999;
+  version = Const::MISS;
   discipline = -1;
   sect_flag = 0;
   ploc = gloc = dloc = 0;
@@ -116,8 +116,8 @@ int GribFile::init() {
   bad = -9;
   bad_limit = 0;
   bad_max = -1;
-  lev_type = -9999;
-  grid_type = -9999;
+  lev_type = Const::MISS;
+  grid_type = Const::MISS;
   grid_ok = false;
   return 1;
 }
@@ -627,7 +627,8 @@ int GribFile::peekHeaderLine(Grid& g, const char*) {
   described = false;
   const char* slash = std::strchr(line, '/');
   if (!slash) return 1;
-  int ed = 1, src = -9999, mod = -9999, grid = -9999, time = -9999, ltype = -9999, lcode = -9999, ind = -9999;
+  const int unset = Const::MISS;
+  int ed = 1, src = unset, mod = unset, grid = unset, time = unset, ltype = unset, lcode = unset, ind = unset;
   int used = 0;
   if (std::strlen(slash) > 2 && std::strncmp(slash + 2, "GRIB", 4) == 0) {
     if (std::sscanf(slash, "/ GRIB%d %n", &ed, &used) >= 1) {
@@ -865,6 +866,15 @@ GribParam GribFile::getVer1Param(int ver, int src, int table, int param) {
 
 GribParam GribFile::getVer2Param(int src, int disc, int cat, int param) {
   return gparam.getVer2Param(src, disc, cat, param);
+}
+
+void GribFile::setVariable(Variable& var, const GribParam& gp) {
+  var.init();
+  var.setType(0);
+  var.setInd(gp.ind);
+  var.setAbbr(gp.name);
+  var.setName(gp.lname);
+  var.setUnits(gp.units);
 }
 
 }  // namespace ZOL

@@ -94,6 +94,10 @@ public:
   int64_t getMessageOffset() const { return gloc; }
 
 private:
+  // The field's variable from its parameter's table row, with no kind of its own yet (both
+  // editions' product sections start from it).
+  static void setVariable(Variable& var, const GribParam& gp);
+
   // Framing and messages (GribFile.cpp).
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);
