@@ -458,16 +458,20 @@ int GribFile::peek(Grid& g) {
     if (!nextHeaderLine()) return 0;
     return peekHeaderLine(g, nullptr);
   }
-  for (;;) {
-    Zol::outDebug(5, "Loc dloc: %" PRId64 " ploc: %" PRId64 " gloc: %" PRId64 "\n", dloc, ploc, gloc);
-    if (!readHeader()) return 0;
-    int r = describe(g);
-    if (r == 1) break;
-    if (r < 0) Zol::outWarning("GribFile:: GRIB data not found\n");
-    g.init();
-  }
+  Zol::outDebug(5, "Loc dloc: %" PRId64 " ploc: %" PRId64 " gloc: %" PRId64 "\n", dloc, ploc, gloc);
+  if (!describeNext(g, false, true)) return 0;
   peeked = true;
   return 1;
+}
+
+int GribFile::describeNext(Grid& g, bool whole, bool warn) {
+  for (;;) {
+    if (!readHeader(whole)) return 0;
+    int r = describe(g);
+    if (r == 1) return 1;
+    if (r < 0 && warn) Zol::outWarning("GribFile:: GRIB data not found\n");
+    g.init();
+  }
 }
 
 int GribFile::read(Grid& g) {
@@ -476,14 +480,9 @@ int GribFile::read(Grid& g) {
   if (use_hfile && !described) {
     if (!headerField(g)) return 0;
   } else if (!described || !peeked) {
-    for (;;) {
-      if (!readHeader(true)) {
-        peeked = false;
-        return 0;
-      }
-      int r = describe(g);
-      if (r == 1) break;
-      if (r < 0) Zol::outWarning("GribFile:: GRIB data not found\n");
+    if (!describeNext(g, true, true)) {
+      peeked = false;
+      return 0;
     }
   } else {
     // The field just peeked: its sections are decoded and its message is held.
@@ -523,10 +522,7 @@ int GribFile::getHeader(Grid& g) {
     if (!headerField(g)) return 0;
   } else {
     peeked = false;
-    for (;;) {
-      if (!readHeader()) return 0;
-      if (describe(g) == 1) break;
-    }
+    if (!describeNext(g, false, false)) return 0;
   }
   described = false;
   cont = false;

@@ -97,6 +97,9 @@ private:
   // The field's variable from its parameter's table row, with no kind of its own yet (both
   // editions' product sections start from it).
   static void setVariable(Variable& var, const GribParam& gp);
+  // Reads messages (whole, or their heads) until one field is described into g; 0 at the end of
+  // the file. Fields that cannot be described are passed over, with a warning when `warn` says.
+  int describeNext(Grid& g, bool whole, bool warn);
 
   // Framing and messages (GribFile.cpp).
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
