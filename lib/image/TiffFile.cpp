@@ -50,17 +50,32 @@ constexpr int kGeoKeyDirectory = 34735;
 constexpr int kGeoDoubleParams = 34736;
 constexpr int kModelTypeKey = 1024;
 constexpr int kRasterTypeKey = 1025;
+constexpr int kSemiMajorKey = 2057;
+constexpr int kSemiMinorKey = 2058;
+constexpr int kInvFlatteningKey = 2059;
+constexpr int kProjectedCSKey = 3072;
 constexpr int kCoordTransKey = 3075;
 constexpr int kLinearUnitsKey = 3076;
 constexpr int kStdParallel1Key = 3078;
+constexpr int kStdParallel2Key = 3079;
 constexpr int kNatOriginLongKey = 3080;
+constexpr int kNatOriginLatKey = 3081;
 constexpr int kFalseEastingKey = 3082;
 constexpr int kFalseNorthingKey = 3083;
+constexpr int kFalseOriginLongKey = 3084;
+constexpr int kFalseOriginLatKey = 3085;
+constexpr int kFalseOriginEastingKey = 3086;
+constexpr int kFalseOriginNorthingKey = 3087;
 constexpr int kCenterLongKey = 3088;
 constexpr int kScaleAtNatOriginKey = 3092;
+constexpr int kStraightVertPoleLongKey = 3095;
+constexpr int kUserDefined = 32767;
 constexpr int kModelGeographic = 2;
 constexpr int kRasterPixelIsPoint = 2;
 constexpr int kTransMercator = 7;
+constexpr int kTransLambert2SP = 8;
+constexpr int kTransLambert1SP = 9;
+constexpr int kTransPolarStereo = 15;
 constexpr int kUnitMetre = 9001;
 
 constexpr int kNoCompression = 1;
@@ -99,7 +114,11 @@ int TiffFile::init() {
   little = false;
   compression = samples = kMiss;
   model_type = raster_type = coord_trans = linear_units = kMiss;
+  projected_cs = kMiss;
   centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
+  std_parallel2 = origin_lat = pole_lon = kMiss;
+  false_origin_lon = false_origin_lat = false_origin_east = false_origin_north = kMiss;
+  semi_major = semi_minor = inv_flattening = kMiss;
   return 1;
 }
 
@@ -246,6 +265,7 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       if (id == kRasterTypeKey) raster_type = v;
       if (id == kCoordTransKey) coord_trans = v;
       if (id == kLinearUnitsKey) linear_units = v;
+      if (id == kProjectedCSKey) projected_cs = v;
       continue;
     }
     double d;
@@ -257,6 +277,16 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       case kFalseEastingKey: false_east = d; break;
       case kFalseNorthingKey: false_north = d; break;
       case kScaleAtNatOriginKey: scale_factor = d; break;
+      case kStdParallel2Key: std_parallel2 = d; break;
+      case kNatOriginLatKey: origin_lat = d; break;
+      case kStraightVertPoleLongKey: pole_lon = d; break;
+      case kFalseOriginLongKey: false_origin_lon = d; break;
+      case kFalseOriginLatKey: false_origin_lat = d; break;
+      case kFalseOriginEastingKey: false_origin_east = d; break;
+      case kFalseOriginNorthingKey: false_origin_north = d; break;
+      case kSemiMajorKey: semi_major = d; break;
+      case kSemiMinorKey: semi_minor = d; break;
+      case kInvFlatteningKey: inv_flattening = d; break;
       default: break;
     }
   }
@@ -361,7 +391,8 @@ int TiffFile::read(Image& image) {
 // The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
 // next along a row and down a column (in the model's units: degrees, or metres for a projection).
 // A geographic model gives a latitude-longitude domain, a Mercator projection a Mercator domain on
-// the ellipsoid; any other model only the size. A model whose corner or steps are missing, rotated
+// the ellipsoid, a Lambert conformal or polar stereographic projection on a sphere a domain of that
+// projection; any other model only the size. A model whose corner or steps are missing, rotated
 // or sheared leaves the image with its size alone.
 int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix) {
   DomainVal dv;
@@ -443,6 +474,25 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     stepy /= kMetresPerUnit;
     Point p(float((firstx - fe) / kMetresPerUnit), float((firsty - fn) / kMetresPerUnit));
     if (placed && (!d.tran(p, first) || first.lat == kMiss)) placed = false;
+  } else if (placed && model_type != kModelGeographic &&
+             (coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo)) {
+    // The file's plane has its origin at the projection's natural origin moved by the false easting
+    // and northing; the domain's plane has its own (the pole, or the cone's apex), where the natural
+    // origin lies at the point it projects to.
+    EarthPoint origin;
+    double unit = 0, fe = 0, fn = 0;
+    Point o;
+    placed = conicPlane(dv, origin, unit, fe, fn);
+    if (placed) {
+      d.set(dv);
+      placed = d.tran(origin, o) && o.x != kMiss;
+    }
+    if (placed) {
+      stepx /= unit;
+      stepy /= unit;
+      Point p(float((firstx - fe) / unit + o.x), float((firsty - fn) / unit + o.y));
+      placed = d.tran(p, first) && first.lat != kMiss;
+    }
   } else {
     placed = false;
   }
@@ -460,6 +510,90 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   }
   image.setDomain(dv);
   return 0;
+}
+
+// A Lambert conformal (two standard parallels, or one with a scale factor) or polar stereographic
+// (true scale at a latitude, or at the pole scaled by a factor) projection as the domain's
+// projection on its sphere, with the plane's units in the file's metres (the domain's plane is that
+// of a sphere of radius Domain::earth_rad in units of 100 km; each of these projections scales with
+// the radius), the natural origin and the false easting and northing. False, after a warning, for
+// what the domain's projections cannot be exactly: an ellipsoid or an unknown figure of the earth,
+// units other than metres, a coded projected system, missing parameters.
+bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north) const {
+  auto given = [](double v) { return v != kMiss && std::isfinite(v); };
+  auto either = [&](double a, double b, double dflt) { return given(a) ? a : given(b) ? b : dflt; };
+  const char* name = coord_trans == kTransPolarStereo ? "polar stereographic" : "Lambert conformal";
+  if (projected_cs != kMiss && projected_cs != kUserDefined) {
+    Zol::outWarning("TIFF: the %s system %d is not placed\n", name, projected_cs);
+    return false;
+  }
+  if (linear_units != kMiss && linear_units != kUnitMetre) {
+    Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
+    return false;
+  }
+  bool sphere = given(semi_major) && semi_major > 0 &&
+                ((given(semi_minor) && std::fabs(semi_minor - semi_major) < 1e-3) ||
+                 (given(inv_flattening) && inv_flattening == 0));
+  if (!sphere) {
+    Zol::outWarning("TIFF: a %s projection is placed only on a sphere of a given radius\n", name);
+    return false;
+  }
+  double k0 = given(scale_factor) ? scale_factor : 1;
+  double lat0, lon0, t1, t2;
+  if (coord_trans == kTransPolarStereo) {
+    // The latitude is the pole's (the scale factor then giving the scale there) or that of true
+    // scale, whose sign says the hemisphere.
+    lat0 = origin_lat;
+    lon0 = either(pole_lon, origin_lon, 0);
+    east = either(false_east, false_origin_east, 0);
+    north = either(false_north, false_origin_north, 0);
+    if (given(lat0) && std::fabs(lat0) == 90 && k0 > 0.5 && k0 <= 1) {
+      t1 = std::copysign(std::asin(2 * k0 - 1) * 180 / M_PI, lat0);
+      k0 = 1;
+    } else {
+      t1 = lat0;
+    }
+    if (!given(t1) || std::fabs(t1) > 90 || t1 == 0 || k0 != 1) {
+      Zol::outWarning("TIFF: a polar stereographic projection without a latitude of true scale is not placed\n");
+      return false;
+    }
+    lat0 = t1 < 0 ? -90 : 90;
+    t2 = kMiss;
+    dv.proj = DomainVal::PSTEREO;
+  } else if (coord_trans == kTransLambert2SP) {
+    lat0 = either(false_origin_lat, origin_lat, 0);
+    lon0 = either(false_origin_lon, origin_lon, either(centre_lon, kMiss, 0));
+    east = either(false_origin_east, false_east, 0);
+    north = either(false_origin_north, false_north, 0);
+    t1 = std_parallel;
+    t2 = given(std_parallel2) ? std_parallel2 : std_parallel;
+    k0 = 1;
+    dv.proj = DomainVal::LAMB;
+  } else {
+    lat0 = origin_lat;
+    lon0 = either(origin_lon, centre_lon, 0);
+    east = either(false_east, false_origin_east, 0);
+    north = either(false_north, false_origin_north, 0);
+    t1 = t2 = origin_lat;
+    dv.proj = DomainVal::LAMB;
+  }
+  if (dv.proj == DomainVal::LAMB && (!given(t1) || !given(lat0) || std::fabs(t1) >= 90 || std::fabs(t2) >= 90)) {
+    Zol::outWarning("TIFF: a Lambert conformal projection without its standard parallels is not placed\n");
+    return false;
+  }
+  if (!(k0 > 0) || !given(k0) || !given(lon0) || !given(east) || !given(north)) {
+    Zol::outWarning("TIFF: the %s projection's parameters cannot be used\n", name);
+    return false;
+  }
+  dv.plat = float(lat0);
+  dv.plon = float(lon0);
+  dv.param[0] = float(t1);
+  dv.param[1] = float(t2);
+  // A Lambert cone's scale factor scales its whole plane.
+  unit = semi_major / Domain::earth_rad * k0;
+  origin = EarthPoint(float(lat0), float(lon0));
+  Zol::outDebug("plon: %f\n", dv.plon);
+  return true;
 }
 
 int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {

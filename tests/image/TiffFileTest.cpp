@@ -105,6 +105,47 @@ print(deg(dms[1]), deg(dms[0]), size.group(1), size.group(2))
   return g;
 }
 
+// gdalinfo's corner coordinates of a georeferenced file, latitude and longitude in degrees, in its
+// order: upper left, lower left, upper right, lower right, centre. Empty when it gives none.
+std::vector<EarthPoint> gdalCorners(const std::string& path) {
+  const char* script = R"PY(
+import re, subprocess, sys
+out = subprocess.run(['gdalinfo', sys.argv[1]], capture_output=True, text=True).stdout
+def deg(d):
+    v = int(d[0]) + int(d[1]) / 60 + float(d[2]) / 3600
+    return -v if d[3] in 'SW' else v
+for name in ('Upper Left', 'Lower Left', 'Upper Right', 'Lower Right', 'Center'):
+    line = [l for l in out.splitlines() if l.startswith(name)][0]
+    dms = re.findall(r'(\d+)d\s*(\d+)\'\s*([\d.]+)"([NSEW])', line)
+    print(deg(dms[1]), deg(dms[0]))
+)PY";
+  ZOLTest::TempDir dir;
+  ZOLTest::writeFile(dir.file("corners.py"), script);
+  int status = -1;
+  std::istringstream in(ZOLTest::runCapture(kPy + " " + dir.file("corners.py") + " " + path, &status));
+  std::vector<EarthPoint> out;
+  double lat, lon;
+  while (status == 0 && in >> lat >> lon) out.push_back(EarthPoint(float(lat), float(lon)));
+  if (out.size() != 5) out.clear();
+  return out;
+}
+
+// The same five points of an image's domain: the outer edges of its corner cells and its centre.
+std::vector<EarthPoint> domainCorners(const Image& img) {
+  Domain d;
+  d.set(img.getDomainVal());
+  float w = float(img.getWidth()), h = float(img.getHeight());
+  const ZOL::GridPoint grid[] = {{-0.5f, -0.5f}, {-0.5f, h - 0.5f}, {w - 0.5f, -0.5f}, {w - 0.5f, h - 0.5f},
+                                 {(w - 1) / 2, (h - 1) / 2}};
+  std::vector<EarthPoint> out;
+  for (const ZOL::GridPoint& g : grid) {
+    EarthPoint e;
+    d.tran(g, e);
+    out.push_back(e);
+  }
+  return out;
+}
+
 // Runs the GDAL command that writes path from PIL's image src, asks gdalinfo where GDAL places the
 // file and reads it here; its pixels must be PIL's.
 void readGdalFile(const std::string& command, const std::string& src, const std::string& path, GdalPlace& g,
@@ -376,6 +417,177 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
     EXPECT_NEAR(dv.dy, -g.sizey / 1e5, 1e-6);
     EXPECT_NEAR(dv.clat, g.clat, 1e-4);
     EXPECT_NEAR(dv.clon, g.clon, 1e-4);
+  }
+}
+
+// Lambert conformal and polar stereographic projections on a sphere, as GDAL writes them: every
+// corner of the image where gdalinfo puts it, to within 1e-4 degrees (about 10 m; gdalinfo prints
+// hundredths of a second, the domain keeps single precision). A sphere of another radius than the
+// domain's, a misread false origin or scale factor moves the corners by hundreds of metres or more.
+TEST(TiffFile, ConicAndPolarGdalFilesArePlacedAsGdalPlacesThem) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* srs;
+    const char* ullr;
+    const char* more;  // further gdal_translate options
+    int proj;
+    float param1, param2;  // the standard latitudes the domain takes
+    const char* why;
+  };
+  const int kLamb = DomainVal::LAMB, kPs = DomainVal::PSTEREO;
+  const Case cases[] = {
+      {"+proj=lcc +lat_1=25 +lat_2=45 +lat_0=35 +lon_0=-95 +x_0=1000 +y_0=2000 +R=6371229",
+       "-1500000 700000 1200000 -900000", "", kLamb, 25, 45, "two standard parallels, a false origin"},
+      {"+proj=lcc +lat_1=38.5 +lat_2=38.5 +lat_0=38.5 +lon_0=-97.5 +R=6371229", "-2699020 1588193 2697480 -1588806",
+       "-co COMPRESS=PACKBITS", kLamb, 38.5f, 38.5f, "a tangent cone (written with one standard parallel)"},
+      {"+proj=lcc +lat_1=25 +lat_0=25 +lon_0=-95 +k_0=0.99 +x_0=-300000 +y_0=50000 +a=6371229 +b=6371229",
+       "-1000000 500000 1000000 -500000", "", kLamb, 25, 25, "one standard parallel scaled by 0.99"},
+      {"+proj=lcc +lat_1=-20 +lat_2=-40 +lat_0=-30 +lon_0=135 +R=6371000", "-2000000 1500000 2200000 -1300000", "",
+       kLamb, -20, -40, "a southern cone on a sphere of another radius"},
+      {"+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 +R=6371229", "-4000000 -1000000 3000000 -7000000", "", kPs, 60,
+       ZOL::Const::MISS, "true scale at 60 N"},
+      {"+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 +x_0=400000 +y_0=-250000 +R=6371229",
+       "-4000000 -1000000 3000000 -7000000", "-mo AREA_OR_POINT=Point", kPs, 60, ZOL::Const::MISS,
+       "a false easting and northing; a point raster ties the first cell's centre"},
+      {"+proj=stere +lat_0=-90 +k_0=0.95 +lon_0=30 +R=6371229", "-3000000 2500000 3500000 -3500000", "", kPs,
+       float(-std::asin(0.9) * 180 / M_PI), ZOL::Const::MISS,
+       "south, scaled at the pole: true scale where (1 + sin lat) / 2 is 0.95"},
+  };
+  std::string src = makePilImage(dir, 37, 23);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("conic.tif");
+    std::string cmd = std::string("gdal_translate -q ") + c.more + " -a_srs '" + c.srs + "' -a_ullr " + c.ullr + " " +
+                      src + " " + path;
+    int status = -1;
+    ZOLTest::runCapture(cmd, &status);
+    ASSERT_EQ(status, 0) << cmd;
+    std::vector<EarthPoint> want = gdalCorners(path);
+    ASSERT_EQ(want.size(), 5u);
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1);
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    EXPECT_EQ(warnings, "");
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, c.proj);
+    EXPECT_EQ(dv.nx, 37);
+    EXPECT_EQ(dv.ny, 23);
+    EXPECT_NEAR(dv.param[0], c.param1, 1e-4);
+    EXPECT_NEAR(dv.param[1], c.param2, 1e-4);
+    std::vector<EarthPoint> got = domainCorners(img);
+    for (size_t i = 0; i < want.size(); i++) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(got[i].lat, want[i].lat, 1e-4);
+      EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 1e-4);
+    }
+  }
+}
+
+// What the domain's projections cannot be exactly is not placed: the image keeps its size alone.
+TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* srs;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"+proj=lcc +lat_1=25 +lat_2=45 +lat_0=35 +lon_0=-95 +datum=WGS84", "only on a sphere", "an ellipsoid"},
+      {"+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 +ellps=GRS80", "only on a sphere", "a polar ellipsoid"},
+      {"+proj=lcc +lat_1=25 +lat_2=45 +lat_0=35 +lon_0=-95 +R=6371229 +units=us-ft", "linear units 9003",
+       "US survey feet"},
+      {"EPSG:3995", "", "a coded projected system, whose parameters the file does not give"},
+  };
+  std::string src = makePilImage(dir, 20, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("conic.tif");
+    std::string cmd = std::string("gdal_translate -q -a_srs '") + c.srs + "' -a_ullr -1000000 500000 1000000 -500000 " +
+                      src + " " + path;
+    int status = -1;
+    ZOLTest::runCapture(cmd, &status);
+    ASSERT_EQ(status, 0) << cmd;
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+  }
+}
+
+// A Lambert conformal file as older writers put it (natural origin and false easting keys for two
+// standard parallels) placed by a transformation, its first and last cell centres where PROJ's
+// inverse puts them; the figure of the earth and the projected system decide whether it is placed.
+TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
+  ZOL_REQUIRE_TOOL("proj");
+  const char* srs = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=40 +lon_0=-97 +x_0=500000 +y_0=-200000 +R=6371229";
+  // 20 x 10 cells of 12 km and 15 km from (-1300000, 500000).
+  const std::vector<double> matrix = {12000, 0, 0, -1300000, 0, -15000, 0, 500000, 0, 0, 0, 0, 0, 0, 0, 1};
+  auto inverse = [&](double x, double y) {
+    int status = -1;
+    std::istringstream in(ZOLTest::runCapture("echo '" + std::to_string(x) + " " + std::to_string(y) +
+                                              "' | proj -I -f %.8f " + srs, &status));
+    double lon = 0, lat = 0;
+    EXPECT_TRUE(status == 0 && (in >> lon >> lat));
+    return EarthPoint(float(lat), float(lon));
+  };
+  const EarthPoint first = inverse(-1300000 + 6000, 500000 - 7500);
+  const EarthPoint last = inverse(-1300000 + 19.5 * 12000, 500000 - 9.5 * 15000);
+  struct Case {
+    uint32_t cs;         // ProjectedCSTypeGeoKey
+    uint32_t minorKey;   // GeogSemiMinorAxisGeoKey (2058) or GeogInvFlatteningGeoKey (2059)
+    double minor;
+    const char* warning;
+    bool placed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {32767, 2058, 6371229, "", true, "a user-defined system on a sphere"},
+      {32767, 2059, 0, "", true, "a sphere by an inverse flattening of 0"},
+      {32767, 2058, 6356863, "only on a sphere", false, "an ellipsoid"},
+      {32767, 2059, 298.257, "only on a sphere", false, "an ellipsoid by its flattening"},
+      {2154, 2058, 6371229, "system 2154", false, "a coded system, whose own parameters would hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(true, 20, 10, ramp(200));
+    b.doubles(34264, matrix);
+    b.ints(34735, 3, {1, 1, 0, 12, 1024, 0, 1, 1, 2057, 34736, 1, 0, c.minorKey, 34736, 1, 1, 3072, 0, 1, c.cs,
+                      3075, 0, 1, 8, 3076, 0, 1, 9001, 3078, 34736, 1, 2, 3079, 34736, 1, 3, 3080, 34736, 1, 4,
+                      3081, 34736, 1, 5, 3082, 34736, 1, 6, 3083, 34736, 1, 7});
+    b.doubles(34736, {6371229, c.minor, 33, 45, -97, 40, 500000, -200000});
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("l.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("l.tif"), img, &warnings), 1);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+    if (!c.placed) {
+      EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+      continue;
+    }
+    EXPECT_EQ(dv.proj, DomainVal::LAMB);
+    EXPECT_FLOAT_EQ(dv.plat, 40);
+    EXPECT_FLOAT_EQ(dv.plon, -97);
+    Domain dom;
+    dom.set(dv);
+    EarthPoint got;
+    dom.tran(ZOL::GridPoint(0, 0), got);
+    EXPECT_NEAR(got.lat, first.lat, 1e-4);
+    EXPECT_NEAR(got.lon, first.lon, 1e-4);
+    dom.tran(ZOL::GridPoint(19, 9), got);
+    EXPECT_NEAR(got.lat, last.lat, 1e-4);
+    EXPECT_NEAR(got.lon, last.lon, 1e-4);
   }
 }
 
