@@ -391,9 +391,9 @@ int TiffFile::read(Image& image) {
 // The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
 // next along a row and down a column (in the model's units: degrees, or metres for a projection).
 // A geographic model gives a latitude-longitude domain, a Mercator projection a Mercator domain on
-// the ellipsoid, a Lambert conformal or polar stereographic projection on a sphere a domain of that
-// projection; any other model only the size. A model whose corner or steps are missing, rotated
-// or sheared leaves the image with its size alone.
+// the sphere the file gives or else the ellipsoid, a Lambert conformal or polar stereographic
+// projection on a sphere a domain of that projection; any other model only the size. A model whose
+// corner or steps are missing, rotated or sheared leaves the image with its size alone.
 int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix) {
   DomainVal dv;
   dv.nx = width;
@@ -455,7 +455,19 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     d.set(dv);
     first = EarthPoint(float(firsty), float(firstx));
   } else if (placed && mercator) {
-    if (scale_factor != kMiss && scale_factor != 1) {
+    // On a sphere the domain's Mercator is the equator's: a latitude of true scale or a scale factor
+    // scales the whole plane, as does the sphere's radius. On the ellipsoid a scale factor is not
+    // used.
+    bool round = sphere();
+    double unit = kMetresPerUnit;
+    if (round) {
+      double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;
+      unit = semi_major / Domain::earth_rad * k;
+      if (!(unit > 0) || !std::isfinite(unit)) {
+        Zol::outWarning("TIFF: the Mercator projection's parameters cannot be used\n");
+        placed = false;
+      }
+    } else if (scale_factor != kMiss && scale_factor != 1) {
       Zol::outWarning("TIFF: a Mercator scale factor of %f is not used\n", scale_factor);
       placed = false;
     }
@@ -464,15 +476,15 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
       placed = false;
     }
     dv.proj = DomainVal::MERC;
-    dv.plat = std_parallel == kMiss ? 0.0f : float(std_parallel);
+    dv.plat = std_parallel == kMiss || round ? 0.0f : float(std_parallel);
     dv.plon = float(centre_lon != kMiss ? centre_lon : origin_lon != kMiss ? origin_lon : 0.0);
-    dv.ellipse = true;
+    dv.ellipse = !round;
     Zol::outDebug("plon: %f\n", dv.plon);
     d.set(dv);
     double fe = false_east == kMiss ? 0 : false_east, fn = false_north == kMiss ? 0 : false_north;
-    stepx /= kMetresPerUnit;
-    stepy /= kMetresPerUnit;
-    Point p(float((firstx - fe) / kMetresPerUnit), float((firsty - fn) / kMetresPerUnit));
+    stepx /= unit;
+    stepy /= unit;
+    Point p(float((firstx - fe) / unit), float((firsty - fn) / unit));
     if (placed && (!d.tran(p, first) || first.lat == kMiss)) placed = false;
   } else if (placed && model_type != kModelGeographic &&
              (coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo)) {
@@ -531,10 +543,7 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
     Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
     return false;
   }
-  bool sphere = given(semi_major) && semi_major > 0 &&
-                ((given(semi_minor) && std::fabs(semi_minor - semi_major) < 1e-3) ||
-                 (given(inv_flattening) && inv_flattening == 0));
-  if (!sphere) {
+  if (!sphere()) {
     Zol::outWarning("TIFF: a %s projection is placed only on a sphere of a given radius\n", name);
     return false;
   }
@@ -594,6 +603,15 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
   origin = EarthPoint(float(lat0), float(lon0));
   Zol::outDebug("plon: %f\n", dv.plon);
   return true;
+}
+
+// The file gives the figure of the earth as a sphere: its radius, and an equal polar radius or an
+// inverse flattening of 0.
+bool TiffFile::sphere() const {
+  auto given = [](double v) { return v != kMiss && std::isfinite(v); };
+  return given(semi_major) && semi_major > 0 &&
+         ((given(semi_minor) && std::fabs(semi_minor - semi_major) < 1e-3) ||
+          (given(inv_flattening) && inv_flattening == 0));
 }
 
 int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {

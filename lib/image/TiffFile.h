@@ -15,10 +15,10 @@ class Image;
 // Reads the first image of a TIFF file (either byte order) into an Image: one 8-bit sample per
 // pixel, in strips stored as they are or PackBits-compressed, the strips lying one after another.
 // GeoTIFF georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
-// Mercator model gives the image a latitude-longitude or Mercator domain, and that of a Lambert
-// conformal (one or two standard parallels) or polar stereographic projection on a sphere a Lambert
-// or polar stereographic domain; any other model leaves the domain at the image's size. Everything
-// else in the directory is listed at debug1.
+// Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
+// gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard parallels) or
+// polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
+// model leaves the domain at the image's size. Everything else in the directory is listed at debug1.
 //
 // read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
 // an image this reader does not decode (more than one sample or other than 8 bits per pixel,
@@ -65,6 +65,7 @@ private:
   bool real(const Entry& e, int64_t i, double& v) const;
   int readGeoKeys(const Entry& dir, const Entry* doubles);
   int setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix);
+  bool sphere() const;
   bool conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north) const;
   int stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const;
   int readPixels(Image& image, int64_t start, int64_t total);

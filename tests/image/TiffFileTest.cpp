@@ -420,6 +420,38 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
   }
 }
 
+namespace {
+
+// Writes a GeoTIFF of PIL's image src in the projection srs with gdal_translate, reads it and
+// expects its pixels, no warning, and the image's four corners and centre where gdalinfo puts them,
+// to within 1e-4 degrees; dv is the image's domain.
+void placeLikeGdal(const ZOLTest::TempDir& dir, const std::string& src, const std::string& srs, const std::string& ullr,
+                   const std::string& more, DomainVal& dv) {
+  std::string path = dir.file("placed.tif");
+  std::string cmd = "gdal_translate -q " + more + " -a_srs '" + srs + "' -a_ullr " + ullr + " " + src + " " + path;
+  int status = -1;
+  ZOLTest::runCapture(cmd, &status);
+  ASSERT_EQ(status, 0) << cmd;
+  std::vector<EarthPoint> want = gdalCorners(path);
+  ASSERT_EQ(want.size(), 5u);
+  Image img;
+  std::string warnings;
+  ASSERT_EQ(readTiff(path, img, &warnings), 1);
+  EXPECT_EQ(imagePixels(img), pilPixels(src));
+  EXPECT_EQ(warnings, "");
+  dv = img.getDomainVal();
+  EXPECT_EQ(dv.nx, img.getWidth());
+  EXPECT_EQ(dv.ny, img.getHeight());
+  std::vector<EarthPoint> got = domainCorners(img);
+  for (size_t i = 0; i < want.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(got[i].lat, want[i].lat, 1e-4);
+    EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 1e-4);
+  }
+}
+
+}  // namespace
+
 // Lambert conformal and polar stereographic projections on a sphere, as GDAL writes them: every
 // corner of the image where gdalinfo puts it, to within 1e-4 degrees (about 10 m; gdalinfo prints
 // hundredths of a second, the domain keeps single precision). A sphere of another radius than the
@@ -458,31 +490,39 @@ TEST(TiffFile, ConicAndPolarGdalFilesArePlacedAsGdalPlacesThem) {
   std::string src = makePilImage(dir, 37, 23);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::string path = dir.file("conic.tif");
-    std::string cmd = std::string("gdal_translate -q ") + c.more + " -a_srs '" + c.srs + "' -a_ullr " + c.ullr + " " +
-                      src + " " + path;
-    int status = -1;
-    ZOLTest::runCapture(cmd, &status);
-    ASSERT_EQ(status, 0) << cmd;
-    std::vector<EarthPoint> want = gdalCorners(path);
-    ASSERT_EQ(want.size(), 5u);
-    Image img;
-    std::string warnings;
-    ASSERT_EQ(readTiff(path, img, &warnings), 1);
-    EXPECT_EQ(imagePixels(img), pilPixels(src));
-    EXPECT_EQ(warnings, "");
-    DomainVal dv = img.getDomainVal();
+    DomainVal dv;
+    ASSERT_NO_FATAL_FAILURE(placeLikeGdal(dir, src, c.srs, c.ullr, c.more, dv));
     EXPECT_EQ(dv.proj, c.proj);
-    EXPECT_EQ(dv.nx, 37);
-    EXPECT_EQ(dv.ny, 23);
     EXPECT_NEAR(dv.param[0], c.param1, 1e-4);
     EXPECT_NEAR(dv.param[1], c.param2, 1e-4);
-    std::vector<EarthPoint> got = domainCorners(img);
-    for (size_t i = 0; i < want.size(); i++) {
-      SCOPED_TRACE(i);
-      EXPECT_NEAR(got[i].lat, want[i].lat, 1e-4);
-      EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 1e-4);
-    }
+  }
+}
+
+// A Mercator projection on a sphere is placed on that sphere, not on the ellipsoid (which would put
+// the corners kilometres away): every corner where gdalinfo puts it, to within 1e-4 degrees.
+TEST(TiffFile, MercatorGdalFilesOnASphereArePlacedOnIt) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* srs;
+    const char* ullr;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"+proj=merc +lon_0=-95 +R=6371229", "-1000000 5000000 1000000 3000000", "true scale at the equator"},
+      {"+proj=merc +lon_0=140 +lat_ts=30 +x_0=200000 +y_0=-100000 +R=6371229", "2000000 -1000000 3500000 -2200000",
+       "true scale at 30 degrees, false easting and northing"},
+      {"+proj=merc +lon_0=-95 +k_0=0.9 +a=6371000 +b=6371000", "-1000000 5000000 1000000 3000000",
+       "a scale factor, on a sphere of another radius"},
+  };
+  std::string src = makePilImage(dir, 37, 23);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DomainVal dv;
+    ASSERT_NO_FATAL_FAILURE(placeLikeGdal(dir, src, c.srs, c.ullr, "", dv));
+    EXPECT_EQ(dv.proj, DomainVal::MERC);
+    EXPECT_FALSE(dv.ellipse);
   }
 }
 
