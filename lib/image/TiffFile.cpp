@@ -96,6 +96,10 @@ int typeSize(int type) {
   }
 }
 
+// A value the domain's single precision holds (with room for its sums): hostile scales and
+// origins must not overflow it.
+bool single(double v) { return std::isfinite(v) && std::fabs(v) < 1e30; }
+
 int refuse(const char* format, long long a = 0, long long b = 0) {
   Zol::outWarning(format, a, b);
   return 0;
@@ -431,7 +435,7 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     placed = false;
   if (!placed && scale) {
     double sx, sy;
-    if (real(*scale, 0, sx) && real(*scale, 1, sy)) {
+    if (real(*scale, 0, sx) && real(*scale, 1, sy) && single(sx) && single(sy)) {
       dv.dx = float(sx);
       dv.dy = float(sy);
     }
@@ -453,7 +457,10 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     dv.plat = 0;
     dv.plon = 0;
     d.set(dv);
-    first = EarthPoint(float(firsty), float(firstx));
+    if (single(firsty) && single(firstx))
+      first = EarthPoint(float(firsty), float(firstx));
+    else
+      placed = false;
   } else if (placed && mercator) {
     // On a sphere the domain's Mercator is the equator's: a latitude of true scale or a scale factor
     // scales the whole plane, as does the sphere's radius. On the ellipsoid a scale factor is not
@@ -484,7 +491,9 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     double fe = false_east == kMiss ? 0 : false_east, fn = false_north == kMiss ? 0 : false_north;
     stepx /= unit;
     stepy /= unit;
-    Point p(float((firstx - fe) / unit), float((firsty - fn) / unit));
+    double px = (firstx - fe) / unit, py = (firsty - fn) / unit;
+    if (!single(px) || !single(py)) placed = false;
+    Point p(placed ? float(px) : 0.0f, placed ? float(py) : 0.0f);
     if (placed && (!d.tran(p, first) || first.lat == kMiss)) placed = false;
   } else if (placed && model_type != kModelGeographic &&
              (coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo)) {
@@ -502,13 +511,15 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     if (placed) {
       stepx /= unit;
       stepy /= unit;
-      Point p(float((firstx - fe) / unit + o.x), float((firsty - fn) / unit + o.y));
-      placed = d.tran(p, first) && first.lat != kMiss;
+      double px = (firstx - fe) / unit + o.x, py = (firsty - fn) / unit + o.y;
+      placed = single(px) && single(py);
+      Point p(placed ? float(px) : 0.0f, placed ? float(py) : 0.0f);
+      placed = placed && d.tran(p, first) && first.lat != kMiss;
     }
   } else {
     placed = false;
   }
-  if (placed && d.setFromFirst(first, float(stepx), float(stepy), width, height)) {
+  if (placed && single(stepx) && single(stepy) && d.setFromFirst(first, float(stepx), float(stepy), width, height)) {
     Zol::outDebug("Center: %.2f %.2f\n", d.getCLat(), d.getCLon());
     return image.setDomain(d);
   }
@@ -590,7 +601,7 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
     Zol::outWarning("TIFF: a Lambert conformal projection without its standard parallels is not placed\n");
     return false;
   }
-  if (!(k0 > 0) || !given(k0) || !given(lon0) || !given(east) || !given(north)) {
+  if (!(k0 > 0) || !given(k0) || !given(lon0) || std::fabs(lon0) > 360 || !given(east) || !given(north)) {
     Zol::outWarning("TIFF: the %s projection's parameters cannot be used\n", name);
     return false;
   }

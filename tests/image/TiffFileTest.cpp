@@ -631,6 +631,45 @@ TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
   }
 }
 
+// Parameters no projection can have, and planes beyond any number the domain holds, leave the image
+// with its size alone.
+TEST(TiffFile, ConicParametersOutOfReachAreNotPlaced) {
+  struct Case {
+    uint32_t trans;              // ProjCoordTransGeoKey
+    std::vector<double> values;  // semi-major, semi-minor, parallels 1 and 2, origin longitude and latitude, scale
+    double cell;                 // pixel scale, metres
+    const char* why;
+  };
+  const double big = 1e300;
+  const Case cases[] = {
+      {8, {1e-300, 1e-300, 25, 45, -95, 35, 1}, 1000, "a sphere so small the plane overflows"},
+      {8, {6371229, 6371229, 25, 45, big, 35, 1}, 1000, "an origin longitude beyond any turn"},
+      {8, {6371229, 6371229, 30, -30, -95, 0, 1}, 1000, "parallels that make no cone"},
+      {8, {6371229, 6371229, 25, 45, -95, 35, 1}, big, "cells beyond any plane"},
+      {9, {6371229, 6371229, 25, 45, -95, 35, 0}, 1000, "a scale factor of 0"},
+      {9, {6371229, 6371229, 25, 45, -95, 90, 1}, 1000, "a cone whose parallel is the pole"},
+      {15, {6371229, 6371229, 25, 45, -95, 0, 1}, 1000, "a polar projection true at the equator"},
+      {15, {6371229, 6371229, 25, 45, -95, -90, 0.3}, 1000, "a polar scale factor no latitude has"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(false, 20, 10, ramp(200));
+    b.doubles(33550, {c.cell, c.cell, 0});
+    b.doubles(33922, {0, 0, 0, -100000, 50000, 0});
+    b.ints(34735, 3, {1, 1, 0, 9, 1024, 0, 1, 1, 2057, 34736, 1, 0, 2058, 34736, 1, 1, 3075, 0, 1, c.trans,
+                      3078, 34736, 1, 2, 3079, 34736, 1, 3, 3080, 34736, 1, 4, 3081, 34736, 1, 5, 3092, 34736, 1, 6});
+    b.doubles(34736, c.values);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("h.tif"), b.bytes());
+    Image img;
+    ASSERT_EQ(readTiff(d.file("h.tif"), img), 1);
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+  }
+}
+
 TEST(TiffFile, GeographicTransformationTakesItsOriginAndCellsFromTheMatrix) {
   ZOL_REQUIRE_TOOL("geotifcp");
   ZOL_REQUIRE_TOOL("gdalinfo");
