@@ -50,6 +50,8 @@ constexpr int kGeoKeyDirectory = 34735;
 constexpr int kGeoDoubleParams = 34736;
 constexpr int kModelTypeKey = 1024;
 constexpr int kRasterTypeKey = 1025;
+constexpr int kGeographicTypeKey = 2048;
+constexpr int kEllipsoidKey = 2056;
 constexpr int kSemiMajorKey = 2057;
 constexpr int kSemiMinorKey = 2058;
 constexpr int kInvFlatteningKey = 2059;
@@ -70,6 +72,15 @@ constexpr int kCenterLongKey = 3088;
 constexpr int kScaleAtNatOriginKey = 3092;
 constexpr int kStraightVertPoleLongKey = 3095;
 constexpr int kUserDefined = 32767;
+// The spheres of the EPSG registry, by geographic system and by ellipsoid: the authalic sphere of
+// radius 6371000 m (systems 4035, ellipsoid 7035) and the GRS 1980 authalic sphere of 6371007 m
+// (4047, 7048).
+constexpr int kGcsSphere = 4035;
+constexpr int kGcsGrs80Sphere = 4047;
+constexpr int kEllipsoidSphere = 7035;
+constexpr int kEllipsoidGrs80Sphere = 7048;
+constexpr double kSphereRadius = 6371000;
+constexpr double kGrs80SphereRadius = 6371007;
 constexpr int kModelGeographic = 2;
 constexpr int kRasterPixelIsPoint = 2;
 constexpr int kTransMercator = 7;
@@ -118,7 +129,7 @@ int TiffFile::init() {
   little = false;
   compression = samples = kMiss;
   model_type = raster_type = coord_trans = linear_units = kMiss;
-  projected_cs = kMiss;
+  projected_cs = geographic_type = ellipsoid = kMiss;
   centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
   std_parallel2 = origin_lat = pole_lon = kMiss;
   false_origin_lon = false_origin_lat = false_origin_east = false_origin_north = kMiss;
@@ -270,6 +281,8 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       if (id == kCoordTransKey) coord_trans = v;
       if (id == kLinearUnitsKey) linear_units = v;
       if (id == kProjectedCSKey) projected_cs = v;
+      if (id == kGeographicTypeKey) geographic_type = v;
+      if (id == kEllipsoidKey) ellipsoid = v;
       continue;
     }
     double d;
@@ -465,11 +478,12 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     // On a sphere the domain's Mercator is the equator's: a latitude of true scale or a scale factor
     // scales the whole plane, as does the sphere's radius. On the ellipsoid a scale factor is not
     // used.
-    bool round = sphere();
+    double radius = sphere();
+    bool round = radius > 0;
     double unit = kMetresPerUnit;
     if (round) {
       double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;
-      unit = semi_major / Domain::earth_rad * k;
+      unit = radius / Domain::earth_rad * k;
       if (!(unit > 0) || !std::isfinite(unit)) {
         Zol::outWarning("TIFF: the Mercator projection's parameters cannot be used\n");
         placed = false;
@@ -554,7 +568,8 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
     Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
     return false;
   }
-  if (!sphere()) {
+  double radius = sphere();
+  if (!(radius > 0)) {
     Zol::outWarning("TIFF: a %s projection is placed only on a sphere of a given radius\n", name);
     return false;
   }
@@ -610,19 +625,27 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
   dv.param[0] = float(t1);
   dv.param[1] = float(t2);
   // A Lambert cone's scale factor scales its whole plane.
-  unit = semi_major / Domain::earth_rad * k0;
+  unit = radius / Domain::earth_rad * k0;
   origin = EarthPoint(float(lat0), float(lon0));
   Zol::outDebug("plon: %f\n", dv.plon);
   return true;
 }
 
-// The file gives the figure of the earth as a sphere: its radius, and an equal polar radius or an
-// inverse flattening of 0.
-bool TiffFile::sphere() const {
+// The radius of the sphere the file gives as the figure of the earth, 0 when it gives none: its
+// radius with an equal polar radius or an inverse flattening of 0, or a registry sphere by its
+// geographic system or ellipsoid code (whose radius a radius given beside it replaces). A polar
+// radius or flattening of an ellipsoid given with the code makes it no sphere.
+double TiffFile::sphere() const {
   auto given = [](double v) { return v != kMiss && std::isfinite(v); };
-  return given(semi_major) && semi_major > 0 &&
-         ((given(semi_minor) && std::fabs(semi_minor - semi_major) < 1e-3) ||
-          (given(inv_flattening) && inv_flattening == 0));
+  bool major = given(semi_major) && semi_major > 0;
+  bool minor = given(semi_minor), flat = given(inv_flattening);
+  if (major && ((minor && std::fabs(semi_minor - semi_major) < 1e-3) || (flat && inv_flattening == 0)))
+    return semi_major;
+  if (minor || flat) return 0;
+  double code = 0;
+  if (geographic_type == kGcsSphere || ellipsoid == kEllipsoidSphere) code = kSphereRadius;
+  if (geographic_type == kGcsGrs80Sphere || ellipsoid == kEllipsoidGrs80Sphere) code = kGrs80SphereRadius;
+  return code > 0 && major ? semi_major : code;
 }
 
 int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {

@@ -65,7 +65,7 @@ private:
   bool real(const Entry& e, int64_t i, double& v) const;
   int readGeoKeys(const Entry& dir, const Entry* doubles);
   int setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix);
-  bool sphere() const;
+  double sphere() const;
   bool conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north) const;
   int stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const;
   int readPixels(Image& image, int64_t start, int64_t total);
@@ -84,6 +84,7 @@ private:
   int coord_trans;  // ProjCoordTransGeoKey: 7 Mercator, 8 and 9 Lambert conformal, 15 polar stereographic
   int linear_units;  // ProjLinearUnitsGeoKey: 9001 metre
   int projected_cs;  // ProjectedCSTypeGeoKey: 32767 user-defined
+  int geographic_type, ellipsoid;  // GeographicTypeGeoKey, GeogEllipsoidGeoKey
   double centre_lon, origin_lon, std_parallel, false_east, false_north, scale_factor;
   double std_parallel2, origin_lat, pole_lon;  // ProjStdParallel2, ProjNatOriginLat, ProjStraightVertPoleLong
   double false_origin_lon, false_origin_lat, false_origin_east, false_origin_north;  // ProjFalseOrigin*

@@ -486,6 +486,13 @@ TEST(TiffFile, ConicAndPolarGdalFilesArePlacedAsGdalPlacesThem) {
       {"+proj=stere +lat_0=-90 +k_0=0.95 +lon_0=30 +R=6371229", "-3000000 2500000 3500000 -3500000", "", kPs,
        float(-std::asin(0.9) * 180 / M_PI), ZOL::Const::MISS,
        "south, scaled at the pole: true scale where (1 + sin lat) / 2 is 0.95"},
+      {"PROJCS[\"ps\",GEOGCS[\"g\",DATUM[\"Not_specified_based_on_Authalic_Sphere\",SPHEROID[\"Sphere\",6371000,0,"
+       "AUTHORITY[\"EPSG\",\"7035\"]],AUTHORITY[\"EPSG\",\"6035\"]],PRIMEM[\"Greenwich\",0],"
+       "UNIT[\"degree\",0.0174532925199433],AUTHORITY[\"EPSG\",\"4035\"]],PROJECTION[\"Polar_Stereographic\"],"
+       "PARAMETER[\"latitude_of_origin\",60],PARAMETER[\"central_meridian\",-105],PARAMETER[\"scale_factor\",1],"
+       "PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0],UNIT[\"metre\",1]]",
+       "-4000000 -1000000 3000000 -7000000", "", kPs, 60, ZOL::Const::MISS,
+       "the registry's authalic sphere by its code (which GDAL writes with its radius alone)"},
   };
   std::string src = makePilImage(dir, 37, 23);
   for (const Case& c : cases) {
@@ -567,42 +574,54 @@ TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
 // inverse puts them; the figure of the earth and the projected system decide whether it is placed.
 TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
   ZOL_REQUIRE_TOOL("proj");
-  const char* srs = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=40 +lon_0=-97 +x_0=500000 +y_0=-200000 +R=6371229";
+  const std::string srs = "+proj=lcc +lat_1=33 +lat_2=45 +lat_0=40 +lon_0=-97 +x_0=500000 +y_0=-200000 +R=";
   // 20 x 10 cells of 12 km and 15 km from (-1300000, 500000).
   const std::vector<double> matrix = {12000, 0, 0, -1300000, 0, -15000, 0, 500000, 0, 0, 0, 0, 0, 0, 0, 1};
-  auto inverse = [&](double x, double y) {
+  auto inverse = [&](double x, double y, double radius) {
     int status = -1;
     std::istringstream in(ZOLTest::runCapture("echo '" + std::to_string(x) + " " + std::to_string(y) +
-                                              "' | proj -I -f %.8f " + srs, &status));
+                                                  "' | proj -I -f %.8f " + srs + std::to_string(radius),
+                                              &status));
     double lon = 0, lat = 0;
     EXPECT_TRUE(status == 0 && (in >> lon >> lat));
     return EarthPoint(float(lat), float(lon));
   };
-  const EarthPoint first = inverse(-1300000 + 6000, 500000 - 7500);
-  const EarthPoint last = inverse(-1300000 + 19.5 * 12000, 500000 - 9.5 * 15000);
+  // The figure of the earth: keys whose doubles are the first two values.
+  const std::vector<uint32_t> axes = {2057, 34736, 1, 0, 2058, 34736, 1, 1};
+  const std::vector<uint32_t> flattened = {2057, 34736, 1, 0, 2059, 34736, 1, 1};
   struct Case {
-    uint32_t cs;         // ProjectedCSTypeGeoKey
-    uint32_t minorKey;   // GeogSemiMinorAxisGeoKey (2058) or GeogInvFlatteningGeoKey (2059)
-    double minor;
+    uint32_t cs;  // ProjectedCSTypeGeoKey
+    std::vector<uint32_t> figure;
+    double major, minor;
+    double radius;  // of the sphere placed on
     const char* warning;
-    bool placed;
     const char* why;
   };
   const Case cases[] = {
-      {32767, 2058, 6371229, "", true, "a user-defined system on a sphere"},
-      {32767, 2059, 0, "", true, "a sphere by an inverse flattening of 0"},
-      {32767, 2058, 6356863, "only on a sphere", false, "an ellipsoid"},
-      {32767, 2059, 298.257, "only on a sphere", false, "an ellipsoid by its flattening"},
-      {2154, 2058, 6371229, "system 2154", false, "a coded system, whose own parameters would hold"},
+      {32767, axes, 6371229, 6371229, 6371229, "", "a user-defined system on a sphere"},
+      {32767, flattened, 6371229, 0, 6371229, "", "a sphere by an inverse flattening of 0"},
+      {32767, axes, 6371229, 6356863, 0, "only on a sphere", "an ellipsoid"},
+      {32767, flattened, 6371229, 298.257, 0, "only on a sphere", "an ellipsoid by its flattening"},
+      {2154, axes, 6371229, 6371229, 0, "system 2154", "a coded system, whose own parameters would hold"},
+      {32767, {2048, 0, 1, 4035}, 0, 0, 6371000, "", "the registry's authalic sphere by its geographic system"},
+      {32767, {2056, 0, 1, 7048}, 0, 0, 6371007, "", "the GRS 1980 authalic sphere by its ellipsoid"},
+      {32767, {2048, 0, 1, 4035, 2057, 34736, 1, 0}, 6371229, 0, 6371229, "", "a radius given beside the code"},
+      {32767, {2048, 0, 1, 4035, 2058, 34736, 1, 1}, 0, 6356752, 0, "only on a sphere",
+       "a polar radius beside the code"},
+      {32767, {2048, 0, 1, 4326}, 0, 0, 0, "only on a sphere", "WGS 84 by its code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TiffBuilder b = grey(true, 20, 10, ramp(200));
     b.doubles(34264, matrix);
-    b.ints(34735, 3, {1, 1, 0, 12, 1024, 0, 1, 1, 2057, 34736, 1, 0, c.minorKey, 34736, 1, 1, 3072, 0, 1, c.cs,
-                      3075, 0, 1, 8, 3076, 0, 1, 9001, 3078, 34736, 1, 2, 3079, 34736, 1, 3, 3080, 34736, 1, 4,
-                      3081, 34736, 1, 5, 3082, 34736, 1, 6, 3083, 34736, 1, 7});
-    b.doubles(34736, {6371229, c.minor, 33, 45, -97, 40, 500000, -200000});
+    std::vector<uint32_t> keys = {1, 1, 0, uint32_t(10 + c.figure.size() / 4), 1024, 0, 1, 1};
+    keys.insert(keys.end(), c.figure.begin(), c.figure.end());
+    const std::vector<uint32_t> lambert = {3072, 0, 1, c.cs, 3075, 0, 1, 8, 3076, 0, 1, 9001, 3078, 34736, 1, 2,
+                                           3079, 34736, 1, 3, 3080, 34736, 1, 4, 3081, 34736, 1, 5,
+                                           3082, 34736, 1, 6, 3083, 34736, 1, 7};
+    keys.insert(keys.end(), lambert.begin(), lambert.end());
+    b.ints(34735, 3, keys);
+    b.doubles(34736, {c.major, c.minor, 33, 45, -97, 40, 500000, -200000});
     ZOLTest::TempDir d;
     ZOLTest::writeFile(d.file("l.tif"), b.bytes());
     Image img;
@@ -612,10 +631,12 @@ TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
     DomainVal dv = img.getDomainVal();
     EXPECT_EQ(dv.nx, 20);
     EXPECT_EQ(dv.ny, 10);
-    if (!c.placed) {
+    if (c.radius == 0) {
       EXPECT_EQ(dv.proj, ZOL::Const::MISS);
       continue;
     }
+    const EarthPoint first = inverse(-1300000 + 6000, 500000 - 7500, c.radius);
+    const EarthPoint last = inverse(-1300000 + 19.5 * 12000, 500000 - 9.5 * 15000, c.radius);
     EXPECT_EQ(dv.proj, DomainVal::LAMB);
     EXPECT_FLOAT_EQ(dv.plat, 40);
     EXPECT_FLOAT_EQ(dv.plon, -97);
