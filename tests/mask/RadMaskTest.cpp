@@ -321,36 +321,34 @@ std::string databaseWith(TempDir& dir, const std::string& name, const std::strin
   return db;
 }
 
-TEST_F(RadMaskRun, UnknownVariableIsNamed) {
+// A table that lacks what the run needs stops the gathering with a message naming the field.
+TEST_F(RadMaskRun, TableThatLacksWhatTheRunNeedsIsNamed) {
   ZOL_REQUIRE_MASK_ORACLE();
   std::string grib = dir.file("run.grb");
   ASSERT_TRUE(makeModelRun(grib, "--extra 0"));
-  std::string db = databaseWith(dir, "variable.lup", "11 temp Temperature\n");
-  Zol::setDatabasePath(db.c_str());
-  RadMask m;
-  m.setDomain(domain);
-  Filename f;
-  f.set(grib.c_str());
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(m.getGrids(f), 0);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Rsfc (1hr:2m_ag:rhum) is not in variable.lup"), std::string::npos) << err;
-}
-
-TEST_F(RadMaskRun, TemperatureThatCannotBeConvertedIsNamed) {
-  ZOL_REQUIRE_MASK_ORACLE();
-  std::string grib = dir.file("run.grb");
-  ASSERT_TRUE(makeModelRun(grib, "--extra 0"));
-  std::string db = databaseWith(dir, "units.lup", "C F *1.8+32\n");
-  Zol::setDatabasePath(db.c_str());
-  RadMask m;
-  m.setDomain(domain);
-  Filename f;
-  f.set(grib.c_str());
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(m.getGrids(f), 0);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Tsfc is in \"K\", which cannot be converted to degrees Celsius"), std::string::npos) << err;
+  struct Case {
+    const char* table;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"variable.lup", "11 temp Temperature\n", "Rsfc (1hr:2m_ag:rhum) is not in variable.lup"},
+      {"units.lup", "C F *1.8+32\n", "Tsfc is in \"K\", which cannot be converted to degrees Celsius"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    ZOLTest::TempDir tables;
+    std::string db = databaseWith(tables, c.table, c.text);
+    Zol::setDatabasePath(db.c_str());
+    RadMask m;
+    m.setDomain(domain);
+    Filename f;
+    f.set(grib.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(m.getGrids(f), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
 }
 
 // Outside the model grid the fields are missing: no flag and no class there.
