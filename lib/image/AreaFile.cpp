@@ -26,6 +26,9 @@ constexpr uint32_t kVersionReversed = 0x04000000;  // word 2 in the other order
 constexpr int kSyncAttempts = 1024;
 constexpr unsigned char kSync[8] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
 constexpr int kInfraredBand = 8;  // band map value of the infrared channel
+// The eight bytes every PNG stream starts with. AREA files are commonly distributed with their lines
+// compressed into one PNG stream at the data offset; this reader takes uncompressed lines only.
+constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 bool isGoes(uint32_t satid) { return satid >= 70 && satid <= 79; }
 
@@ -231,7 +234,19 @@ int AreaFile::readData(Image& image) {
   return readPixels(image);
 }
 
+bool AreaFile::dataIsPng() {
+  unsigned char start[sizeof kPngSignature];
+  return dir.navkey >= uint32_t(AreaDir::kBytes) && file.seek(int64_t(dir.navkey), SEEK_SET) == 0 &&
+         file.read(start, int(sizeof start)) == int(sizeof start) && memcmp(start, kPngSignature, sizeof start) == 0;
+}
+
 int AreaFile::readPixels(Image& image) {
+  // Compressed lines are named for what they are before anything in the directory is weighed
+  // against them: neither refused for their size nor taken byte for byte as pixels.
+  if (dataIsPng()) {
+    Zol::outWarning("AreaFile: AREA data compressed as PNG is not read\n");
+    return 0;
+  }
   if (dir.bands > 1) {
     Zol::outWarning("AreaFile: %u bands: only single-band files are read\n", dir.bands);
     return 0;

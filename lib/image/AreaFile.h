@@ -80,6 +80,7 @@ public:
 private:
   int readNavigation();
   int readPixels(Image& image);
+  bool dataIsPng();  // whether a PNG stream starts at the data offset
   int mapDomain(DomainVal& v, double x, double y);
 
   File file;

@@ -285,6 +285,54 @@ TEST(AreaFile, FilesThatCannotDeliverTheirPixelsAnswerZero) {
   }
 }
 
+// AREA files are commonly distributed with their lines as one PNG stream at the data offset, after
+// the directory, navigation and comment blocks. Such a file is named for what it is, whether its
+// stream is shorter than the pixels it stands for or longer; the streams are PIL's.
+TEST(AreaFile, PngCompressedDataIsNamedNotReadAsPixels) {
+  ZOLTest::PythonOracle o("areapng",
+                          "from PIL import Image\n"
+                          "def png(path, w, h):\n"
+                          "    im = Image.frombytes('L', (w, h), bytes((x * 7 + y) & 255 for y in range(h) for x in range(w)))\n"
+                          "    im.save(path, 'PNG')\n");
+  struct Case {
+    int width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {1740, 1400, "a full disc sector: the stream far shorter than its 2436000 pixels"},
+      {6, 4, "a small area: the stream longer than its 24 pixels, which it would fill with its own bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string png = o.file("lines.png");
+    o.run("png('" + png + "', " + std::to_string(c.width) + ", " + std::to_string(c.height) + ")\n");
+    std::string stream = ZOLTest::readFile(png);
+    ASSERT_EQ(stream.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    AreaBuilder b;
+    b.set(9, uint32_t(c.height)).set(10, uint32_t(c.width)).set(4, 108032).set(5, 153045);
+    // Two comment cards of 80 characters between the navigation block and the data.
+    b.keepOffsets = true;
+    b.set(34, 256 + 512 + 160).set(35, 256);
+    b.dataBlock = stream;
+    Result r = readArea(b);
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_NE(r.warnings.find("AREA data compressed as PNG is not read"), std::string::npos) << r.warnings;
+    EXPECT_EQ(r.warnings.find("cannot come from"), std::string::npos) << r.warnings;
+    EXPECT_EQ(r.image.getWidth(), c.width) << "the header is read";
+    EXPECT_EQ(r.image.getHeight(), c.height);
+    EXPECT_EQ(r.image.getDate().year, 2008);
+  }
+
+  // Pixels that only begin like the signature are pixels.
+  AreaBuilder b;
+  b.pixels({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, 0x0B, 9});
+  Result r = readArea(b);
+  EXPECT_EQ(r.ok, 1) << r.warnings;
+  EXPECT_EQ(r.warnings, "");
+  EXPECT_EQ(r.image.getPixel(0, 0), 0x89);
+  EXPECT_EQ(r.image.getPixel(1, 1), 0x0B);
+}
+
 TEST(AreaFile, ShortHeadersAnswerZero) {
   std::string whole = AreaBuilder().build();
   for (size_t n : {size_t(0), size_t(7), size_t(100), size_t(255), size_t(259), size_t(700)}) {

@@ -1,6 +1,6 @@
 // Builds McIDAS AREA files for tests from the published layout: a 64-word directory, a navigation
 // block (128 words, 640 for GVAR) and a data block of lines with optional prefixes, in either byte
-// order.
+// order; or, in place of the lines, any bytes at the data offset (a compressed stream, say).
 #pragma once
 
 #include <cstdint>
@@ -86,6 +86,7 @@ public:
     }
     out += std::string(std::max<int64_t>(0, int64_t(d[34 - 1]) - int64_t(out.size())), '\0');
     int width = int(d[10 - 1]), height = int(d[9 - 1]), bytes = int(d[11 - 1]), prefix = int(d[15 - 1]);
+    if (!dataBlock.empty()) return out + dataBlock;
     size_t k = 0;
     int lines = maxLines >= 0 && maxLines < height ? maxLines : height;
     for (int y = 0; y < lines; y++) {
@@ -102,6 +103,7 @@ public:
   bool big;
   bool keepOffsets = false;  // words 34 and 35 as set, not worked out from the block sizes
   int maxLines = -1;         // lines of the data block written (all when negative)
+  std::string dataBlock;     // bytes written at the data offset in place of the pixel lines
   std::string comment;
 
 private:
