@@ -118,20 +118,29 @@ int ImageMath::toIndex(Image& src, int bits, Image& dst) {
   int trans = src.getTransColor();
   DistinctColours seen;
   RGB c;
+  int64_t lost = 0;
   for (int y = 0; y < src.getHeight(); y++) {
     for (int x = 0; x < src.getWidth(); x++) {
       int v = pixelColour(src, x, y, c);
       int k = seen.find(c);
       if (k < 0) {
         k = seen.add(c);
-        if (k < 0)
+        if (k < 0) {
           k = 0;  // beyond 256 colours: dropped
-        else if (trans != -1 && v == trans)
+          lost++;
+        } else if (trans != -1 && v == trans) {
           dst.setTransColor(k);
+        }
       }
       dst.setPixel(x, y, k);
     }
   }
+  // The table holds the first 256 colours met; the pixels of any other take entry 0, which is a
+  // different colour, so the picture changes: said once, with how much of it changed.
+  if (lost > 0)
+    Zol::outWarning("Indexed copy: %lld pixels lost their colour: only the first %d colours are kept, "
+                    "the others take entry 0\n",
+                    (long long)lost, kMaxIndexed);
   if (seen.size() > 0 && !dst.allocColors(seen.size())) return 0;
   for (int i = 0; i < seen.size(); i++) {
     RGB e = seen.colour(i);

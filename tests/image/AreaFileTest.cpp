@@ -292,8 +292,8 @@ TEST(AreaFile, PngCompressedDataIsNamedNotReadAsPixels) {
   ZOLTest::PythonOracle o("areapng",
                           "from PIL import Image\n"
                           "def png(path, w, h):\n"
-                          "    im = Image.frombytes('L', (w, h), bytes((x * 7 + y) & 255 for y in range(h) for x in range(w)))\n"
-                          "    im.save(path, 'PNG')\n");
+                          "    px = bytes((x * 7 + y) & 255 for y in range(h) for x in range(w))\n"
+                          "    Image.frombytes('L', (w, h), px).save(path, 'PNG')\n");
   struct Case {
     int width, height;
     const char* why;

@@ -2,7 +2,9 @@
 // and positions worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "geo/Domain.h"
 #include "grid/Grid.h"
@@ -70,6 +72,38 @@ TEST(ImageMathToIndex, KeepsTheFirst256ColoursInRowOrder) {
   EXPECT_EQ(dst.getVal(19, 14), 0);
   EXPECT_FLOAT_EQ(dst.getBlu(255), 255 * 3 % 256 / 255.0f);
   EXPECT_EQ(dst.getTransColor(), 5) << "the entry made for the transparent value";
+}
+
+TEST(ImageMathToIndex, PixelsPastThe256thColourAreCountedOnce) {
+  // 20 x 16 pixels in row order: pixels 0 to 299 of 300 distinct colours, pixels 300 to 309 again
+  // of the colours of pixels 256 to 265 (dropped ones), pixels 310 to 319 again of those of pixels 0
+  // to 9 (kept ones). Lost: pixels 256 to 299 and 300 to 309, 44 + 10 = 54 pixels of 44 colours.
+  const int w = 20, h = 16;
+  Image src = makeImage(w, h, 24, 0);
+  std::vector<int> want;
+  for (int i = 0; i < w * h; i++) {
+    int first = i < 300 ? i : i < 310 ? i - 44 : i - 310;  // the pixel that met this colour first
+    src.setPixel(i % w, i / w, first * 3);
+    want.push_back(first < 256 ? first : 0);
+  }
+  Image dst;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ImageMath::toIndex(src, dst), 1);
+  std::string warnings = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warnings.find("54 pixels lost their colour"), std::string::npos) << warnings;
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << "one warning for the call: " << warnings;
+  ASSERT_EQ(dst.getNumColors(), 256);
+  std::vector<int> got;
+  for (int i = 0; i < w * h; i++) got.push_back(dst.getVal(i % w, i / w));
+  EXPECT_EQ(got, want) << "kept colours keep their entry, the others take entry 0";
+
+  // Exactly 256 colours lose nothing.
+  Image full = makeImage(16, 16, 24, 0);
+  for (int i = 0; i < 256; i++) full.setPixel(i % 16, i / 16, i * 3);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ImageMath::toIndex(full, dst), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(dst.getVal(15, 15), 255);
 }
 
 TEST(ImageMathToIndex, DataValuesBecomeGreys) {
