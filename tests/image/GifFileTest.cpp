@@ -271,6 +271,8 @@ TEST(GifWrite, DecodedByGiflibAndPilPixelForPixel) {
       {0, ramp, -1, 1, "grey, interlaced"},
       {40, {0, 1, 2, 3, 39, 38, 5, 5, 5, 5, 5, 5, 5, 0}, -1, 0, "palette of 40 colours"},
       {4, {0, 1, 2, 3, 3, 3, 2, 1}, 2, 0, "palette with a transparent colour"},
+      {4, {0, 1, 2, 3, 3, 3, 2, 1}, 0, 0, "transparent colour 0 is a colour index like any other"},
+      {4, {0, 1, 4, 3, 2, 4, 4, 0}, -1, 0, "4 colours and a pixel of 4: 8 entries, or the pixel is the clear code"},
       {3, {0, 1, 2, 9, 200, 2, 1}, -1, 0, "pixels beyond the colour count"},
       {300, ramp, -1, 1, "a table of 300 entries is cut to 256"},
   };
