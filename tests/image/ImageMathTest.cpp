@@ -393,31 +393,31 @@ TEST(ImageMathBlank, ByAngularDistanceFromTheReferencePoint) {
 
 TEST(ImageMathMask, PixelsComparedWithTheGridAtTheirPosition) {
   Domain d;
-  ASSERT_EQ(d.set("latlon,40,-100,4,1,1,1"), 1);
+  ASSERT_EQ(d.set("latlon,40,-100,5,1,1,1"), 1);
   ZOL::Grid g;
   g.setDomain(d);
   ASSERT_EQ(g.allocData(), 1);
   // The last cell is missing, so the one before it reads missing too (no sampling next to a hole).
-  const float field[4] = {5, 10, 10, -9999};
-  for (int x = 0; x < 4; x++) g.setValue(x, 0, field[x]);
-  Image src = makeImage(4, 1, 8, 2);
+  const float field[5] = {5, 7, 10, 10, -9999};
+  for (int x = 0; x < 5; x++) g.setValue(x, 0, field[x]);
+  Image src = makeImage(5, 1, 8, 2);
   src.setDomain(d);
-  for (int x = 0; x < 4; x++) src.setPixel(x, 0, 7);
+  for (int x = 0; x < 5; x++) src.setPixel(x, 0, 7);
   struct Case {
     bool greater;
     const char* kept;  // 1 where the pixel stays 7
     const char* why;
   };
   const Case cases[] = {
-      {true, "0100", "greater keeps pixels below the field: 7 < 10 only"},
-      {false, "1000", "lesser keeps pixels above the field: 7 > 5 only (7 = 7 is zeroed)"},
+      {true, "00100", "greater keeps pixels below the field: 7 < 10 only (7 = 7 is zeroed)"},
+      {false, "10000", "lesser keeps pixels above the field: 7 > 5 only (7 = 7 is zeroed)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Image dst;
     ASSERT_EQ(c.greater ? ImageMath::maskGreater(dst, src, g) : ImageMath::maskLesser(dst, src, g), 1);
     std::string kept;
-    for (int x = 0; x < 4; x++) kept += dst.getVal(x, 0) == 7 ? '1' : dst.getVal(x, 0) == 0 ? '0' : '?';
+    for (int x = 0; x < 5; x++) kept += dst.getVal(x, 0) == 7 ? '1' : dst.getVal(x, 0) == 0 ? '0' : '?';
     EXPECT_EQ(kept, c.kept);
     EXPECT_EQ(src.getVal(0, 0), 7) << "the source is untouched";
   }
@@ -428,8 +428,9 @@ TEST(ImageMathMask, PixelsComparedWithTheGridAtTheirPosition) {
   Image dst;
   ASSERT_EQ(ImageMath::maskLesser(dst, src, g), 1);
   EXPECT_EQ(dst.getVal(0, 0), 7) << "20 is above 5";
-  EXPECT_EQ(dst.getVal(1, 0), 7) << "20 is above 10";
-  EXPECT_EQ(dst.getVal(2, 0), 0) << "next to the missing cell";
+  EXPECT_EQ(dst.getVal(1, 0), 7) << "20 is above 7";
+  EXPECT_EQ(dst.getVal(2, 0), 7) << "20 is above 10";
+  EXPECT_EQ(dst.getVal(3, 0), 0) << "next to the missing cell";
   ASSERT_EQ(ImageMath::maskGreater(src, src, g), 1) << "in place";
   EXPECT_EQ(src.getVal(1, 0), 0);
 }
