@@ -181,27 +181,30 @@ TEST(GridMathCells, ResetScaleOffset) {
 }
 
 TEST(GridMathCells, Cutoff) {
+  // Row 1 holds -2 .. 3 from column 0 on; the cell (0, 0) is missing. The limit and the replacement
+  // differ, and one value sits exactly at the limit: only values beyond it are replaced.
   Grid in = makeGrid(kSmall, [](int x, int y) { return x == 0 && y == 0 ? kMiss : float(x - 2); });
   struct Case {
     const char* mode;
+    float limit, value;
     int answer;
-    float atMinus2, atZero, atPlus3;
+    float row[6];
+    const char* why;
   };
   const Case cases[] = {
-      {"lower", 1, 0, 0, 3},      // negative values become 0
-      {"higher", 1, -2, 0, 0.5f}, // values above 0.5 become 0.5 (limit 0.5 below)
-      {"middle", 0, kMiss, kMiss, kMiss},
+      {"lower", 1, -5, 1, {-5, -5, -5, 1, 2, 3}, "values below 1 become -5; 1 itself stays"},
+      {"higher", 1, 7, 1, {-2, -1, 0, 1, 7, 7}, "values above 1 become 7; 1 itself stays"},
+      {"lower", -2, 9, 1, {-2, -1, 0, 1, 2, 3}, "nothing lies below the lowest value"},
+      {"higher", 3, -9, 1, {-2, -1, 0, 1, 2, 3}, "nothing lies above the highest value"},
+      {"middle", 0, 0, 0, {kMiss, kMiss, kMiss, kMiss, kMiss, kMiss}, "an unknown mode"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(c.why);
     Grid out;
-    bool higher = std::string(c.mode) == "higher";
-    EXPECT_EQ(GridMath::cutoff(out, c.mode, higher ? 0.5f : 0, higher ? 0.5f : 0, in), c.answer);
+    EXPECT_EQ(GridMath::cutoff(out, c.mode, c.limit, c.value, in), c.answer);
     EXPECT_EQ(out.getNx(), in.getNx());
-    EXPECT_EQ(out.getValue(0, 1), c.atMinus2);
-    EXPECT_EQ(out.getValue(2, 1), c.atZero);
-    EXPECT_EQ(out.getValue(5, 1), c.atPlus3);
-    EXPECT_EQ(out.getValue(0, 0), kMiss);
+    for (int x = 0; x < 6; x++) EXPECT_EQ(out.getValue(x, 1), c.row[x]) << "column " << x;
+    EXPECT_EQ(out.getValue(0, 0), kMiss) << "a missing value stays missing";
   }
 }
 
@@ -241,6 +244,9 @@ TEST(GridMathCells, LocatePoint) {
   }
   EXPECT_NEAR(lon.getValue(0, 5), 170, 1e-3);
   EXPECT_NEAR(lon.getValue(30, 5), -160, 1e-3);
+  // The cell on the date line itself keeps 180: only longitudes beyond it turn west.
+  EXPECT_EQ(lon.getValue(10, 5), 180.0f);
+  EXPECT_NEAR(lon.getValue(11, 5), -179, 1e-3);
   Grid lat;
   ASSERT_EQ(GridMath::locatePoint(lat, in, "lat"), 1);
   EXPECT_STREQ(lat.getInfo(), "Latitude [deg]");
