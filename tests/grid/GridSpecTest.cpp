@@ -188,11 +188,25 @@ TEST(GridSpecEqual, Alternatives) {
 }
 
 TEST(GridSpecEqual, AnyTimeComparesTheLowDigits) {
+  // The "any" kind compares the hours, the three low digits of the code, whatever the kind.
   GridSpec wanted;
   wanted.time = 9000012;
-  EXPECT_TRUE(GridSpec::equal(wanted, field(M, M, 12, M, M, M)));
-  EXPECT_TRUE(GridSpec::equal(wanted, field(M, M, 2006012, M, M, M)));  // a range 6 to 12
-  EXPECT_FALSE(GridSpec::equal(wanted, field(M, M, 18, M, M, M)));
+  struct Case {
+    int time;
+    bool fits;
+    const char* why;
+  };
+  const Case cases[] = {
+      {12, true, "a plain forecast of hour 12"},
+      {2006012, true, "a range 6 to 12"},
+      {18, false, "another hour"},
+      {112, false, "hour 112 is not hour 12: the hours run to three digits"},
+      {2100112, false, "a range ending at hour 112"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(GridSpec::equal(wanted, field(M, M, c.time, M, M, M)), c.fits);
+  }
 }
 
 struct EqualCase {
