@@ -1,6 +1,7 @@
 #include "base/StrLib.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,24 @@ bool inSet(const char* p, char c, bool allowNot, const char** end) {
   *end = *p ? p + 1 : p;
   if (empty) return false;
   return invert ? !found : found;
+}
+
+// The checked conversion of both widths: strtoll reads what "%d" reads (white space, a sign, decimal
+// digits) and tells an overflow of its own width by ERANGE; the narrower range is checked after.
+int scanIntIn(const char* s, long long lo, long long hi, long long& v, const char** end) {
+  if (end) *end = s;
+  if (!s) return 0;
+  char* stop = nullptr;
+  int saved = errno;
+  errno = 0;
+  long long n = strtoll(s, &stop, 10);
+  bool overflow = errno == ERANGE;
+  errno = saved;
+  if (stop == s) return 0;
+  if (end) *end = stop;
+  if (overflow || n < lo || n > hi) return -1;
+  v = n;
+  return 1;
 }
 
 // Clamp a long to the int range so that out-of-range numbers never overflow.
@@ -599,6 +618,17 @@ float StrLib::toFloat(const char* s, int pos, int n) {
   char field[kMaxColumnField + 1];
   if (!columnField(s, pos, n, field)) return kMissing;
   return strtof(field, nullptr);
+}
+
+int StrLib::scanInt(const char* s, int& v, const char** end) {
+  long long n = 0;
+  int r = scanIntIn(s, INT_MIN, INT_MAX, n, end);
+  if (r == 1) v = int(n);
+  return r;
+}
+
+int StrLib::scanInt(const char* s, long long& v, const char** end) {
+  return scanIntIn(s, LLONG_MIN, LLONG_MAX, v, end);
 }
 
 }  // namespace ZOL

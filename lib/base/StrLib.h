@@ -80,6 +80,14 @@ public:
   // Fixed-column field of n characters at pos; -9999 when it is empty or blank.
   static int toInt(const char* s, int pos, int n);
   static float toFloat(const char* s, int pos, int n);
+  // Checked conversion for readers of file headers and tables: the decimal integer at the start of
+  // s, after white space and with an optional sign, as "%d" scans it. 1 with the number in v; 0 when
+  // no digit stands there; -1 when the number lies outside the range of v, which is then left as it
+  // was: a number too large is refused, never wrapped or clamped into a believable one. *end, when
+  // given, points past the digits read (at s when there are none), so that a caller can go on
+  // scanning or quote the text as written.
+  static int scanInt(const char* s, int& v, const char** end = nullptr);
+  static int scanInt(const char* s, long long& v, const char** end = nullptr);
 };
 
 }  // namespace ZOL

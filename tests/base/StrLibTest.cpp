@@ -506,3 +506,58 @@ TEST(StrLib, Numbers) {
     EXPECT_FLOAT_EQ(StrLib::toFloat(c.s, c.pos, c.n), c.f);
   }
 }
+
+TEST(StrLib, CheckedIntegers) {
+  // What "%d" would scan, and where it would wrap a number beyond the int range into another one
+  // (4294967299 into 3): the checked conversion refuses those and keeps v as it was.
+  struct Case {
+    const char* s;
+    int answer;
+    int v;         // the number when the answer is 1, else the starting value 77 kept
+    int consumed;  // characters *end lies past s
+    const char* why;
+  };
+  const Case cases[] = {
+      {"12 34", 1, 12, 2, "the first number; the rest is left"},
+      {" \t-7x", 1, -7, 4, "white space, a sign, digits up to the first other character"},
+      {"+5", 1, 5, 2, "a plus sign"},
+      {"007", 1, 7, 3, "leading zeros"},
+      {"0x10", 1, 0, 1, "decimal only"},
+      {"2147483647", 1, 2147483647, 10, "the largest int"},
+      {"-2147483648", 1, -2147483647 - 1, 11, "the smallest int"},
+      {"2147483648", -1, 77, 10, "one past the largest"},
+      {"-2147483649", -1, 77, 11, "one below the smallest"},
+      {"4294967299", -1, 77, 10, "would wrap into 3"},
+      {"4294967796:", -1, 77, 10, "would wrap into 500; the end still shows where the digits stop"},
+      {"99999999999x2", -1, 77, 11, "would wrap into 1215752191"},
+      {"99999999999999999999999", -1, 77, 23, "beyond even 64 bits"},
+      {"x12", 0, 77, 0, "no digits"},
+      {"-", 0, 77, 0, "a sign alone"},
+      {"", 0, 77, 0, "an empty text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    int v = 77;
+    const char* end = nullptr;
+    EXPECT_EQ(StrLib::scanInt(c.s, v, &end), c.answer);
+    EXPECT_EQ(v, c.v);
+    EXPECT_EQ(end - c.s, c.consumed);
+  }
+  int v = 77;
+  EXPECT_EQ(StrLib::scanInt("42", v), 1) << "no end wanted";
+  EXPECT_EQ(v, 42);
+  const char* end = "set";
+  EXPECT_EQ(StrLib::scanInt(nullptr, v, &end), 0);
+  EXPECT_EQ(end, nullptr);
+
+  // The wide form takes what an int cannot hold and refuses only what 64 bits cannot.
+  long long w = 77;
+  EXPECT_EQ(StrLib::scanInt("4294967299", w), 1);
+  EXPECT_EQ(w, 4294967299LL);
+  EXPECT_EQ(StrLib::scanInt("-9223372036854775808", w), 1);
+  EXPECT_EQ(w, LLONG_MIN);
+  w = 77;
+  EXPECT_EQ(StrLib::scanInt("9223372036854775808", w, &end), -1);
+  EXPECT_EQ(w, 77);
+  EXPECT_EQ(StrLib::scanInt(" z", w), 0);
+}
