@@ -1,7 +1,6 @@
 #include "grid/GridZolFile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +180,28 @@ int GridZolFile::readLine(char* buf, int size) {
 // ---------------------------------------------------------------------------------------------
 // Reading the header
 
+int GridZolFile::outOfRange(const char* what, const char* line) {
+  Zol::outWarning("Grid file %s: number out of range on the %s line: %s\n", name.get(), what, line);
+  return 0;
+}
+
+namespace {
+
+// nx and ny at the end of an old domain line, checked: a size too large for an int must not wrap
+// into a small one that the values would then fill. 1, 0 when they are not there, -1 out of range.
+int scanSize(const char* p, DomainVal& dv) {
+  int nx = 0, ny = 0;
+  int r = StrLib::scanInt(p, nx, &p);
+  if (r > 0) r = StrLib::scanInt(p, ny, &p);
+  if (r > 0) {
+    dv.nx = nx;
+    dv.ny = ny;
+  }
+  return r;
+}
+
+}  // namespace
+
 // The old domain line of versions 1 to 3: a projection word ("LL", "PS[:plon]",
 // "LC[:plat:plon:p1:p2:p3]" or "LC:plon", "ME"), then the centre latitude and longitude, dx, dy,
 // nx and ny; without a word, polar stereographic with square cells.
@@ -195,8 +216,11 @@ int GridZolFile::readOldDomain(const char* line, DomainVal& dv) {
     proj = DomainVal::LAMB;
   else if (!strncmp(line, "ME", 2))
     proj = DomainVal::MERC;
+  int end = -1;
   if (proj == MISS) {
-    if (sscanf(line, "%f %f %f %f %d %d", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &dv.nx, &dv.ny) != 6) return 0;
+    if (sscanf(line, "%f %f %f %f%n", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &end) != 4 || end < 0) return 0;
+    int r = scanSize(line + end, dv);
+    if (r <= 0) return r;
     dv.proj = DomainVal::PSTEREO;
     dv.dy = dv.dx;
     return 1;
@@ -217,8 +241,8 @@ int GridZolFile::readOldDomain(const char* line, DomainVal& dv) {
       sscanf(line + 3, "%f", &dv.plon);
     }
   }
-  if (sscanf(line, "%*s %f %f %f %f %d %d", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &dv.nx, &dv.ny) != 6) return 0;
-  return 1;
+  if (sscanf(line, "%*s %f %f %f %f%n", &dv.clat, &dv.clon, &dv.dx, &dv.dy, &end) != 4 || end < 0) return 0;
+  return scanSize(line + end, dv);
 }
 
 int GridZolFile::readHdr(Grid& grid) {
@@ -243,10 +267,11 @@ int GridZolFile::readHdr(Grid& grid) {
   }
   if (bare) {
     // "3-Temperature": version 3 with the value encoding in front of the description.
-    char* end = line;
-    errno = 0;
-    long code = strtol(line, &end, 10);
-    if (end != line && *end == '-' && isdigit((unsigned char)line[0]) && errno == 0) {
+    const char* end = line;
+    int code = 0;
+    int r = isdigit((unsigned char)line[0]) ? StrLib::scanInt(line, code, &end) : 0;
+    if (r != 0 && *end == '-') {
+      if (r < 0) return outOfRange("description", line);
       version = 3;
       info = end + 1;
       vtype = code == 4 ? EXTERNAL : code == 3 ? BINARY : TEXT;
@@ -260,21 +285,31 @@ int GridZolFile::readHdr(Grid& grid) {
 
   VarSpec spec;
   if (version >= 2) {
+    // Seven integers (source, version, model and type, which the reader passes over, then the
+    // level type, level and forecast codes) and the word "index[:units]". Every number is checked:
+    // one that would wrap reads as another, believable field.
     char codes[kMagicLine];
-    int skip[4], ltype, lcode, fcode;
-    char last[kMagicLine];
-    if (readLine(codes, sizeof codes) < 0 ||
-        sscanf(codes, "%d %d %d %d %d %d %d %149s", &skip[0], &skip[1], &skip[2], &skip[3], &ltype, &lcode,
-               &fcode, last) != 8) {
+    int number[7];
+    char last[kMagicLine] = "";
+    int r = readLine(codes, sizeof codes) < 0 ? 0 : 1;
+    const char* p = codes;
+    for (int k = 0; k < 7 && r > 0; k++) r = StrLib::scanInt(p, number[k], &p);
+    if (r < 0) return outOfRange("codes", codes);
+    if (r == 0 || sscanf(p, "%149s", last) != 1) {
       Zol::outWarning("Grid file %s: codes line unreadable\n", name.get());
       return 0;
     }
+    const int ltype = number[4], lcode = number[5], fcode = number[6];
     int index = MISS;
-    char units[kMagicLine] = "";
-    if (sscanf(last, "%d:%149s", &index, units) < 1) {
+    const char* after = last;
+    r = StrLib::scanInt(last, index, &after);
+    if (r < 0) return outOfRange("codes", codes);
+    if (r == 0) {
       Zol::outWarning("Grid file %s: codes line without a variable\n", name.get());
       return 0;
     }
+    char units[kMagicLine] = "";
+    if (*after == ':') StrLib::copy(units, sizeof units, after + 1);
     spec.setForeTime(ForeTime(fcode));
     Level level;
     level.decode(ltype, lcode);
@@ -290,6 +325,7 @@ int GridZolFile::readHdr(Grid& grid) {
   }
   DomainVal dv;
   int ok = version >= 4 ? DomainTool::decodeText(dv, dline) : readOldDomain(dline, dv);
+  if (ok < 0) return outOfRange("domain", dline);
   if (!ok) {
     Zol::outWarning("Grid file %s: domain line unreadable: %s\n", name.get(), dline);
     return 0;
@@ -375,8 +411,20 @@ int GridZolFile::readExternal(Grid& grid) {
   char kind[kExternalLine] = "", word[kExternalName + 1] = "";
   long long offset = 0;
   int xdir = 1, ydir = 1;
-  if (readLine(line, sizeof line) < 0 ||
-      sscanf(line, "%255s %200s %lld %d %d", kind, word, &offset, &xdir, &ydir) < 3) {
+  int end = -1;
+  int r = 0;
+  if (readLine(line, sizeof line) >= 0 && sscanf(line, "%255s %200s%n", kind, word, &end) == 2 && end >= 0) {
+    // The offset must be there; the directions may be left out, the row direction only after the
+    // column direction.
+    const char* p = line + end;
+    r = StrLib::scanInt(p, offset, &p);
+    int more = r;
+    if (more > 0) more = StrLib::scanInt(p, xdir, &p);
+    if (more > 0) more = StrLib::scanInt(p, ydir, &p);
+    if (more < 0) r = -1;
+  }
+  if (r < 0) return outOfRange("external value", line);
+  if (r == 0) {
     Zol::outWarning("Grid file %s names no external value file\n", name.get());
     return 0;
   }

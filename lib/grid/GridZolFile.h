@@ -77,7 +77,8 @@ public:
 
 private:
   int readLine(char* buf, int size);  // one whole line, cut to size-1 characters, trailing blanks off
-  int readOldDomain(const char* line, DomainVal& dv);
+  int readOldDomain(const char* line, DomainVal& dv);  // 1, 0 unreadable, -1 a number out of range
+  int outOfRange(const char* what, const char* line);  // the warning; 0
   int readBinary(Grid& grid);
   int readText(Grid& grid);
   int readExternal(Grid& grid);

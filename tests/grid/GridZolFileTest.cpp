@@ -703,3 +703,90 @@ TEST(GridZolFileBad, OverlongLinesAreCutNotReadAsLines) {
   EXPECT_EQ(std::strlen(g.getDatim()), 49u);
   EXPECT_EQ(g.getValue(0, 0), 7.0f);
 }
+
+TEST(GridZolFileBad, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
+  // Each number read as "%d" would wrap into a believable one (4294967299 into 3, 4294967796 into
+  // 500): the header is refused instead, with a warning that quotes the line.
+  const std::string magic3 = "ZOLGRID\n12Z 25 DEC 08\n3-Temperature\n";
+  const std::string codes = "1 1 1 0 100 500 12 11\n";
+  const std::string values = beValues(kSix);
+  struct Case {
+    std::string bytes;
+    const char* line;  // the line the warning quotes
+    const char* why;
+  };
+  const Case cases[] = {
+      {magic3 + codes + "LL 40.0 -100.0 1.0 1.0 4294967299 2\n" + values, "LL 40.0 -100.0 1.0 1.0 4294967299 2",
+       "columns that would read as 3"},
+      {magic3 + codes + "PS:-105 40 -100 0.4 0.4 3 4294967298\n" + values, "PS:-105 40 -100 0.4 0.4 3 4294967298",
+       "rows that would read as 2"},
+      {magic3 + codes + "40 -100 0.5 0.7 -4294967293 2\n" + values, "40 -100 0.5 0.7 -4294967293 2",
+       "the line without a projection word: columns that would read as 3"},
+      {magic3 + "1 1 1 0 100 4294967796 12 11\nLL 35 -97 1 1 3 2\n" + values, "1 1 1 0 100 4294967796 12 11",
+       "a level that would read as 500 mb"},
+      {magic3 + "1 1 1 0 4294967396 500 12 11\nLL 35 -97 1 1 3 2\n" + values, "1 1 1 0 4294967396 500 12 11",
+       "a level type that would read as 100"},
+      {magic3 + "1 1 1 0 100 500 4294967308 11\nLL 35 -97 1 1 3 2\n" + values, "1 1 1 0 100 500 4294967308 11",
+       "a forecast that would read as 12"},
+      {magic3 + "1 1 1 0 100 500 12 4294967307\nLL 35 -97 1 1 3 2\n" + values, "1 1 1 0 100 500 12 4294967307",
+       "a variable that would read as 11"},
+      {magic3 + "1 1 1 0 100 500 12 4294967307:K\nLL 35 -97 1 1 3 2\n" + values,
+       "1 1 1 0 100 500 12 4294967307:K", "a variable with units"},
+      {magic3 + "4294967297 1 1 0 100 500 12 11\nLL 35 -97 1 1 3 2\n" + values, "4294967297 1 1 0 100 500 12 11",
+       "a number the reader passes over is checked as well"},
+      {"ZOLGRID\n12Z 25 DEC 08\n4294967299-Temperature\n" + codes + "LL 35 -97 1 1 3 2\n" + values,
+       "4294967299-Temperature", "a value encoding that would read as 3, binary"},
+      {"ZOLGRID4B\n12Z 25 DEC 08\nT\n1 1 1 0 100 500 99999999999 11\nlatlon::::,35,-97,3,2,1,1\n" + values,
+       "1 1 1 0 100 500 99999999999 11", "version 4: the codes line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("wrap.grd"), c.bytes);
+    Grid g;
+    g.setInfo("before");
+    GridZolFile in;
+    ASSERT_EQ(in.open(dir.file("wrap.grd").c_str()), 1);
+    std::string err = captureStderr([&] { EXPECT_EQ(in.readHdr(g), 0); });
+    EXPECT_NE(err.find(std::string("out of range")), std::string::npos) << err;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_STREQ(g.getInfo(), "before") << "the grid stays as it was";
+  }
+  // The domain text of version 4 is refused too (its size, which no grid can have).
+  TempDir dir;
+  writeFile(dir.file("wrap4.grd"), "ZOLGRID4B\n12Z 25 DEC 08\nT\n" + codes + "latlon::::,35,-97,4294967299,2,1,1\n" + values);
+  Grid g;
+  GridZolFile in;
+  std::string err = captureStderr([&] { EXPECT_EQ(in.read(dir.file("wrap4.grd").c_str(), 0, g), 0); });
+  EXPECT_NE(err.find("refused"), std::string::npos) << err;
+}
+
+TEST(GridZolFileExternal, NumbersBeyondTheirRangeAreRefused) {
+  // A direction of 4294967297 would read as 1 and 4294967296 as 0; an offset beyond 64 bits as
+  // whatever the scan made of it.
+  struct Case {
+    const char* line;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"B vals.bin 0 4294967297 1", "a column direction that would read as 1"},
+      {"B vals.bin 0 1 4294967297", "a row direction that would read as 1"},
+      {"B vals.bin 0 -1 4294967296", "a row direction that would read as 0"},
+      {"B vals.bin 18446744073709551616 1 1", "an offset beyond 64 bits"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    writeFile(dir.file("vals.bin"), std::string(24, '\0'));
+    std::string bytes = std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
+                        "LL 35 -97 1 1 3 2\n" + c.line + "\n";
+    writeFile(dir.file("e.grd"), bytes);
+    Grid g;
+    GridZolFile in;
+    ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
+    ASSERT_EQ(in.readHdr(g), 1);
+    std::string err = captureStderr([&] { EXPECT_EQ(in.readData(g), 0); });
+    EXPECT_NE(err.find("out of range"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+  }
+}
