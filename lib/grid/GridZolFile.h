@@ -35,7 +35,10 @@ public:
 
   static constexpr int kFormatLen = 15;   // a value format keeps 14 characters
   static constexpr int kMagicLine = 150;  // the first line keeps 149
-  static constexpr int kDomainLine = 256; // a domain text holds up to 207 characters
+  // The domain line is read as long as the writer can make it: a domain text of every float at
+  // its largest magnitude (47 characters each) takes 465 characters with the widest sizes, the old
+  // domain line 458. A file written always reads back.
+  static constexpr int kDomainLine = 512;
   static constexpr int kUnitsLen = 29;    // units written on the codes line
 
   GridZolFile();

@@ -790,3 +790,65 @@ TEST(GridZolFileExternal, NumbersBeyondTheirRangeAreRefused) {
     EXPECT_NE(err.find(c.line), std::string::npos) << err;
   }
 }
+
+TEST(GridZolFileRoundTrip, DomainLinesLongerThanTwoHundredFiftyFiveCharactersComeBack) {
+  // Values of very large magnitude make long domain lines. The reader takes every line the writer
+  // can write, so that a file written reads back exactly, in either version. The longest has every
+  // float at its largest magnitude, 47 characters each: "pstereo:e", five ':' fields, four ','
+  // fields and ",3,2" make 9 + 5 * 48 + 4 * 48 + 4 = 445 characters.
+  const float most = -3.4028235e38f;
+  struct Case {
+    int proj;
+    bool ellipse;
+    float params, cells;  // the reference and the three parameters; dx and dy
+    int ver;
+    size_t length;  // of the domain line written, 0 for any beyond 255
+    const char* why;
+  };
+  const Case cases[] = {
+      {DomainVal::LAMB, false, 3.0e38f, most, 4, 361, "parameters of 3 * 10^38 (46 characters each), cells at most"},
+      {DomainVal::LAMB, false, 1.0e30f, 1.0e38f, 4, 0, "parameters of 10^30, cells of 10^38"},
+      {DomainVal::PSTEREO, true, most, most, 4, 445, "the longest line"},
+      {DomainVal::LAMB, false, most, most, 3, 0, "the old domain line of Lambert parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    DomainVal dv;
+    dv.proj = c.proj;
+    dv.ellipse = c.ellipse;
+    dv.clat = 40;
+    dv.clon = -100;
+    dv.plat = dv.plon = c.params;
+    for (float& p : dv.param) p = c.params;
+    if (c.params == most) dv.clat = dv.clon = most;
+    dv.dx = dv.dy = c.cells;
+    dv.nx = 3;
+    dv.ny = 2;
+    Grid g = makeGrid(dv);
+    String text;
+    if (c.ver == 4)
+      g.getDomainRef().toString(text);
+    else
+      g.getDomainVal().appendOldLine(text);
+    TempDir dir;
+    GridZolFile out;
+    ASSERT_EQ(out.setVer(c.ver), 1);
+    ASSERT_EQ(out.write(dir.file("big.grd").c_str(), 2, g), 1);
+    std::string line = bodyAfterLines(readFile(dir.file("big.grd")), 4);
+    line = line.substr(0, line.find('\n'));
+    if (c.length)
+      EXPECT_EQ(line.size(), c.length) << line;
+    else
+      EXPECT_GT(line.size(), 255u) << line;
+    Grid back;
+    GridZolFile in;
+    ASSERT_EQ(in.read(dir.file("big.grd").c_str(), 0, back), 1);
+    String again;
+    if (c.ver == 4)
+      back.getDomainRef().toString(again);
+    else
+      back.getDomainVal().appendOldLine(again);
+    EXPECT_STREQ(again.get(), text.get());
+    expectSameValues(back, g);
+  }
+}
