@@ -1,5 +1,6 @@
 #include "grid/ModelSpec.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "base/File.h"
@@ -7,6 +8,7 @@
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Strings.h"
+#include "base/Tools.h"
 #include "base/Zol.h"
 
 namespace ZOL {
@@ -55,20 +57,32 @@ int ModelSpec::set(const char* model) {
   file.close();
   if (!found) return 0;
 
-  // The layout: "NxM" columns by rows, or one number of columns in a single row.
+  // The layout after the model's name: "NxM" columns by rows, or one number of columns in a single
+  // row; the list follows it. A number beyond the integer range is refused, not wrapped into a
+  // believable layout.
+  const char* layout = line;
+  while (isspace((unsigned char)*layout)) layout++;
+  while (*layout && !isspace((unsigned char)*layout)) layout++;
+  while (isspace((unsigned char)*layout)) layout++;
   int columns = 1;
   int rows = 1;
   char list[kLineSize] = "";
-  int n = std::sscanf(line, "%*s %dx%d %159s", &columns, &rows, list);
-  if (n < 2) {
-    rows = 1;
-    list[0] = '\0';
-    n = std::sscanf(line, "%*s %d %159s", &columns, list);
-  }
+  const char* afterColumns = layout;
+  const char* afterRows = layout;
+  int r = StrLib::scanInt(layout, columns, &afterColumns);
+  int rowsRead = 0;
+  if (r > 0 && *afterColumns == 'x') rowsRead = StrLib::scanInt(afterColumns + 1, rows, &afterRows);
+  if (rowsRead > 0)
+    std::sscanf(afterRows, "%159s", list);
+  else if (r > 0)
+    std::sscanf(afterColumns, "%159s", list);
+  if (rowsRead <= 0) rows = 1;
   // The entries are laid out row by row, wrapping at the column count: a count of 0 or less is no
-  // layout at all.
-  if (columns <= 0 || rows <= 0) {
-    Zol::outWarning("ModelSpec: Bad layout for model %s: %dx%d\n", name, columns, rows);
+  // layout at all. The message quotes the layout as the table has it.
+  if (r < 0 || rowsRead < 0 || columns <= 0 || rows <= 0) {
+    int length = 0;
+    while (layout[length] && !isspace((unsigned char)layout[length])) length++;
+    Zol::outWarning("ModelSpec: Bad layout for model %s: %.*s\n", name, length, layout);
     return 0;
   }
   nx = columns;
@@ -97,7 +111,14 @@ int ModelSpec::set(const char* model) {
       StrLib::copy(convention, sizeof convention, text);
       convention[p] = '\0';
       StrLib::copy(item.name, sizeof item.name, convention);
-      item.grid = entries.getInt(i, p + 1);
+      int number = Zol::MISS;
+      if (Tools::isInt(text + p + 1) && StrLib::scanInt(text + p + 1, number) < 0) {
+        Zol::outWarning("ModelSpec: Grid number out of range for model %s: %s\n", name, text);
+        init();
+        StrLib::copy(name, sizeof name, model);
+        return 0;
+      }
+      item.grid = number;
     } else {
       StrLib::copy(item.name, sizeof item.name, text);
     }

@@ -28,7 +28,13 @@ const char* const kTable =
     "dup 1 first\n"
     "dup 1 second\n"
     "hash 1 #x,y#,z#abc,,w#-5\n"
-    "Ruc4 1 other\n";
+    "Ruc4 1 other\n"
+    "wrap2 4294967298 a,b\n"
+    "wrapbig 99999999999 a\n"
+    "wraprows 2x4294967297 a,b\n"
+    "wrapboth 4294967295x4294967295 a\n"
+    "wrapneg -4294967294 a\n"
+    "wrapgrid 1 a,b#4294967532\n";
 
 struct Item {
   const char* name;
@@ -126,6 +132,39 @@ TEST_F(ModelSpecTest, LayoutOfNoColumnsOrRowsIsRefused) {
     EXPECT_EQ(m.num, 0);
     EXPECT_EQ(m.nx, 1);
     EXPECT_EQ(m.ny, 1);
+  }
+}
+
+TEST_F(ModelSpecTest, NumbersBeyondTheIntegerRangeAreRefusedAsWritten) {
+  // Read as "%d", each would wrap into a believable layout or grid number (4294967298 into 2 columns,
+  // 99999999999 into 1215752191, 4294967295 into -1, 4294967532 into grid 236). The line is
+  // refused, and the message quotes the text as the table has it.
+  struct Case {
+    const char* model;
+    const char* message;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"wrap2", "ModelSpec: Bad layout for model wrap2: 4294967298\n", "columns that would read as 2"},
+      {"wrapbig", "ModelSpec: Bad layout for model wrapbig: 99999999999\n", "columns that would read as 1215752191"},
+      {"wraprows", "ModelSpec: Bad layout for model wraprows: 2x4294967297\n", "rows that would read as 1"},
+      {"wrapboth", "ModelSpec: Bad layout for model wrapboth: 4294967295x4294967295\n", "not -1x-1"},
+      {"wrapneg", "ModelSpec: Bad layout for model wrapneg: -4294967294\n", "below the range: not 2"},
+      {"wrapgrid", "ModelSpec: Grid number out of range for model wrapgrid: b#4294967532\n",
+       "a grid number that would read as 236"},
+      {"zero", "ModelSpec: Bad layout for model zero: 0\n", "a count of no columns, as written"},
+      {"zerorows", "ModelSpec: Bad layout for model zerorows: 2x0\n", "no rows, as written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ModelSpec m;
+    std::string err = ZOLTest::captureStderr([&] { EXPECT_EQ(m.set(c.model), 0); });
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_STREQ(m.name, c.model);
+    EXPECT_EQ(m.num, 0);
+    EXPECT_EQ(m.nx, 1);
+    EXPECT_EQ(m.ny, 1);
+    EXPECT_EQ(m.items[0].grid, Zol::MISS);
   }
 }
 
