@@ -45,17 +45,29 @@ const char* ModelName::get(int wantSrc, int wantMod) {
     if (line[0] == '#') continue;
     // The table ends at its first empty line: what follows is not read.
     if (isBlankLine(line)) break;
+    // "centre:model name", or "model name" for the short form. A number beyond the integer range
+    // must not wrap into another model's: the line is passed over with a warning.
     int lineSrc = Zol::MISS;
     int lineMod = Zol::MISS;
     char lineName[kNameSize] = "";
-    int n = std::sscanf(line, "%d:%d %19[^\n]", &lineSrc, &lineMod, lineName);
-    if (n == 1) {
+    const char* rest = line;
+    int first = StrLib::scanInt(line, lineSrc, &rest);
+    int second = 0;
+    if (first > 0 && *rest == ':') {
+      const char* afterModel = rest;
+      second = StrLib::scanInt(rest + 1, lineMod, &afterModel);
+      if (second != 0) rest = afterModel;
+    }
+    if (first < 0 || second < 0) {
+      Zol::outWarning("ModelName: number out of range in %s: %s\n", path.get(), line);
+      continue;
+    }
+    if (first > 0 && second == 0) {
+      lineMod = lineSrc;
       lineSrc = kShortFormCentre;
-      lineName[0] = '\0';
-      n = 1 + std::sscanf(line, "%d %19[^\n]", &lineMod, lineName);
     }
     // A line that does not start with a number, or that names no model, is passed over.
-    if (n < 3) continue;
+    if (first == 0 || std::sscanf(rest, " %19[^\n]", lineName) != 1) continue;
     StrLib::trimWS(lineName);
     if (lineMod != wantMod || lineSrc != wantSrc) continue;
     StrLib::copy(name, sizeof name, lineName);

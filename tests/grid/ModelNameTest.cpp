@@ -105,4 +105,36 @@ TEST_F(ModelNameTest, NameIntoString) {
   EXPECT_STREQ(out.get(), "");
 }
 
+TEST(ModelNameWrapped, NumbersBeyondTheIntegerRangeMatchNoModel) {
+  // Read as "%d", each of these lines would answer for another model: 4294967303 wraps into 7,
+  // 4294967380 into 84, 4294967385 into 89 and 99999999999 into 1215752191. They are passed over
+  // with a warning that quotes them, and the lines after them still answer.
+  ZOLTest::TableDir dir;
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("mod_name.lup"),
+                                 "4294967303:84 WRAPPED_CENTRE\n"
+                                 "7:4294967380 WRAPPED_MODEL\n"
+                                 "4294967385 WRAPPED_SHORT\n"
+                                 "99999999999:99999999999 WRAPPED_BOTH\n"
+                                 "7:84 ETA\n"
+                                 "89 RUC2\n"));
+  struct Case {
+    int src, mod;
+    const char* name;
+    const char* why;
+  };
+  const Case cases[] = {
+      {7, 84, "ETA", "neither a wrapped centre nor a wrapped model number matches"},
+      {7, 89, "RUC2", "a wrapped short form does not match"},
+      {1215752191, 1215752191, "", "99999999999 is not 1215752191"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ModelName names;
+    std::string err = ZOLTest::captureStderr([&] { EXPECT_STREQ(names.get(c.src, c.mod), c.name); });
+    for (const char* line : {"4294967303:84 WRAPPED_CENTRE", "7:4294967380 WRAPPED_MODEL", "4294967385 WRAPPED_SHORT",
+                             "99999999999:99999999999 WRAPPED_BOTH"})
+      EXPECT_NE(err.find(line), std::string::npos) << err;
+  }
+}
+
 }  // namespace
