@@ -12,10 +12,11 @@
 // Parameter words (-pa, comma-separated): "nohdr" reads the GRIB file without its header file;
 // "fhour=N" takes forecast hour N whatever the run's age.
 //
-// Exit status: 0 done (and after the help text); NODATA (10) with "Unable to find grid files" when
-// the run cannot be gathered; NODBASE (7) when "rad.cty" is not in the database path; NOWRITE (8)
-// when the mask or the list cannot be written (the message names the file and the system's reason;
-// the previous file of that name is then left as it was).
+// Exit status: 0 done (and after the help text); NODATA (10) with
+// "Unable to find grid files" and a line naming the cause when the run cannot be gathered; NODBASE
+// (7) when "rad.cty" is not in the database path; NOWRITE (8) when the mask or the list cannot be
+// written (the message names the file and the system's reason; the previous file of that name is
+// then left as it was).
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,7 @@ Zol::Error run() {
 
   if (!rmask.getGrids(Zol::getResrc("current", "la"))) {
     Zol::outError("Unable to find grid files\n");
+    if (*rmask.getCause()) Zol::outError("%s\n", rmask.getCause());
     return Zol::NODATA;
   }
   if (!rmask.getWinter(mask)) {

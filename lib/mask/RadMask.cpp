@@ -1,9 +1,14 @@
 #include "mask/RadMask.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "base/Calc.h"
+#include "base/File.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/ForeTime.h"
@@ -51,11 +56,51 @@ int foreCode(int h) {
   return ft.toCode();
 }
 
-// The model's file name convention: the first entry of its description, none without one.
-void modelConv(const char* model, char* conv, int size) {
-  ModelSpec spec(model);
-  conv[0] = '\0';
-  if (spec.num > 0) StrLib::copy(conv, size, spec.items[0].name);
+constexpr const char* kModelTable = "model.lup";
+
+// The time specification that names only the first file of spec's latest-file search (its count
+// set to one), or false when spec searches for nothing ('@' and a name, a plain time).
+bool firstOfSearch(const char* spec, String& out) {
+  const char* s = spec != nullptr ? spec : "la";
+  const char* at = s + (*s == '>' ? 1 : 0);
+  if (*at == '@') return false;
+  while (*at && *at != 'l' && *at != 'L') at++;
+  if (!*at) return false;
+  at++;
+  if (*at == 'a' || *at == 'A') at++;
+  out.copy(s, int(at - s));
+  out.append("#1");
+  if (*at == '#' && std::isdigit(static_cast<unsigned char>(at[1]))) {
+    at++;
+    while (std::isdigit(static_cast<unsigned char>(*at))) at++;
+  }
+  out.append(at);
+  return true;
+}
+
+// printf-style text of any length.
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out;
+  if (n > 0) {
+    out.resize(size_t(n) + 1);
+    std::vsnprintf(&out[0], out.size(), format, again);
+    out.resize(size_t(n));
+  }
+  va_end(again);
+  return out;
+}
+
+// A file's date as the cause lines give it.
+void appendDate(std::string& out, const Date& d) {
+  String text;
+  d.toText("%Y-%m-%d %H:%M", text);
+  out += formatted(" (%s)", text.get());
 }
 
 }  // namespace
@@ -125,6 +170,15 @@ bool RadMask::isStalled(int64_t idle, int64_t hdrOctets) {
   return idle >= limit;
 }
 
+int RadMask::fieldState(const Grid& g) {
+  if (!g.isData()) return NO_VALUES;
+  // A grid read without a map position keeps its domain unset, whose transforms copy coordinates:
+  // a remap would take the mask's latitudes and longitudes for cell numbers of the field and give
+  // values from the wrong places, as if the field had been found.
+  if (g.getDomainRef().getProj() == Const::MISS) return NO_POSITION;
+  return FOUND;
+}
+
 bool RadMask::isMissing(float v) { return std::isnan(v) || v < -100.0f; }
 
 int RadMask::chooseForeHour(int fh, int offset) {
@@ -139,56 +193,158 @@ int RadMask::chooseForeHour(int fh, int offset) {
 int RadMask::getGrids() { return getGrids("la"); }
 
 int RadMask::getGrids(const char* spec) {
+  cause.clear();
   char conv[kModelSize];
-  modelConv(model, conv, kModelSize);
+  if (!modelConv(conv, kModelSize)) return 0;
   Filename f(conv[0] ? conv : nullptr, spec);
-  return getGrids(f);
+  return gatherRun(f, conv, spec, nullptr);
 }
 
 int RadMask::getGrids(const Date& d) {
+  cause.clear();
   char conv[kModelSize];
-  modelConv(model, conv, kModelSize);
+  if (!modelConv(conv, kModelSize)) return 0;
   Filename f;
   if (conv[0]) f.setNameConv(conv);
   f.setDate(d, "");
   Zol::outMessage(6, "Creating mask from: %s\n", f.getName());
-  return getGrids(f);
+  return gatherRun(f, conv, "la", &d);
 }
 
 int RadMask::getGrids(Filename& f) {
+  cause.clear();
+  return gatherRun(f, "", "", nullptr);
+}
+
+// The model's file name convention, the first entry of its description, into conv (empty without
+// one). When the model table gives none, the cause is kept for a gathering that then finds no
+// file, and the gathering goes on as without a convention. false, with the cause, when the name
+// convention file cannot be read: the convention's name alone would name no run.
+bool RadMask::modelConv(char* conv, int size) {
+  conv[0] = '\0';
+  ModelSpec spec(model);
+  if (spec.num > 0) StrLib::copy(conv, size, spec.items[0].name);
+  if (!conv[0]) {
+    String path;
+    if (!FileTool::addPath(Zol::getDatabasePath(), kModelTable, path)) {
+      cause = formatted("%s is not in the database path \"%s\"", kModelTable, Zol::getDatabasePath());
+      return true;
+    }
+    // A folder opens for reading but gives no line: it is as unreadable as a file without rights.
+    File table;
+    errno = 0;
+    int err = FileTool::isDir(path.get()) ? EISDIR : table.open(path.get(), "r") ? 0 : errno;
+    if (err != 0 || !table.isOpen()) {
+      cause = formatted("%s cannot be read: %s", path.get(), err != 0 ? std::strerror(err) : "not readable");
+      return true;
+    }
+    cause = formatted("%s has no model %s", kModelTable, model);
+    return true;
+  }
+  const char* table = Zol::getResrc("name_conv", "name.cnv");
+  NameConv names;
+  if (!names.set(conv)) {
+    cause = formatted("the name convention file %s cannot be read, so model %s names no file", table, model);
+    return false;
+  }
+  // Without a line of its own a convention is its name used as a file name.
+  if (StrLib::equal(names.getFile(), conv) && !names.getType()[0])
+    cause = formatted("%s has no convention %s (model %s)", table, conv, model);
+  return true;
+}
+
+// The gathering of f. conv, spec and late, when given, are the convention, the time specification
+// and the date it reckons from in place of "now" that named f, so that a run that is not there is
+// told by the names tried.
+int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Date* late) {
   GridSpec wanted[kFields];
   for (int k = 0; k < kFields; k++) {
     wanted[k].decode(kWanted[k].text);
     // A selector whose variable the table lacks would match nothing (or, read loosely, anything):
     // the set-up is wrong, and no mask is better than one built from the wrong fields.
     if (wanted[k].isUnresolved() || !wanted[k].isVarSet()) {
-      Zol::outError("RadMask: the variable of %s (%s) is not in variable.lup\n", kWanted[k].name,
-                    kWanted[k].text);
+      cause = formatted("the variable of %s (%s) is not in variable.lup", kWanted[k].name, kWanted[k].text);
+      Zol::outError("RadMask: %s\n", cause.c_str());
       return 0;
     }
   }
-  bool found[kFields] = {false, false, false, false, false, false};
-  if (!gather(f, wanted, found)) return 0;
+  int state[kFields] = {ABSENT, ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
+  int foreHour = Const::MISS;
+  bool opened = false;
+  if (!gather(f, wanted, state, foreHour, opened)) {
+    if (!opened && cause.empty()) describeAbsentRun(f, conv, spec, late);
+    return 0;
+  }
 
   bool all = true;
-  for (int k = 0; k < kFields; k++) all = all && found[k];
+  for (int k = 0; k < kFields; k++) all = all && state[k] == FOUND;
   if (all) {
     Zol::outDebug(2, "Found all mask grids\n");
+    cause.clear();
     return 1;
   }
   for (int k = 0; k < kFields; k++) {
-    if (!found[k]) Zol::outDebug(2, "%s grid missing\n", kWanted[k].name);
+    if (state[k] != FOUND) Zol::outDebug(2, "%s grid missing\n", kWanted[k].name);
   }
+  describeLack(f, state, foreHour);
   return 0;
 }
 
+// The cause of a run whose file did not open: the names a search tried, or the one file named.
+void RadMask::describeAbsentRun(const Filename& f, const char* conv, const char* spec, const Date* late) {
+  Date last = f.getBaseDate();
+  String firstSpec;
+  if (conv[0] && firstOfSearch(spec, firstSpec)) {
+    Filename first;
+    if (late != nullptr) first.setLateDate(*late);
+    first.set(conv, firstSpec.get());
+    Date start = first.getBaseDate();
+    if (!StrLib::equal(first.getName(), f.getName())) {
+      bool back = last.getSeconds() < start.getSeconds();
+      cause = formatted("no %s file from %s", conv, first.getName());
+      appendDate(cause, start);
+      cause += formatted(" %s to %s", back ? "back" : "forward", f.getName());
+      appendDate(cause, last);
+      return;
+    }
+  }
+  if (FileTool::exist(f.getName())) {
+    cause = formatted("%s cannot be opened", f.getName());
+    return;
+  }
+  cause = formatted("no file %s", f.getName());
+  if (conv[0]) appendDate(cause, last);
+}
+
+// The cause of a file that lacks fields: those not in it for the forecast hour wanted, then those
+// there but without values or without a map position.
+void RadMask::describeLack(const Filename& f, const int* state, int foreHour) {
+  cause = f.getName();
+  bool first = true;
+  for (int k = 0; k < kFields; k++) {
+    if (state[k] != ABSENT) continue;
+    cause += formatted("%s%s (%s)", first ? " has no " : ", ", kWanted[k].name, kWanted[k].text);
+    first = false;
+  }
+  if (!first) cause += formatted(" for forecast hour %d", foreHour);
+  const char* told = first ? ": " : "; ";
+  for (int k = 0; k < kFields; k++) {
+    if (state[k] != NO_VALUES && state[k] != NO_POSITION) continue;
+    cause += formatted("%s%s (%s) of forecast hour %d %s", told, kWanted[k].name, kWanted[k].text, foreHour,
+                  state[k] == NO_VALUES ? "holds no values" : "has no map position");
+    told = "; ";
+  }
+}
+
 // Walks the file once: every field is peeked, and a field that some wanted selectors match is read
-// once and handed to each of them. false when the file does not open or a temperature cannot be
-// brought to degrees Celsius.
-bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
+// once and handed to each of them; state tells what became of each wanted field, foreHour the
+// forecast hour wanted. false when the file does not open (opened false) or a temperature cannot
+// be brought to degrees Celsius.
+bool RadMask::gather(Filename& f, const GridSpec* wanted, int* state, int& foreHour, bool& opened) {
   GribFile gfile;
   gfile.useHdrFile(use_hdr);
-  if (!gfile.open(f) || !gfile.isOpen()) return false;
+  opened = gfile.open(f) && gfile.isOpen();
+  if (!opened) return false;
 
   f.getDate(fdate);
   hour = fdate.hour;
@@ -205,7 +361,8 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
   Zol::outMessage(6, "Hour: %d FHour: %d Offset: %d\n", hour, fhour, offset);
 
   GridSpec want[kFields];
-  int code = foreCode(chooseForeHour(fhour, offset));
+  foreHour = chooseForeHour(fhour, offset);
+  int code = foreCode(foreHour);
   for (int k = 0; k < kFields; k++) {
     want[k] = wanted[k];
     want[k].time = code;
@@ -247,22 +404,33 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, bool* found) {
       }
     }
     if (!any) continue;
-    if (!gfile.read(scratch) || !scratch.isData()) {
-      Zol::outWarning("RadMask: the values of a field of %s cannot be read\n", f.getName());
+    // A field that cannot go into the mask leaves its targets as they were: an earlier field that
+    // matched stays, and without one the field is missing.
+    int gotState = gfile.read(scratch) ? fieldState(scratch) : NO_VALUES;
+    if (gotState != FOUND) {
+      if (gotState == NO_VALUES)
+        Zol::outWarning("RadMask: the values of a field of %s cannot be read\n", f.getName());
+      else
+        Zol::outWarning("RadMask: a field of %s has no map position and cannot be placed on the mask\n",
+                        f.getName());
+      for (int k = 0; k < kFields; k++) {
+        if (match[k] && state[k] != FOUND) state[k] = gotState;
+      }
       continue;
     }
     // Humidities as the file stores them (percent).
     for (int k = 0; k < kFields; k++) {
-      if (match[k] && !kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) found[k] = true;
+      if (match[k] && !kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) state[k] = FOUND;
     }
     if (!anyTemp) continue;
     if (!Unit::equal(scratch.getUnits(), "C") && !GridMath::units(scratch, "C")) {
-      Zol::outError("RadMask: %s is in \"%s\", which cannot be converted to degrees Celsius\n",
-                    kWanted[firstTemp].name, scratch.getUnits());
+      cause = formatted("%s is in \"%s\", which cannot be converted to degrees Celsius", kWanted[firstTemp].name,
+                   scratch.getUnits());
+      Zol::outError("RadMask: %s\n", cause.c_str());
       return false;
     }
     for (int k = 0; k < kFields; k++) {
-      if (match[k] && kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) found[k] = true;
+      if (match[k] && kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) state[k] = FOUND;
     }
   }
   gfile.close();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/Date.h"
 #include "geo/Domain.h"
@@ -39,6 +40,10 @@ public:
   int setDomain(const Domain& d);  // 1
   int setDomain(const DomainVal& d);  // 1
   int getDate(Date& d) const;      // the run's date; 1
+  // Why the last gathering answered 0, in one line without its newline: the files tried, the
+  // fields the file lacks for the forecast hour wanted, or the table that could not be read.
+  // Empty after a gathering that found all six fields.
+  const char* getCause() const { return cause.c_str(); }
   int getHour() const { return hour; }
   int getForeHour() const { return fhour; }
   const char* getModel() const { return model; }
@@ -46,7 +51,8 @@ public:
   // Gathering: the six fields of the run that f names, each remapped onto the domain. 1 when all
   // six were found; 0 when the file does not open (nothing printed), when fields are missing (one
   // debug line each), and, with an error naming the cause, when a wanted variable is not in
-  // "variable.lup" or a temperature cannot be converted to degrees Celsius.
+  // "variable.lup" or a temperature cannot be converted to degrees Celsius. A field that matched
+  // but holds no values, or has no map position to be remapped from, is missing.
   int getGrids(Filename& f);
   int getGrids(const char* spec);  // the run through the model's convention and a time spec
   int getGrids();                  // the latest run
@@ -87,12 +93,23 @@ public:
   // to that many before the loop is stuck.
   static bool isStalled(int64_t idle, int64_t hdrOctets);
 
+  // What a gathering holds of a wanted field: the field, nothing that matched, a matching field
+  // without values (a packing the reader does not unpack), or one without a map position (a grid
+  // type the reader does not place), which cannot be remapped onto the mask's domain.
+  enum FieldState { FOUND = 0, ABSENT = 1, NO_VALUES = 2, NO_POSITION = 3 };
+  // The state of a field that matched a wanted selector, as read: FOUND, NO_VALUES or NO_POSITION.
+  static int fieldState(const Grid& g);
+
   // The short names used in messages (Tsfc, Rsfc, T150, R150, T60, T0) in selector order.
   static const char* fieldName(int k);
 
 private:
   Grid* target(int k);
-  bool gather(Filename& f, const GridSpec* wanted, bool* found);
+  bool gather(Filename& f, const GridSpec* wanted, int* state, int& foreHour, bool& opened);
+  bool modelConv(char* conv, int size);
+  int gatherRun(Filename& f, const char* conv, const char* spec, const Date* late);
+  void describeAbsentRun(const Filename& f, const char* conv, const char* spec, const Date* late);
+  void describeLack(const Filename& f, const int* state, int foreHour);
 
   char model[kModelSize];
   Date fdate;
@@ -106,6 +123,7 @@ private:
   int fhour;
   int hour;
   bool use_hdr;
+  std::string cause;
 };
 
 }  // namespace ZOL

@@ -45,6 +45,28 @@ inline std::string gribHeaderLines(const std::string& grib, const std::string& k
   return status == 0 ? lines : std::string();
 }
 
+// Packs the run's 0-30 mb temperature (an edition 2 file's) as IEEE floats, template 5.4, which the
+// GRIB reader does not unpack. True when done.
+inline bool repackLowestLayerAsIeee(const std::string& grib) {
+  std::string script = grib + ".ieee.py";
+  writeFile(script,
+            "import eccodes as ec, os\n"
+            "src = open('" + grib + "', 'rb'); out = open('" + grib + ".new', 'wb')\n"
+            "while True:\n"
+            "    h = ec.codes_grib_new_from_file(src)\n"
+            "    if h is None: break\n"
+            "    g = lambda k: ec.codes_get_long(h, k)\n"
+            "    if g('typeOfFirstFixedSurface') == 108 and g('scaledValueOfFirstFixedSurface') == 3000 "
+            "and g('parameterNumber') == 0:\n"
+            "        ec.codes_set(h, 'packingType', 'grid_ieee')\n"
+            "        assert g('dataRepresentationTemplateNumber') == 4\n"
+            "    ec.codes_write(h, out); ec.codes_release(h)\n"
+            "out.close(); os.replace('" + grib + ".new', '" + grib + "')\n");
+  int status = -1;
+  runCapture(std::string(kPython) + " " + script + " 2>&1", &status);
+  return status == 0;
+}
+
 // A name convention file with a "ruc4" line ahead of the others that names a companion header file
 // beside each GRIB file ("08122512_ruc4.hdr" for "08122512_ruc4.grb").
 inline std::string withHeaderConvention(std::string nameCnv) {

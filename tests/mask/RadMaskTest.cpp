@@ -11,6 +11,7 @@
 #include "base/Filename.h"
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
+#include "geo/DomainVal.h"
 #include "geo/EarthPoint.h"
 #include "mask/MaskFixture.h"
 #include "support/TestSupport.h"
@@ -122,6 +123,37 @@ TEST(RadMaskRules, StalledLoop) {
   }
 }
 
+// A field that matched a wanted selector goes into the mask only with values and a map position:
+// a packing the reader does not unpack leaves it without values, a grid type it does not place
+// leaves its domain unset, and a remap of either would pass a field of missing values as found.
+TEST(RadMaskRules, FieldState) {
+  Domain placed;
+  ASSERT_TRUE(DomainTool::decode(placed, "ll,30,-100,10,8,1,1"));
+  Grid full;
+  full.setDomain(placed);
+  ASSERT_TRUE(full.allocData());
+  Grid described;
+  described.setDomain(placed);
+  DomainVal cellsOnly;  // a grid type read without a map position: its size alone
+  cellsOnly.nx = 10;
+  cellsOnly.ny = 8;
+  Grid unplaced;
+  unplaced.setDomain(cellsOnly);
+  ASSERT_TRUE(unplaced.allocData());
+  Grid empty;
+  struct Case { const Grid& grid; int state; const char* why; };
+  const Case cases[] = {
+      {full, RadMask::FOUND, "values on a map"},
+      {described, RadMask::NO_VALUES, "described, no values: a packing that is not read"},
+      {unplaced, RadMask::NO_POSITION, "values without a map position: a grid type that is not placed"},
+      {empty, RadMask::NO_VALUES, "nothing at all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(RadMask::fieldState(c.grid), c.state);
+  }
+}
+
 TEST(RadMaskRules, Settings) {
   RadMask m;
   EXPECT_STREQ(m.getModel(), "ruc");
@@ -177,6 +209,7 @@ protected:
     Filename f;
     f.set(grib.c_str());  // a literal name: no date, so the 1-hour forecast is wanted
     ASSERT_EQ(m.getGrids(f), 1);
+    EXPECT_STREQ(m.getCause(), "");
     Grid mask;
     ASSERT_EQ(m.getWinter(mask), 1);
     EXPECT_STREQ(mask.getInfo(), "Winter Precip Mask");
@@ -316,6 +349,60 @@ TEST_F(RadMaskRun, MissingRunAnswersZeroQuietly) {
   Grid mask;
   EXPECT_EQ(m.getWinter(mask), 0);
   EXPECT_FALSE(mask.isData());
+}
+
+// A field of the run whose values the reader does not unpack (T0 packed as IEEE floats) matched
+// its selector but gives nothing to remap: it is missing, and the cause names it.
+TEST_F(RadMaskRun, FieldWithoutValuesIsMissingAndNamed) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  std::string grib = dir.file("run.grb");
+  ASSERT_TRUE(makeModelRun(grib, "--edition 2 --extra 0"));
+  ASSERT_TRUE(repackLowestLayerAsIeee(grib));
+  Zol::setMessageLevel("+debug2");
+  RadMask m;
+  m.setDomain(domain);
+  Filename f;
+  f.set(grib.c_str());
+  int got = -1;
+  testing::internal::CaptureStderr();
+  std::string out = captureStdout([&] { got = m.getGrids(f); });
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(got, 0) << out << err;
+  EXPECT_NE(out.find("T0 grid missing\n"), std::string::npos) << out;
+  EXPECT_EQ(std::string(m.getCause()), grib + ": T0 (1hr:0-30mb_ag:temp) of forecast hour 1 holds no values");
+  EXPECT_NE(err.find("RadMask: the values of a field of " + grib + " cannot be read"), std::string::npos) << err;
+}
+
+// A run that does not open is told by the file named: a run of a date, a name given as it is.
+TEST_F(RadMaskRun, RunThatDoesNotOpenIsNamed) {
+  Date run(2008, 12, 25, 9, 0, 0.0f);
+  struct Case { std::string name; const char* spec; std::string cause; const char* why; };
+  const Case cases[] = {
+      {"", "date",
+       "no ruc4 file from " + dir.file("08122509_ruc4.grb") + " (2008-12-25 09:00) back to " +
+           dir.file("08122506_ruc4.grb") + " (2008-12-25 06:00)",
+       "the run of a date, searched for as the convention's shortest search: min=180 is four files"},
+      {dir.file("none.grb"), nullptr, "no file " + dir.file("none.grb"), "a name given as it is"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    RadMask m;
+    m.setModel("ruc4");
+    m.setForeHour(1);
+    m.setDomain(domain);
+    int got = -1;
+    captureStdout([&] {
+      if (c.spec != nullptr) {
+        got = m.getGrids(run);
+      } else {
+        Filename f;
+        f.set(c.name.c_str());
+        got = m.getGrids(f);
+      }
+    });
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(std::string(m.getCause()), c.cause);
+  }
 }
 
 // A copy of the support files with one of them replaced.

@@ -14,6 +14,7 @@
 namespace {
 
 using ZOLTest::TempDir;
+using ZOLTest::repackLowestLayerAsIeee;
 
 const std::string kFrostzone = std::string(ZOL_BINARY_DIR) + "/frostzone";
 constexpr const char* kNow = "200812251230";  // half an hour after the 12Z run
@@ -172,8 +173,79 @@ TEST_F(Frostzone, FiveOfSixFieldsIsNoData) {
 TEST_F(Frostzone, NoRunIsNoData) {
   Result r = run("");
   EXPECT_EQ(r.status, 10);
-  EXPECT_EQ(r.err, "Unable to find grid files\n");
+  // The line, and one line naming the cause: the names of the latest-file search, newest first
+  // (500 hourly names from the hour of "now" back, 499 hours being 20 days and 19 hours).
+  EXPECT_EQ(r.err,
+            "Unable to find grid files\n"
+            "no ruc4 file from data/08122512_ruc4.grb (2008-12-25 12:00) back to data/08120417_ruc4.grb "
+            "(2008-12-04 17:00)\n");
   EXPECT_FALSE(exists(kMaskName));
+}
+
+// Each way of not finding the run ends NODATA with the line and one line naming the cause: the
+// names tried, the fields the file lacks for the forecast hour wanted, or the table that could not
+// be read.
+TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  struct Case {
+    const char* runOptions;  // the run written as data/08122512_ruc4.grb; none when null
+    bool ieeeT0;             // its 0-30 mb temperature packed as IEEE floats, which is not read
+    const char* database;    // a shell command changing a copy of the support files; none when null
+    const char* args;
+    const char* now;
+    std::string cause;       // "{db}" stands for the database folder
+    const char* why;
+  };
+  const Case cases[] = {
+      {nullptr, false, nullptr, "-cu la#24", kNow,
+       "no ruc4 file from data/08122512_ruc4.grb (2008-12-25 12:00) back to data/08122413_ruc4.grb (2008-12-24 13:00)",
+       "no file in a look-back window of 24 hourly names"},
+      {nullptr, false, nullptr, "-cu '#2008122509'", kNow, "no file data/08122509_ruc4.grb (2008-12-25 09:00)",
+       "the run of a given hour"},
+      {"--fhours 1 --extra 0", false, nullptr, "", kNow,
+       "data/08122512_ruc4.grb has no Tsfc (1hr:2m_ag:temp), Rsfc (1hr:2m_ag:rhum), T150 (1hr:150-180mb_ag:temp), "
+       "R150 (1hr:150-180mb_ag:rhum), T60 (1hr:60-90mb_ag:temp), T0 (1hr:0-30mb_ag:temp) for forecast hour 0",
+       "a run half an hour old wants its analysis, and the file has only the 1-hour forecast"},
+      {"--drop T0 --extra 0", false, nullptr, "", kNow,
+       "data/08122512_ruc4.grb has no T0 (1hr:0-30mb_ag:temp) for forecast hour 0", "one field left out"},
+      {"--drop T0 --extra 0", false, nullptr, "", "200812251630",
+       "data/08122512_ruc4.grb has no T0 (1hr:0-30mb_ag:temp) for forecast hour 1",
+       "a run four hours old wants its 1-hour forecast"},
+      {"--edition 2 --extra 0", true, nullptr, "-pa fhour=1", kNow,
+       "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 1 holds no values",
+       "a field that matched but whose values are not read"},
+      {"--extra 0", false, "rm model.lup", "", kNow, "model.lup is not in the database path \"{db}\"",
+       "the model table missing"},
+      {"--extra 0", false, "rm model.lup && mkdir model.lup", "", kNow, "{db}/model.lup cannot be read: Is a directory",
+       "the model table unreadable"},
+      {"--extra 0", false, nullptr, "-model nosuch", kNow, "model.lup has no model nosuch", "an unknown -model"},
+      {"--extra 0", false, "rm name.cnv", "", kNow,
+       "the name convention file name.cnv cannot be read, so model ruc4 names no file", "the name conventions missing"},
+      {"--extra 0", false, "grep -v '^ruc4 ' name.cnv > n && mv n name.cnv", "", kNow,
+       "name.cnv has no convention ruc4 (model ruc4)", "the model's convention not among them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture("rm -rf '" + dir.file("data") + "' '" + dir.file("db") + "' && mkdir '" + dir.file("data") + "'");
+    db = ZOLTest::shareDir();
+    if (c.runOptions != nullptr) {
+      std::string grib = makeRun(c.runOptions);
+      if (c.ieeeT0) {
+        ASSERT_TRUE(repackLowestLayerAsIeee(grib));
+      }
+    }
+    if (c.database != nullptr) {
+      useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
+      ZOLTest::runCapture("cd '" + db + "' && " + c.database);
+    }
+    std::string cause = c.cause;
+    size_t at = cause.find("{db}");
+    if (at != std::string::npos) cause.replace(at, 4, db);
+    Result r = run(c.args, c.now);
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_NE(r.err.find("Unable to find grid files\n" + cause + "\n"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(kMaskName));
+  }
 }
 
 TEST_F(Frostzone, MissingSiteDatabase) {
