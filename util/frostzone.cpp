@@ -12,7 +12,7 @@
 // Parameter words (-pa, comma-separated): "nohdr" reads the GRIB file without its header file;
 // "fhour=N" takes forecast hour N whatever the run's age.
 //
-// Exit status: 0 done (and after the help text); NODATA (10) with
+// Exit status: 0 done (and after the help text; an empty site list is warned of); NODATA (10) with
 // "Unable to find grid files" and a line naming the cause when the run cannot be gathered; NODBASE
 // (7) when "rad.cty" is not in the database path; NOWRITE (8) when the mask or the list cannot be
 // written (the message names the file and the system's reason; the previous file of that name is
@@ -141,8 +141,11 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
   const char* nids = Zol::getResrc("nids_file", "nids_n0r");
   bool written = true;
   int err = 0;  // the reason of the first failed line
+  int records = 0;
+  int listed = 0;
   CityData site;
   while (sites.read(site)) {
+    records++;
     if (site.getPrior() > kMaxPriority) continue;
     if (leftOutState(site.getState())) continue;
     EarthPoint point(site.getLat(), site.getLon());
@@ -155,6 +158,7 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
                       site.getId(), site.getLat(), site.getLon());
       continue;
     }
+    listed++;
     const char* ramp = kRamps[cls];
     Zol::outMessage(7, "%s WM: %3d SF: %d - %s\n", site.getId(), flag, cls, ramp);
     errno = 0;
@@ -164,6 +168,13 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
     }
   }
   sites.close();
+  // An empty list is a valid answer, but never a silent one: a database that gave no site at all
+  // is most likely the wrong file, and one whose sites were all passed over says so.
+  if (records == 0) {
+    Zol::outWarning("frostzone: %s holds no radar sites\n", kSiteFile);
+  } else if (listed == 0) {
+    Zol::outWarning("frostzone: none of the %d radar sites of %s is listed\n", records, kSiteFile);
+  }
   if (!written) {
     out.discard();
     Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(err));

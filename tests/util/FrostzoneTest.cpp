@@ -248,6 +248,37 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
   }
 }
 
+// An empty site list is written and the run ends 0, but never in silence.
+TEST_F(Frostzone, EmptySiteListIsTold) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  struct Case { const char* sites; const char* warning; const char* why; };
+  const Case cases[] = {
+      {"", "frostzone: rad.cty holds no radar sites\n", "an empty database"},
+      {"radar sites of the plains, as of 2008\n", "frostzone: rad.cty holds no radar sites\n",
+       "a line that is no site ends the reading"},
+      {"PRIORITY FOUR   KS US KBBB R4   38.10  -98.10  500 99999 0\n"
+       "ALASKA          AK US PAHG R1   60.73 -151.35   74 99999 0\n",
+       "frostzone: none of the 2 radar sites of rad.cty is listed\n", "every site passed over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    useSites(c.sites);
+    ZOLTest::runCapture("rm -rf '" + dir.file("text") + "'");
+    Result r = run("");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat(dir.file(kListName).c_str(), &st), 0) << "the empty list is written";
+    EXPECT_EQ(st.st_size, 0);
+  }
+  // A list with a site says nothing of the kind.
+  useSites("PRIORITY THREE  KS US KAAA R3   38.00  -98.00  500 99999 0\n");
+  Result r = run("");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("radar site"), std::string::npos) << r.err;
+}
+
 TEST_F(Frostzone, MissingSiteDatabase) {
   ZOL_REQUIRE_MASK_ORACLE();
   makeRun("--extra 0");
