@@ -1,8 +1,11 @@
 #include "image/TiffFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "base/Const.h"
@@ -51,10 +54,14 @@ constexpr int kGeoDoubleParams = 34736;
 constexpr int kModelTypeKey = 1024;
 constexpr int kRasterTypeKey = 1025;
 constexpr int kGeographicTypeKey = 2048;
+constexpr int kPrimeMeridianKey = 2051;
+constexpr int kAngularUnitsKey = 2054;
+constexpr int kAngularUnitSizeKey = 2055;
 constexpr int kEllipsoidKey = 2056;
 constexpr int kSemiMajorKey = 2057;
 constexpr int kSemiMinorKey = 2058;
 constexpr int kInvFlatteningKey = 2059;
+constexpr int kPrimeMeridianLongKey = 2061;
 constexpr int kProjectedCSKey = 3072;
 constexpr int kCoordTransKey = 3075;
 constexpr int kLinearUnitsKey = 3076;
@@ -88,6 +95,75 @@ constexpr int kTransLambert2SP = 8;
 constexpr int kTransLambert1SP = 9;
 constexpr int kTransPolarStereo = 15;
 constexpr int kUnitMetre = 9001;
+constexpr int kUnitDegree = 9102;
+constexpr int kUnitGrad = 9105;
+constexpr int kGreenwich = 8901;
+
+// The registry's angular units that are a plain multiple of the radian, in degrees. The
+// sexagesimal forms (a number whose fraction holds minutes and seconds) are not among them.
+struct AngularUnit {
+  int code;
+  double degrees;
+};
+constexpr AngularUnit kAngularUnits[] = {
+    {9101, 180 / M_PI},          // radian
+    {9102, 1},                   // degree
+    {9103, 1.0 / 60},            // arc-minute
+    {9104, 1.0 / 3600},          // arc-second
+    {9105, 0.9},                 // grad
+    {9106, 0.9},                 // gon
+    {9109, 1e-6 * 180 / M_PI},   // microradian
+    {9112, 0.9 / 100},           // centesimal minute
+    {9113, 0.9 / 10000},         // centesimal second
+    {9114, 360.0 / 6400},        // mil
+    {9122, 1},                   // degree (supplier to define representation)
+    {1031, 1.0 / 3600000},       // milliarc-second
+};
+
+// The registry's prime meridians, east of Greenwich, from their sexagesimal (Paris: grad) values.
+struct PrimeMeridian {
+  int code;
+  double degrees;
+};
+constexpr PrimeMeridian kPrimeMeridians[] = {
+    {8901, 0},                                   // Greenwich
+    {8902, -(9 + 7 / 60.0 + 54.862 / 3600)},     // Lisbon
+    {8903, 2.5969213 * 0.9},                     // Paris
+    {8904, -(74 + 4 / 60.0 + 51.3 / 3600)},      // Bogota
+    {8905, -(3 + 41 / 60.0 + 14.55 / 3600)},     // Madrid
+    {8906, 12 + 27 / 60.0 + 8.4 / 3600},         // Rome
+    {8907, 7 + 26 / 60.0 + 22.5 / 3600},         // Bern
+    {8908, 106 + 48 / 60.0 + 27.79 / 3600},      // Jakarta
+    {8909, -(17 + 40 / 60.0)},                   // Ferro
+    {8910, 4 + 22 / 60.0 + 4.71 / 3600},         // Brussels
+    {8911, 18 + 3 / 60.0 + 29.8 / 3600},         // Stockholm
+    {8912, 23 + 42 / 60.0 + 58.815 / 3600},      // Athens
+    {8913, 10 + 43 / 60.0 + 22.5 / 3600},        // Oslo
+    {8914, 2 + 20 / 60.0 + 13.95 / 3600},        // Paris RGS
+};
+
+// The registry's geographic systems counted from another meridian than Greenwich, with the unit
+// their coordinates are in: a file that names one of them by its code alone is on that meridian.
+struct MeridianSystem {
+  int code;
+  int meridian;
+  int unit;
+};
+constexpr MeridianSystem kMeridianSystems[] = {
+    {4801, 8907, kUnitDegree}, {4802, 8904, kUnitDegree}, {4803, 8902, kUnitDegree}, {4804, 8908, kUnitDegree},
+    {4805, 8909, kUnitDegree}, {4806, 8906, kUnitDegree}, {4807, 8903, kUnitGrad},   {4808, 8908, kUnitDegree},
+    {4809, 8910, kUnitDegree}, {4810, 8903, kUnitGrad},   {4811, 8903, kUnitGrad},   {4813, 8908, kUnitDegree},
+    {4814, 8911, kUnitDegree}, {4815, 8912, kUnitDegree}, {4816, 8903, kUnitGrad},   {4817, 8913, kUnitDegree},
+    {4818, 8909, kUnitDegree}, {4819, 8903, kUnitGrad},   {4820, 8908, kUnitDegree}, {4821, 8903, kUnitGrad},
+    {4901, 8914, kUnitGrad},   {4902, 8903, kUnitGrad},   {4903, 8905, kUnitDegree}, {4904, 8902, kUnitDegree},
+    {5229, 8909, kUnitDegree}, {8042, 8909, kUnitDegree}, {8043, 8909, kUnitDegree},
+};
+
+const MeridianSystem* meridianSystem(int code) {
+  for (const MeridianSystem& m : kMeridianSystems)
+    if (m.code == code) return &m;
+  return nullptr;
+}
 
 constexpr int kNoCompression = 1;
 constexpr int kPackBits = 32773;
@@ -111,14 +187,11 @@ int typeSize(int type) {
 // origins must not overflow it.
 bool single(double v) { return std::isfinite(v) && std::fabs(v) < 1e30; }
 
-int refuse(const char* format, long long a = 0, long long b = 0) {
-  Zol::outWarning(format, a, b);
-  return 0;
-}
+bool given(double v) { return v != kMiss && std::isfinite(v); }
 
 }  // namespace
 
-TiffFile::TiffFile() : access(kMiss), opened(false) { init(); }
+TiffFile::TiffFile() : access(kMiss), opened(false), file_size(-1) { init(); }
 
 TiffFile::TiffFile(const char* name, int mode) : TiffFile() { open(name, mode); }
 
@@ -134,6 +207,8 @@ int TiffFile::init() {
   std_parallel2 = origin_lat = pole_lon = kMiss;
   false_origin_lon = false_origin_lat = false_origin_east = false_origin_north = kMiss;
   semi_major = semi_minor = inv_flattening = kMiss;
+  prime_meridian = angular_units = kMiss;
+  prime_meridian_lon = angular_unit_size = kMiss;
   return 1;
 }
 
@@ -142,6 +217,7 @@ int TiffFile::open(const char* name, int mode) {
   access = mode;
   // There is no TIFF writer: a file named for writing is left as it is.
   if (mode != FileAttr::READ) return 0;
+  file_name.copy(name ? name : "");
   if (!name || !file.open(name, "r")) return 0;
   opened = true;
   return 1;
@@ -154,6 +230,27 @@ int TiffFile::close() {
 }
 
 int TiffFile::write(Image&) { return 0; }
+
+void TiffFile::warn(const char* format, ...) const {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Zol::outWarning("%s: %s\n", text, file_name.get());
+}
+
+int TiffFile::refuse(const char* format, ...) const {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  warn("%s", text);
+  return 0;
+}
+
+std::string TiffFile::what(const char* part) const { return std::string(part) + " of " + file_name.get(); }
 
 uint32_t TiffFile::number(const unsigned char* p, int n) const {
   return little ? Octets::getUL(p, n) : Octets::getU(p, n);
@@ -174,9 +271,9 @@ int TiffFile::readEntry(const unsigned char* raw, Entry& e) {
     return 1;
   }
   if (file.seek(e.field, SEEK_SET) != 0) return 0;
-  char what[40];
-  snprintf(what, sizeof what, "TIFF tag %d", e.tag);
-  return e.values.read(file, bytes, what);
+  char part[40];
+  snprintf(part, sizeof part, "TIFF tag %d", e.tag);
+  return e.values.read(file, bytes, what(part).c_str());
 }
 
 bool TiffFile::integer(const Entry& e, int64_t i, uint32_t& v) const {
@@ -283,6 +380,8 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       if (id == kProjectedCSKey) projected_cs = v;
       if (id == kGeographicTypeKey) geographic_type = v;
       if (id == kEllipsoidKey) ellipsoid = v;
+      if (id == kPrimeMeridianKey) prime_meridian = v;
+      if (id == kAngularUnitsKey) angular_units = v;
       continue;
     }
     double d;
@@ -304,6 +403,8 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       case kSemiMajorKey: semi_major = d; break;
       case kSemiMinorKey: semi_minor = d; break;
       case kInvFlatteningKey: inv_flattening = d; break;
+      case kPrimeMeridianLongKey: prime_meridian_lon = d; break;
+      case kAngularUnitSizeKey: angular_unit_size = d; break;
       default: break;
     }
   }
@@ -316,22 +417,26 @@ int TiffFile::read(Image& image) {
   init();
   Block head;
   file.seek(0, SEEK_SET);
-  if (!head.read(file, 8)) return refuse("Not a TIFF file\n");
+  if (!head.read(file, 8)) return Zol::outWarning("Not a TIFF file\n"), 0;
   const unsigned char* h = head.data();
   if (std::memcmp(h, "MM\0\x2a", 4) == 0) {
     little = false;
   } else if (std::memcmp(h, "II\x2a\0", 4) == 0) {
     little = true;
   } else {
-    return refuse("Not a TIFF file\n");
+    return Zol::outWarning("Not a TIFF file\n"), 0;
   }
   Zol::outDebug(little ? "TIFF little endian\n" : "TIFF big endian\n");
 
+  file_size = file.seek(0, SEEK_SET) == 0 ? file.bytesLeft() : -1;
   Block count, dir;
-  if (file.seek(number(h + 4, 4), SEEK_SET) != 0 || !count.read(file, 2, "TIFF directory")) return 0;
+  int64_t dir_start = number(h + 4, 4);
+  if (file.seek(dir_start, SEEK_SET) != 0 || !count.read(file, 2, what("TIFF directory").c_str())) return 0;
   int entries = int(number(count.data(), 2));
   Zol::outDebug("Num tags: %d\n", entries);
-  if (!dir.read(file, int64_t(entries) * kEntrySize, "TIFF directory")) return 0;
+  if (!dir.read(file, int64_t(entries) * kEntrySize, what("TIFF directory").c_str())) return 0;
+  // The entry count, the entries and the offset of the next directory.
+  int64_t dir_end = dir_start + 2 + int64_t(entries) * kEntrySize + 4;
 
   Entry e, w, l, bits, comp, spp, offsets, counts, scale, tie, matrix, keys, doubles;
   bool tiled = false;
@@ -379,30 +484,36 @@ int TiffFile::read(Image& image) {
   Zol::outDebug("Depth: %d\n", depth);
   Zol::outDebug("Proj: %d\n", model_type == kModelGeographic ? kModelGeographic : coord_trans);
 
-  if (!Limits::isSizeAllowed(width, height)) return refuse("TIFF: an image of %lld x %lld pixels is refused\n", width, height);
-  if (samples != 1) return refuse("TIFF: images of %lld samples per pixel are not read\n", samples);
-  if (depth != 8) return refuse("TIFF: images of %lld bits per sample are not read\n", depth);
+  if (!Limits::isSizeAllowed(width, height))
+    return refuse("TIFF: an image of %d x %d pixels is refused", width, height);
+  if (samples != 1) return refuse("TIFF: images of %d samples per pixel are not read", samples);
+  if (depth != 8) return refuse("TIFF: images of %d bits per sample are not read", depth);
   if (compression != kNoCompression && compression != kPackBits)
-    return refuse("TIFF: compression %lld is not read\n", compression);
-  if (tiled) return refuse("TIFF: tiled images are not read\n");
-  int64_t start = 0, total = 0;
-  if (!offsets.tag) return refuse("TIFF: no strip offsets\n");
-  if (!stripExtent(offsets, counts.tag ? &counts : nullptr, start, total)) return 0;
+    return refuse("TIFF: compression %d is not read", compression);
+  if (tiled) return refuse("TIFF: tiled images are not read");
+  if (!offsets.tag) return refuse("TIFF: no strip offsets");
+  std::unique_ptr<Strip[]> strips;
+  int64_t n = 0;
+  if (!readStrips(offsets, counts.tag ? &counts : nullptr, strips, n)) return 0;
   // The image is allocated only when the octets that are there could fill it: as many as the pixels,
   // or for PackBits two for every run of at most 128.
   int64_t pixels = int64_t(width) * height;
-  int64_t left = file.seek(start, SEEK_SET) == 0 ? file.bytesLeft() : 0;
-  int64_t have = total < 0 || (left >= 0 && left < total) ? left : total;
+  int64_t have = 0;
+  for (int64_t i = 0; i < n; i++) {
+    const Strip& s = strips[i];
+    have += file_size < 0 ? s.count : std::min(s.count, std::max<int64_t>(file_size - s.offset, 0));
+  }
   int64_t least = compression == kPackBits ? (pixels + kPackBitsLongestRun - 1) / kPackBitsLongestRun * 2 : pixels;
-  if (have >= 0 && have < least)
-    return refuse("TIFF: %lld octets of pixel data cannot hold %lld pixels\n", have, pixels);
+  if (have < least)
+    return refuse("TIFF: %lld octets of pixel data cannot hold %lld pixels", (long long)have, (long long)pixels);
+  if (!checkStrips(strips.get(), n, dir_start, dir_end)) return 0;
 
   setDomain(image, scale.tag ? &scale : nullptr, tie.tag ? &tie : nullptr, matrix.tag ? &matrix : nullptr);
   image.setDepth(8);
   image.setBitsPixel(8);
   image.setBytesLine(width);
   if (!image.allocData()) return 0;
-  return readPixels(image, start, total);
+  return readPixels(image, strips.get(), n);
 }
 
 // The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
@@ -422,7 +533,7 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     bool ok = true;
     for (int i = 0; i < 8; i++) ok = ok && real(*matrix, i, t[i]);
     if (ok && (t[1] != 0 || t[4] != 0)) {
-      Zol::outWarning("TIFF: a rotated or sheared model transformation is not used\n");
+      warn("TIFF: a rotated or sheared model transformation is not used");
     } else if (ok) {
       stepx = t[0];
       stepy = t[5];
@@ -446,6 +557,24 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   if (placed && (!std::isfinite(stepx) || !std::isfinite(stepy) || !std::isfinite(x0) || !std::isfinite(y0) ||
                  stepx == 0 || stepy == 0))
     placed = false;
+  bool geographic = model_type == kModelGeographic;
+  bool conic = coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo;
+  // Longitudes are counted from the file's prime meridian; a geographic model's coordinates are in
+  // its angular units (a projection's parameters are in degrees whatever they are).
+  double meridian = 0;
+  if (placed && (geographic || coord_trans == kTransMercator || conic)) placed = primeMeridian(meridian);
+  if (placed && geographic) {
+    double unit = angularUnit();
+    if (unit > 0) {
+      stepx *= unit;
+      stepy *= unit;
+      x0 = x0 * unit + meridian;
+      y0 *= unit;
+    } else {
+      warn("TIFF: angular units %d are not read; the image is not placed", angular_units);
+      placed = false;
+    }
+  }
   if (!placed && scale) {
     double sx, sy;
     if (real(*scale, 0, sx) && real(*scale, 1, sy) && single(sx) && single(sy)) {
@@ -464,8 +593,8 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
 
   Domain d;
   EarthPoint first;
-  bool mercator = model_type != kModelGeographic && coord_trans == kTransMercator;
-  if (placed && model_type == kModelGeographic) {
+  bool mercator = !geographic && coord_trans == kTransMercator;
+  if (placed && geographic) {
     dv.proj = DomainVal::LATLON;
     dv.plat = 0;
     dv.plon = 0;
@@ -485,20 +614,20 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
       double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;
       unit = radius / Domain::earth_rad * k;
       if (!(unit > 0) || !std::isfinite(unit)) {
-        Zol::outWarning("TIFF: the Mercator projection's parameters cannot be used\n");
+        warn("TIFF: the Mercator projection's parameters cannot be used");
         placed = false;
       }
     } else if (scale_factor != kMiss && scale_factor != 1) {
-      Zol::outWarning("TIFF: a Mercator scale factor of %f is not used\n", scale_factor);
+      warn("TIFF: a Mercator scale factor of %f is not used", scale_factor);
       placed = false;
     }
     if (linear_units != kMiss && linear_units != kUnitMetre) {
-      Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
+      warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
       placed = false;
     }
     dv.proj = DomainVal::MERC;
     dv.plat = std_parallel == kMiss || round ? 0.0f : float(std_parallel);
-    dv.plon = float(centre_lon != kMiss ? centre_lon : origin_lon != kMiss ? origin_lon : 0.0);
+    dv.plon = float((centre_lon != kMiss ? centre_lon : origin_lon != kMiss ? origin_lon : 0.0) + meridian);
     dv.ellipse = !round;
     Zol::outDebug("plon: %f\n", dv.plon);
     d.set(dv);
@@ -509,15 +638,14 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     if (!single(px) || !single(py)) placed = false;
     Point p(placed ? float(px) : 0.0f, placed ? float(py) : 0.0f);
     if (placed && (!d.tran(p, first) || first.lat == kMiss)) placed = false;
-  } else if (placed && model_type != kModelGeographic &&
-             (coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo)) {
+  } else if (placed && !geographic && conic) {
     // The file's plane has its origin at the projection's natural origin moved by the false easting
     // and northing; the domain's plane has its own (the pole, or the cone's apex), where the natural
     // origin lies at the point it projects to.
     EarthPoint origin;
     double unit = 0, fe = 0, fn = 0;
     Point o;
-    placed = conicPlane(dv, origin, unit, fe, fn);
+    placed = conicPlane(dv, origin, unit, fe, fn, meridian);
     if (placed) {
       d.set(dv);
       placed = d.tran(origin, o) && o.x != kMiss;
@@ -556,21 +684,21 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
 // the radius), the natural origin and the false easting and northing. False, after a warning, for
 // what the domain's projections cannot be exactly: an ellipsoid or an unknown figure of the earth,
 // units other than metres, a coded projected system, missing parameters.
-bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north) const {
-  auto given = [](double v) { return v != kMiss && std::isfinite(v); };
+bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north,
+                          double meridian) const {
   auto either = [&](double a, double b, double dflt) { return given(a) ? a : given(b) ? b : dflt; };
   const char* name = coord_trans == kTransPolarStereo ? "polar stereographic" : "Lambert conformal";
   if (projected_cs != kMiss && projected_cs != kUserDefined) {
-    Zol::outWarning("TIFF: the %s system %d is not placed\n", name, projected_cs);
+    warn("TIFF: the %s system %d is not placed", name, projected_cs);
     return false;
   }
   if (linear_units != kMiss && linear_units != kUnitMetre) {
-    Zol::outWarning("TIFF: linear units %d are not metres; the image is not placed\n", linear_units);
+    warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
     return false;
   }
   double radius = sphere();
   if (!(radius > 0)) {
-    Zol::outWarning("TIFF: a %s projection is placed only on a sphere of a given radius\n", name);
+    warn("TIFF: a %s projection is placed only on a sphere of a given radius", name);
     return false;
   }
   double k0 = given(scale_factor) ? scale_factor : 1;
@@ -589,7 +717,7 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
       t1 = lat0;
     }
     if (!given(t1) || std::fabs(t1) > 90 || t1 == 0 || k0 != 1) {
-      Zol::outWarning("TIFF: a polar stereographic projection without a latitude of true scale is not placed\n");
+      warn("TIFF: a polar stereographic projection without a latitude of true scale is not placed");
       return false;
     }
     lat0 = t1 < 0 ? -90 : 90;
@@ -613,13 +741,14 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
     dv.proj = DomainVal::LAMB;
   }
   if (dv.proj == DomainVal::LAMB && (!given(t1) || !given(lat0) || std::fabs(t1) >= 90 || std::fabs(t2) >= 90)) {
-    Zol::outWarning("TIFF: a Lambert conformal projection without its standard parallels is not placed\n");
+    warn("TIFF: a Lambert conformal projection without its standard parallels is not placed");
     return false;
   }
   if (!(k0 > 0) || !given(k0) || !given(lon0) || std::fabs(lon0) > 360 || !given(east) || !given(north)) {
-    Zol::outWarning("TIFF: the %s projection's parameters cannot be used\n", name);
+    warn("TIFF: the %s projection's parameters cannot be used", name);
     return false;
   }
+  lon0 += meridian;
   dv.plat = float(lat0);
   dv.plon = float(lon0);
   dv.param[0] = float(t1);
@@ -636,7 +765,6 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
 // geographic system or ellipsoid code (whose radius a radius given beside it replaces). A polar
 // radius or flattening of an ellipsoid given with the code makes it no sphere.
 double TiffFile::sphere() const {
-  auto given = [](double v) { return v != kMiss && std::isfinite(v); };
   bool major = given(semi_major) && semi_major > 0;
   bool minor = given(semi_minor), flat = given(inv_flattening);
   if (major && ((minor && std::fabs(semi_minor - semi_major) < 1e-3) || (flat && inv_flattening == 0)))
@@ -646,6 +774,49 @@ double TiffFile::sphere() const {
   if (geographic_type == kGcsSphere || ellipsoid == kEllipsoidSphere) code = kSphereRadius;
   if (geographic_type == kGcsGrs80Sphere || ellipsoid == kEllipsoidGrs80Sphere) code = kGrs80SphereRadius;
   return code > 0 && major ? semi_major : code;
+}
+
+// A unit of the registry by its code, or one of a given size in radians; where the file names none,
+// the unit of the geographic system it names, else the degree.
+double TiffFile::angularUnit() const {
+  if ((angular_units == kMiss || angular_units == kUserDefined) && given(angular_unit_size) && angular_unit_size > 0)
+    return angular_unit_size * 180 / M_PI;
+  int code = angular_units;
+  if (code == kMiss) {
+    const MeridianSystem* system = meridianSystem(geographic_type);
+    code = system ? system->unit : kUnitDegree;
+  }
+  for (const AngularUnit& u : kAngularUnits)
+    if (u.code == code) return u.degrees;
+  return 0;
+}
+
+// A meridian of the registry by its code, or a user-defined one by its longitude in the file's
+// angular units; where the file names none, the meridian of the geographic system it names, else
+// Greenwich.
+bool TiffFile::primeMeridian(double& longitude) const {
+  longitude = 0;
+  int code = prime_meridian;
+  if ((code == kMiss || code == kUserDefined) && given(prime_meridian_lon)) {
+    double unit = angularUnit();
+    if (!(unit > 0)) {
+      warn("TIFF: angular units %d are not read; the image is not placed", angular_units);
+      return false;
+    }
+    longitude = std::remainder(prime_meridian_lon * unit, 360.0);
+    return std::isfinite(longitude);
+  }
+  if (code == kMiss) {
+    const MeridianSystem* system = meridianSystem(geographic_type);
+    code = system ? system->meridian : kGreenwich;
+  }
+  for (const PrimeMeridian& m : kPrimeMeridians) {
+    if (m.code != code) continue;
+    longitude = m.degrees;
+    return true;
+  }
+  warn("TIFF: prime meridian %d is not known; the image is not placed", code);
+  return false;
 }
 
 int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {
@@ -673,46 +844,88 @@ int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned 
   return o;
 }
 
-// The strips are read as one run from the first strip's offset: they must lie one after another as
-// their byte counts say. A single strip without byte counts runs to the end of the file.
-int TiffFile::stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const {
-  int64_t strips = offsets.count;
-  uint32_t first = 0, at = 0, n = 0;
-  if (strips < 1 || !integer(offsets, 0, first)) return refuse("TIFF: no strip offsets\n");
-  start = first;
-  total = -1;
-  if (!counts) return strips == 1 ? 1 : refuse("TIFF: %lld strips without byte counts\n", strips);
-  if (counts->count != strips) return refuse("TIFF: %lld strip offsets but %lld byte counts\n", strips, counts->count);
-  total = 0;
-  for (int64_t i = 0; i < strips; i++) {
-    if (!integer(offsets, i, at) || !integer(*counts, i, n)) return refuse("TIFF: strip offsets cannot be read\n");
-    if (int64_t(at) != start + total) return refuse("TIFF: strip %lld does not follow the one before\n", i);
-    total += n;
+// Each strip at its own offset with its own byte count, in the order of the image's rows; where they
+// lie in the file is the writer's choice. A single strip without byte counts runs to the end of the
+// file.
+int TiffFile::readStrips(const Entry& offsets, const Entry* counts, std::unique_ptr<Strip[]>& strips,
+                         int64_t& n) const {
+  n = offsets.count;
+  uint32_t first = 0;
+  if (n < 1 || !integer(offsets, 0, first)) return refuse("TIFF: no strip offsets");
+  if (!counts && n != 1) return refuse("TIFF: %lld strips without byte counts", (long long)n);
+  if (counts && counts->count != n)
+    return refuse("TIFF: %lld strip offsets but %lld byte counts", (long long)n, (long long)counts->count);
+  // As many strips as the file holds offsets for: the entry's values were read whole.
+  strips.reset(new (std::nothrow) Strip[size_t(n)]);
+  if (!strips) return refuse("TIFF: no room for %lld strips", (long long)n);
+  for (int64_t i = 0; i < n; i++) {
+    uint32_t at = 0, size = 0;
+    if (!integer(offsets, i, at) || (counts && !integer(*counts, i, size)))
+      return refuse("TIFF: strip offsets cannot be read");
+    Strip& s = strips[i];
+    s.offset = at;
+    s.count = counts ? int64_t(size) : std::max<int64_t>(file_size - at, 0);
+    s.index = i;
   }
   return 1;
 }
 
-int TiffFile::readPixels(Image& image, int64_t start, int64_t total) {
-  int64_t pixels = int64_t(width) * height;
-  if (file.seek(start, SEEK_SET) != 0) return refuse("TIFF: the pixels cannot be reached\n");
-  int64_t left = file.bytesLeft();
-  if (total < 0) total = left;
-  if (compression == kNoCompression && total > pixels) total = pixels;
-  bool cut = left >= 0 && total > left;
-  if (cut) total = left;
+// Strips may lie in any order and with gaps between them, but a strip over the header, over the
+// directory or over another strip is no image a writer made.
+int TiffFile::checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const {
+  constexpr int64_t kHeaderSize = 8;
+  std::unique_ptr<Strip[]> sorted(new (std::nothrow) Strip[size_t(n)]);
+  if (!sorted) return refuse("TIFF: no room for %lld strips", (long long)n);
+  int64_t m = 0;
+  for (int64_t i = 0; i < n; i++) {
+    const Strip& s = strips[i];
+    if (s.count == 0) continue;
+    int64_t end = s.offset + s.count;
+    if (s.offset < kHeaderSize || (s.offset < dir_end && end > dir_start))
+      return refuse("TIFF: strip %lld lies over the header or the directory", (long long)i);
+    sorted[m++] = s;
+  }
+  std::sort(sorted.get(), sorted.get() + m, [](const Strip& a, const Strip& b) { return a.offset < b.offset; });
+  for (int64_t k = 1; k < m; k++)
+    if (sorted[k - 1].offset + sorted[k - 1].count > sorted[k].offset)
+      return refuse("TIFF: strips %lld and %lld overlap", (long long)sorted[k - 1].index, (long long)sorted[k].index);
+  return 1;
+}
 
-  Block data;
-  if (!data.read(file, total, "TIFF pixels")) return 0;
+// The strips' pixels follow each other in the image as the strips follow each other in the
+// directory. Each strip is checked against the file before it is read; one that runs past the end
+// of the file gives the octets that are there and ends the image.
+int TiffFile::readPixels(Image& image, const Strip* strips, int64_t n) {
+  int64_t pixels = int64_t(width) * height;
   unsigned char* out = image.getRowData(0);
   if (!out || image.getDataSize() < pixels) return 0;
-  int64_t got;
-  if (compression == kPackBits) {
-    got = unpackBits(data.data(), data.size(), out, pixels);
-  } else {
-    got = data.size() < pixels ? data.size() : pixels;
-    if (got > 0) std::memcpy(out, data.data(), size_t(got));
+  int64_t got = 0;
+  bool cut = false;
+  for (int64_t i = 0; i < n && got < pixels && !cut; i++) {
+    const Strip& s = strips[i];
+    if (s.count == 0) continue;
+    if (file.seek(s.offset, SEEK_SET) != 0) return refuse("TIFF: strip %lld cannot be reached", (long long)i);
+    int64_t left = file.bytesLeft();
+    int64_t want = s.count;
+    if (left >= 0 && want > left) {
+      warn("TIFF: strip %lld runs past the end of the file", (long long)i);
+      want = left;
+      cut = true;
+    }
+    if (compression == kNoCompression && want > pixels - got) want = pixels - got;
+    Block data;
+    char part[40];
+    snprintf(part, sizeof part, "TIFF strip %lld", (long long)i);
+    if (!data.read(file, want, what(part).c_str())) return 0;
+    if (compression == kPackBits) {
+      got += unpackBits(data.data(), data.size(), out + got, pixels - got);
+    } else {
+      if (data.size() > 0) std::memcpy(out + got, data.data(), size_t(data.size()));
+      got += data.size();
+    }
   }
-  if (got < pixels || cut) return refuse("TIFF: the pixel data ends after %lld of %lld pixels\n", got, pixels);
+  if (got < pixels || cut)
+    return refuse("TIFF: the pixel data ends after %lld of %lld pixels", (long long)got, (long long)pixels);
   return 1;
 }
 

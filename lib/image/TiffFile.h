@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "base/Block.h"
 #include "base/File.h"
+#include "base/String.h"
 
 namespace ZOL {
 
@@ -13,17 +16,22 @@ class EarthPoint;
 class Image;
 
 // Reads the first image of a TIFF file (either byte order) into an Image: one 8-bit sample per
-// pixel, in strips stored as they are or PackBits-compressed, the strips lying one after another.
-// GeoTIFF georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
-// Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
-// gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard parallels) or
-// polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
-// model leaves the domain at the image's size. Everything else in the directory is listed at debug1.
+// pixel, in strips stored as they are or PackBits-compressed, the strips lying anywhere in the file
+// in any order. GeoTIFF georeferencing (tie point and pixel scale, or a transformation matrix) of a
+// geographic or Mercator model gives the image a latitude-longitude or Mercator domain (on the
+// sphere the file gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard
+// parallels) or polar stereographic projection on a sphere a Lambert or polar stereographic domain;
+// any other model leaves the domain at the image's size. Longitudes are counted from the file's prime
+// meridian, and a geographic model's coordinates are in its angular units; a prime meridian or an
+// angular unit this reader does not know leaves the image with its size alone, after a warning.
+// Everything else in the directory is listed at debug1.
 //
 // read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
-// an image this reader does not decode (more than one sample or other than 8 bits per pixel,
-// compressions other than none and PackBits, tiles, no strips, strips that do not follow each other),
-// and for pixel data cut short; in that last case the pixels decoded so far stay in the image.
+// and after a warning that names the file for an image this reader does not decode (more than one
+// sample or other than 8 bits per pixel, compressions other than none and PackBits, tiles, no strips,
+// strips over the header, the directory or each other) and for pixel data cut short (a strip that
+// runs past the end of the file among them); in that last case the pixels decoded so far stay in
+// the image.
 // TIFF output does not exist: opening for writing is refused and write() answers 0.
 class TiffFile {
 public:
@@ -56,6 +64,18 @@ private:
     Block values;
   };
 
+  // Where one strip's octets lie, and its place among the strips of the image.
+  struct Strip {
+    int64_t offset = 0;
+    int64_t count = 0;
+    int64_t index = 0;
+  };
+
+  // A warning that ends with the file's name; refuse() answers 0 after it.
+  void warn(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  int refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  // What a Block read names in its own warnings: the part of the file and the file.
+  std::string what(const char* part) const;
   int readEntry(const unsigned char* raw, Entry& e);
   void printEntry(const Entry& e) const;
   uint32_t number(const unsigned char* p, int n) const;
@@ -66,15 +86,24 @@ private:
   int readGeoKeys(const Entry& dir, const Entry* doubles);
   int setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix);
   double sphere() const;
-  bool conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north) const;
-  int stripExtent(const Entry& offsets, const Entry* counts, int64_t& start, int64_t& total) const;
-  int readPixels(Image& image, int64_t start, int64_t total);
+  // Degrees in one of the file's angular units, 0 for a unit not known here.
+  double angularUnit() const;
+  // The prime meridian's longitude east of Greenwich in degrees; false after a warning when it is not
+  // known here.
+  bool primeMeridian(double& longitude) const;
+  bool conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north,
+                  double meridian) const;
+  int readStrips(const Entry& offsets, const Entry* counts, std::unique_ptr<Strip[]>& strips, int64_t& n) const;
+  int checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const;
+  int readPixels(Image& image, const Strip* strips, int64_t n);
 
   File file;
   int access;
   bool opened;
   int width, height, depth;
   bool little;  // "II" file: numbers stored least significant octet first
+  String file_name;
+  int64_t file_size;  // -1 where the file's length is not known
 
   // What the directory and the GeoTIFF keys said (-9999 where absent).
   int compression;
@@ -89,6 +118,8 @@ private:
   double std_parallel2, origin_lat, pole_lon;  // ProjStdParallel2, ProjNatOriginLat, ProjStraightVertPoleLong
   double false_origin_lon, false_origin_lat, false_origin_east, false_origin_north;  // ProjFalseOrigin*
   double semi_major, semi_minor, inv_flattening;  // GeogSemiMajorAxis, GeogSemiMinorAxis, GeogInvFlattening
+  int prime_meridian, angular_units;  // GeogPrimeMeridianGeoKey, GeogAngularUnitsGeoKey
+  double prime_meridian_lon, angular_unit_size;  // GeogPrimeMeridianLong (angular units), GeogAngularUnitSize (radians)
 };
 
 }  // namespace ZOL

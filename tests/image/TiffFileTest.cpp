@@ -105,19 +105,23 @@ print(deg(dms[1]), deg(dms[0]), size.group(1), size.group(2))
   return g;
 }
 
-// gdalinfo's corner coordinates of a georeferenced file, latitude and longitude in degrees, in its
-// order: upper left, lower left, upper right, lower right, centre. Empty when it gives none.
+// gdalinfo's corner coordinates of a georeferenced file, latitude and longitude east of Greenwich
+// in degrees, in its order: upper left, lower left, upper right, lower right, centre. Empty when it
+// gives none. gdalinfo counts its longitudes from the file's prime meridian, whose longitude its
+// description of the system gives in the unit it names.
 std::vector<EarthPoint> gdalCorners(const std::string& path) {
   const char* script = R"PY(
-import re, subprocess, sys
+import math, re, subprocess, sys
 out = subprocess.run(['gdalinfo', sys.argv[1]], capture_output=True, text=True).stdout
+pm = re.search(r'PRIMEM\["[^"]*",([-\d.eE+]+),\s*ANGLEUNIT\["[^"]*",([\d.eE+-]+)', out)
+meridian = float(pm.group(1)) * float(pm.group(2)) * 180 / math.pi
 def deg(d):
     v = int(d[0]) + int(d[1]) / 60 + float(d[2]) / 3600
     return -v if d[3] in 'SW' else v
 for name in ('Upper Left', 'Lower Left', 'Upper Right', 'Lower Right', 'Center'):
     line = [l for l in out.splitlines() if l.startswith(name)][0]
     dms = re.findall(r'(\d+)d\s*(\d+)\'\s*([\d.]+)"([NSEW])', line)
-    print(deg(dms[1]), deg(dms[0]))
+    print(deg(dms[1]), deg(dms[0]) + meridian)
 )PY";
   ZOLTest::TempDir dir;
   ZOLTest::writeFile(dir.file("corners.py"), script);
@@ -160,11 +164,13 @@ void readGdalFile(const std::string& command, const std::string& src, const std:
 }
 
 // A TIFF put together field by field, for the files the tools never write. Pixel octets start at
-// offset 8; the directory follows them, the longer values follow the directory.
+// offset 8; the directory follows them, the longer values follow the directory, and the trailer
+// ends the file.
 class TiffBuilder {
 public:
   explicit TiffBuilder(bool little) : little(little) {}
   std::string pixels;
+  std::string trailer;
 
   void ints(int tag, int type, std::vector<uint32_t> v) {
     std::string b;
@@ -209,7 +215,7 @@ public:
         tail += e.value;
       }
     }
-    return out + num(0, 4) + tail;
+    return out + num(0, 4) + tail + trailer;
   }
 
 private:
@@ -505,6 +511,71 @@ TEST(TiffFile, ConicAndPolarGdalFilesArePlacedAsGdalPlacesThem) {
   }
 }
 
+// Longitudes counted from another prime meridian than Greenwich and coordinates in other angular
+// units than degrees, as GDAL writes them (by a registry code, or by the meridian's longitude and the
+// unit's code or size): every corner east of Greenwich where gdalinfo puts it, to within 1e-4
+// degrees. GDAL gives a projection's parameters in degrees whatever the unit, and the meridian's
+// longitude in the unit.
+TEST(TiffFile, PrimeMeridiansAndAngularUnitsArePlacedAsGdalPlacesThem) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  auto geographic = [](const std::string& meridian, const std::string& unit) {
+    return "GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"s\",6371229,0]],PRIMEM[" + meridian + "],UNIT[" + unit + "]]";
+  };
+  auto projected = [&](const std::string& meridian, const std::string& unit, const std::string& projection) {
+    return "PROJCS[\"p\"," + geographic(meridian, unit) + "," + projection + ",UNIT[\"metre\",1]]";
+  };
+  const std::string paris = "\"Paris\",2.33722917", greenwich = "\"Greenwich\",0";
+  const std::string degree = "\"degree\",0.0174532925199433", grad = "\"grad\",0.0157079632679489,AUTHORITY[\"EPSG\",\"9105\"]";
+  const std::string mil = "\"mil\",0.000981747704246809,AUTHORITY[\"EPSG\",\"9114\"]";
+  const std::string radian = "\"radian\",1,AUTHORITY[\"EPSG\",\"9101\"]";
+  const std::string second = "\"arc-second\",4.84813681109536E-06,AUTHORITY[\"EPSG\",\"9104\"]";
+  const std::string lambert =
+      "PROJECTION[\"Lambert_Conformal_Conic_2SP\"],PARAMETER[\"standard_parallel_1\",25],"
+      "PARAMETER[\"standard_parallel_2\",45],PARAMETER[\"latitude_of_origin\",35],PARAMETER[\"central_meridian\",10],"
+      "PARAMETER[\"false_easting\",1000],PARAMETER[\"false_northing\",2000]";
+  const std::string polar =
+      "PROJECTION[\"Polar_Stereographic\"],PARAMETER[\"latitude_of_origin\",60],PARAMETER[\"central_meridian\",-20],"
+      "PARAMETER[\"scale_factor\",1],PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0]";
+  const std::string mercator =
+      "PROJECTION[\"Mercator_1SP\"],PARAMETER[\"central_meridian\",15],PARAMETER[\"scale_factor\",1],"
+      "PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0]";
+  struct Case {
+    std::string srs;
+    const char* ullr;
+    int proj;
+    const char* why;
+  };
+  const int kLatLon = DomainVal::LATLON;
+  const Case cases[] = {
+      {"EPSG:4807", "0 55 5 50", kLatLon, "NTF (Paris): grads from the Paris meridian, by the system's code"},
+      {"EPSG:4901", "-1 50 4 45", kLatLon, "ATF (Paris): grads from the older Paris meridian"},
+      {"EPSG:4806", "-5 45 3 40", kLatLon, "Monte Mario (Rome): degrees from the Rome meridian"},
+      {geographic(paris, degree), "-3 51 6 42", kLatLon, "the meridian's longitude in degrees"},
+      {geographic(paris, grad), "-3 51 6 42", kLatLon, "the meridian's longitude in grads"},
+      {geographic(greenwich, grad), "-10 60 10 40", kLatLon, "grads"},
+      {geographic(greenwich, mil), "-100 800 100 700", kLatLon, "mils, by the unit's size"},
+      {geographic(greenwich, radian), "-0.2 0.9 0.1 0.7", kLatLon, "radians"},
+      {geographic(greenwich, second), "-36000 180000 36000 144000", kLatLon, "arc-seconds"},
+      {projected(paris, degree, lambert), "-1500000 700000 1200000 -900000", DomainVal::LAMB,
+       "a Lambert cone about a meridian counted from Paris"},
+      {projected(paris, grad, lambert), "-1500000 700000 1200000 -900000", DomainVal::LAMB,
+       "the cone's parameters in degrees where the unit is the grad"},
+      {projected("\"Ferro\",-17.6666666666667", degree, polar), "-4000000 -1000000 3000000 -7000000",
+       DomainVal::PSTEREO, "a polar stereographic projection about a meridian counted from Ferro"},
+      {projected("\"Rome\",12.4523333333333", degree, mercator), "-1000000 5000000 1000000 3000000", DomainVal::MERC,
+       "a Mercator projection about a meridian counted from Rome"},
+  };
+  std::string src = makePilImage(dir, 37, 23);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    DomainVal dv;
+    ASSERT_NO_FATAL_FAILURE(placeLikeGdal(dir, src, c.srs, c.ullr, "", dv));
+    EXPECT_EQ(dv.proj, c.proj);
+  }
+}
+
 // A Mercator projection on a sphere is placed on that sphere, not on the ellipsoid (which would put
 // the corners kilometres away): every corner where gdalinfo puts it, to within 1e-4 degrees.
 TEST(TiffFile, MercatorGdalFilesOnASphereArePlacedOnIt) {
@@ -562,6 +633,9 @@ TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
     std::string warnings;
     ASSERT_EQ(readTiff(path, img, &warnings), 1);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    if (*c.warning) {
+      EXPECT_NE(warnings.find(": " + path + "\n"), std::string::npos) << warnings;
+    }
     DomainVal dv = img.getDomainVal();
     EXPECT_EQ(dv.proj, ZOL::Const::MISS);
     EXPECT_EQ(dv.nx, 20);
@@ -767,6 +841,126 @@ TEST(TiffFile, GeoKeysAreTakenOnlyFromTheirDoubles) {
   }
 }
 
+// The keys that say where longitudes are counted from and what unit a geographic model's numbers
+// are in, alone and together, against the registry's values: 20 x 10 cells of 0.5 x 0.25 units from
+// (10, 50) have their centre at (48.75, 15) units, the meridian's longitude added.
+TEST(TiffFile, PrimeMeridianAndAngularUnitKeys) {
+  const double paris = 2.33722917, lisbon = -(9 + 7 / 60.0 + 54.862 / 3600), grad = 0.9, mil = 360.0 / 6400;
+  struct Case {
+    std::vector<uint32_t> keys;  // after the model type; doubles index into `doubles`
+    std::vector<double> doubles;
+    double unit;      // degrees in one unit, 0 when the image is not placed
+    double meridian;  // degrees east of Greenwich
+    const char* why;
+    const char* warning = "";  // where the image is not placed
+  };
+  const Case cases[] = {
+      {{}, {}, 1, 0, "", "degrees from Greenwich when nothing is said"},
+      {{2051, 0, 1, 8903}, {}, 1, paris, "the Paris meridian by its code"},
+      {{2051, 0, 1, 8902}, {}, 1, lisbon, "the Lisbon meridian, given in the registry in sexagesimal degrees"},
+      {{2051, 0, 1, 8901, 2054, 0, 1, 9105}, {}, grad, 0, "grads from Greenwich"},
+      {{2051, 0, 1, 32767, 2054, 0, 1, 9105, 2061, 34736, 1, 0}, {10}, grad, 9,
+       "a meridian's longitude in the file's unit"},
+      {{2061, 34736, 1, 0}, {-3.5}, 1, -3.5, "a meridian's longitude alone"},
+      {{2054, 0, 1, 9114, 2051, 0, 1, 8903}, {}, mil, paris, "mils from the Paris meridian, whose code gives degrees"},
+      {{2054, 0, 1, 9101}, {}, 180 / M_PI, 0, "radians"},
+      {{2054, 0, 1, 9104}, {}, 1 / 3600.0, 0, "arc-seconds"},
+      {{2054, 0, 1, 9109}, {}, 1e-6 * 180 / M_PI, 0, "microradians"},
+      {{2054, 0, 1, 32767, 2055, 34736, 1, 0}, {0.001}, 0.001 * 180 / M_PI, 0, "a unit by its size in radians"},
+      {{2055, 34736, 1, 0}, {0.001}, 0.001 * 180 / M_PI, 0, "a unit by its size alone, as GDAL writes it"},
+      {{2054, 0, 1, 9105, 2055, 34736, 1, 0}, {0.001}, grad, 0, "a unit's code before a size"},
+      {{2048, 0, 1, 4807}, {}, grad, paris, "NTF (Paris) by its code: grads from Paris"},
+      {{2048, 0, 1, 4807, 2054, 0, 1, 9102}, {}, 1, paris, "a unit given beside the system's code"},
+      {{2048, 0, 1, 4807, 2051, 0, 1, 8901}, {}, grad, 0, "a meridian given beside the system's code"},
+      {{2048, 0, 1, 4326}, {}, 1, 0, "WGS 84 by its code"},
+      {{2054, 0, 1, 9110}, {}, 0, 0, "sexagesimal degrees, which no factor turns into degrees", "angular units 9110"},
+      {{2054, 0, 1, 9107}, {}, 0, 0, "degrees, minutes and seconds", "angular units 9107"},
+      {{2054, 0, 1, 32767}, {}, 0, 0, "a user-defined unit without its size", "angular units 32767"},
+      {{2054, 0, 1, 12345}, {}, 0, 0, "a unit the registry does not have", "angular units 12345"},
+      {{2051, 0, 1, 8915}, {}, 0, 0, "a meridian the registry does not have", "prime meridian 8915"},
+      {{2051, 0, 1, 32767}, {}, 0, 0, "a user-defined meridian without its longitude", "prime meridian 32767"},
+      {{2054, 0, 1, 9110, 2061, 34736, 1, 0}, {2}, 0, 0, "a meridian in a unit not known", "angular units 9110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(true, 20, 10, ramp(200));
+    b.doubles(33550, {0.5, 0.25, 0});
+    b.doubles(33922, {0, 0, 0, 10, 50, 0});
+    std::vector<uint32_t> keys = {1, 1, 0, uint32_t(1 + c.keys.size() / 4), 1024, 0, 1, 2};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    b.ints(34735, 3, keys);
+    if (!c.doubles.empty()) b.doubles(34736, c.doubles);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("u.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("u.tif"), img, &warnings), 1);
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+    if (c.unit == 0) {
+      EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+      EXPECT_NE(warnings.find("the image is not placed: " + d.file("u.tif") + "\n"), std::string::npos) << warnings;
+      EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+      continue;
+    }
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(dv.proj, DomainVal::LATLON);
+    EXPECT_NEAR(dv.dx, 0.5 * c.unit, 1e-6);
+    EXPECT_NEAR(dv.dy, 0.25 * c.unit, 1e-6);
+    EXPECT_NEAR(dv.clat, 48.75 * c.unit, 1e-4);
+    EXPECT_NEAR(std::remainder(dv.clon - (15 * c.unit + c.meridian), 360.0), 0, 1e-4);
+  }
+}
+
+// A projection's central meridian is counted from the prime meridian; its parameters are degrees
+// whatever the geographic unit, which matters only for a meridian given by its longitude.
+TEST(TiffFile, ProjectedMeridiansAreCountedFromThePrimeMeridian) {
+  struct Case {
+    std::vector<uint32_t> keys;
+    std::vector<double> doubles;  // the first is the central meridian
+    float plon;                   // MISS when the image is not placed
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{2051, 0, 1, 8903}, {-80}, float(-80 + 2.33722917), "", "the Paris meridian by its code"},
+      {{2054, 0, 1, 9105, 2061, 34736, 1, 1}, {-80, 10}, -71, "", "a meridian in grads; the centre in degrees"},
+      {{2054, 0, 1, 9110}, {-80}, -80, "", "a unit not known, which no number is given in"},
+      {{2054, 0, 1, 9110, 2061, 34736, 1, 1}, {-80, 10}, ZOL::Const::MISS, "angular units 9110",
+       "a meridian in a unit not known"},
+      {{2051, 0, 1, 9999}, {-80}, ZOL::Const::MISS, "prime meridian 9999", "a meridian not known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(false, 20, 10, ramp(200));
+    b.doubles(33550, {50000, 50000, 0});
+    b.doubles(33922, {0, 0, 0, -500000, 250000, 0});
+    std::vector<uint32_t> keys = {1, 1, 0, uint32_t(3 + c.keys.size() / 4), 1024, 0, 1, 1, 3075, 0, 1, 7,
+                                  3088, 34736, 1, 0};
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    b.ints(34735, 3, keys);
+    b.doubles(34736, c.doubles);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("m.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("m.tif"), img, &warnings), 1);
+    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    DomainVal dv = img.getDomainVal();
+    if (c.plon == ZOL::Const::MISS) {
+      EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+      continue;
+    }
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(dv.proj, DomainVal::MERC);
+    EXPECT_FLOAT_EQ(dv.plon, c.plon);
+    // The plane's origin is the image's centre: on the equator, on the central meridian.
+    EXPECT_NEAR(dv.clat, 0, 1e-4);
+    EXPECT_NEAR(dv.clon, c.plon, 1e-4);
+  }
+}
+
 TEST(TiffFile, MercatorTransformations) {
   // 20 x 10 cells of 50 km from (-500 km, 250 km): the centre is the plane's origin.
   const std::vector<double> plain = {50000, 0, 0, -500000, 0, -50000, 0, 250000, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -874,6 +1068,7 @@ TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
     std::string warnings;
     EXPECT_EQ(readTiff(c.path, img, &warnings), 0);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(": " + c.path + "\n"), std::string::npos) << "the file is named: " << warnings;
     EXPECT_FALSE(img.validData());
   }
 }
@@ -937,9 +1132,27 @@ TEST(TiffFile, HostileFilesAreRefused) {
     std::string packed = std::string("\xF9\x05", 2) + std::string("\x07\x01\x02", 3);
     return grey(false, 8, 2, packed, 32773);
   };
+  auto pastEnd = [&] {
+    // Two PackBits strips of a row each; the second lies after the directory and claims more
+    // octets than the file holds.
+    TiffBuilder b = grey(false, 8, 2, std::string("\xF9\x05", 2), 32773);
+    b.ints(273, 4, {8, 0});
+    b.ints(279, 4, {2, 100});
+    uint32_t end = uint32_t(b.bytes().size());
+    b = grey(false, 8, 2, std::string("\xF9\x05", 2), 32773);
+    b.ints(273, 4, {8, end});
+    b.ints(279, 4, {2, 100});
+    b.trailer = std::string("\xF9\x06", 2);
+    return b;
+  };
   Case cases[] = {
       {noOffsets(), "no strip offsets", false, "no StripOffsets"},
-      {withStrips({8, 28}, {16, 16}), "does not follow", false, "a gap between strips"},
+      {withStrips({8, 28}, {16, 16}), "strip 1 lies over the header or the directory", false,
+       "a strip over the directory, which follows the pixels"},
+      {withStrips({8, 4}, {16, 16}), "strip 1 lies over the header or the directory", false, "a strip over the header"},
+      {withStrips({8, 20}, {16, 16}), "strips 0 and 1 overlap", false, "strips over each other"},
+      {withStrips({24, 8, 20}, {8, 8, 16}), "strips 2 and 0 overlap", false, "strips over each other out of order"},
+      {pastEnd(), "strip 1 runs past the end of the file", true, "a strip that runs past the end, after the directory"},
       {withStrips({8, 24}, {16, 16, 16}), "byte counts", false, "counts that do not match the offsets"},
       {withStrips({8, 24}, {}), "without byte counts", false, "strips whose extent is not known"},
       {sized(70000, 70000), "70000 x 70000", false, "an absurd size"},
@@ -957,8 +1170,116 @@ TEST(TiffFile, HostileFilesAreRefused) {
     std::string warnings;
     EXPECT_EQ(readTiff(d.file("h.tif"), img, &warnings), 0);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find(": " + d.file("h.tif") + "\n"), std::string::npos) << "the file is named: " << warnings;
     EXPECT_EQ(img.validData(), c.pixels);
   }
+}
+
+// Strips lie where their writer put them: in any order, with gaps between them, before or after
+// the directory; each is read at its own offset and their pixels follow each other in the image.
+TEST(TiffFile, StripsInAnyOrderAreReadAtTheirOwnOffsets) {
+  // An 8 x 6 image in three strips of two rows.
+  const std::string px = ramp(48);
+  const std::string s0 = px.substr(0, 16), s1 = px.substr(16, 16), s2 = px.substr(32, 16);
+  const std::string gap = "gap!";
+  // The same image in PackBits: each strip two rows of one repeated value.
+  const std::string p0("\xF1\x01", 2), p1("\xF1\x02", 2), p2("\xF1\x03", 2);
+  const std::string packedPx = std::string(16, '\x01') + std::string(16, '\x02') + std::string(16, '\x03');
+  struct Case {
+    std::string stored;  // the octets from offset 8
+    std::string trailer;  // the octets after the directory
+    std::vector<uint32_t> offsets;  // from offset 8, or from the trailer's start past 1000
+    std::vector<uint32_t> counts;
+    int compression;
+    std::string want;
+    const char* why;
+  };
+  // The offsets are in image order; the octets lie in the order `stored` shows.
+  const Case cases[] = {
+      {s2 + s0 + s1, "", {16, 32, 0}, {16, 16, 16}, 1, px, "the last strip first"},
+      {s0 + gap + s1 + gap + s2, "", {0, 20, 40}, {16, 16, 16}, 1, px, "gaps between the strips"},
+      {s0 + s2, s1, {0, 1000, 16}, {16, 16, 16}, 1, px, "a strip after the directory"},
+      {p2 + p1 + p0, "", {4, 2, 0}, {2, 2, 2}, 32773, packedPx, "PackBits strips backwards"},
+  };
+  for (bool little : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(little ? "II" : "MM");
+      auto build = [&](uint32_t trailerAt) {
+        TiffBuilder b = grey(little, 8, 6, c.stored, c.compression);
+        std::vector<uint32_t> at;
+        for (uint32_t o : c.offsets) at.push_back(o >= 1000 ? trailerAt + o - 1000 : 8 + o);
+        b.ints(273, 4, at);
+        b.ints(278, 3, {2});
+        b.ints(279, 4, c.counts);
+        b.trailer = c.trailer;
+        return b;
+      };
+      TiffBuilder probe = build(0);
+      std::string bytes = build(uint32_t(probe.bytes().size() - c.trailer.size())).bytes();
+      ZOLTest::TempDir d;
+      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), bytes));
+      Image img;
+      std::string warnings;
+      EXPECT_EQ(readTiff(d.file("s.tif"), img, &warnings), 1) << warnings;
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(imagePixels(img), c.want);
+    }
+  }
+}
+
+// GDAL's uncompressed output in many strips, its strips then stored backwards in the file (as a
+// writer that flushes its strips out of order leaves them): the pixels PIL reads from it.
+TEST(TiffFile, GdalStripsStoredBackwardsGivePilsPixels) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 53, 31);
+  std::string made = dir.file("gdal.tif"), path = dir.file("backwards.tif");
+  int status = -1;
+  ZOLTest::runCapture("gdal_translate -q -co COMPRESS=NONE -co BLOCKYSIZE=3 " + src + " " + made, &status);
+  ASSERT_EQ(status, 0);
+  // Moves the strips' octets into the reverse order and mends the offsets in place.
+  const char* script = R"PY(
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+e = '<' if data[:2] == b'II' else '>'
+ifd = struct.unpack(e + 'I', data[4:8])[0]
+n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
+tags = {}
+for i in range(n):
+    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+    size = {3: 2, 4: 4}[typ]
+    at = ifd + 10 + 12 * i if count * size <= 4 else value
+    tags[tag] = (at, size, [struct.unpack(e + ('H' if size == 2 else 'I'), data[at + size * k:at + size * (k + 1)])[0]
+                            for k in range(count)])
+offAt, offSize, offs = tags[273]
+counts = tags[279][2]
+assert offSize == 4 and len(offs) > 5 and offs == sorted(offs)
+start, end = offs[0], offs[-1] + counts[-1]
+assert offAt + 4 * len(offs) <= start
+blobs = [bytes(data[o:o + c]) for o, c in zip(offs, counts)]
+pos = start
+moved = [0] * len(blobs)
+for k in reversed(range(len(blobs))):
+    moved[k] = pos
+    data[pos:pos + counts[k]] = blobs[k]
+    pos += counts[k]
+for k, o in enumerate(moved):
+    data[offAt + 4 * k:offAt + 4 * k + 4] = struct.pack(e + 'I', o)
+open(sys.argv[2], 'wb').write(data)
+print(len(offs), moved == sorted(moved, reverse=True))
+)PY";
+  ZOLTest::writeFile(dir.file("backwards.py"), script);
+  std::string said = ZOLTest::runCapture(kPy + " " + dir.file("backwards.py") + " " + made + " " + path, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(said, "11 True\n") << "eleven strips of three rows, stored backwards";
+  std::string want = pilPixels(src);
+  ASSERT_EQ(pilPixels(path), want);
+  Image img;
+  std::string warnings;
+  ASSERT_EQ(readTiff(path, img, &warnings), 1) << warnings;
+  EXPECT_EQ(warnings, "");
+  EXPECT_EQ(imagePixels(img), want);
 }
 
 TEST(TiffFile, PackBitsOfLongestRunsFillsItsImage) {
@@ -985,14 +1306,15 @@ TEST(TiffFile, CutPixelsKeepWhatWasDecoded) {
 TEST(TiffFile, BrokenDirectoriesAreRefused) {
   struct Case {
     std::string bytes;
-    const char* warning;
+    const char* warning;  // the file named after it, but for a file that is no TIFF at all
     const char* why;
   };
   const Case cases[] = {
-      {"", "Not a TIFF file", "an empty file"},
-      {"GIF89a..", "Not a TIFF file", "another format"},
-      {std::string("II\x2a\0\xff\xff\0\0", 8), "TIFF directory", "the directory past the end"},
-      {std::string("MM\0\x2a\0\0\0\x08\x10\0", 10), "TIFF directory", "a directory of 4096 entries in two octets"},
+      {"", "Not a TIFF file\n", "an empty file"},
+      {"GIF89a..", "Not a TIFF file\n", "another format"},
+      {std::string("II\x2a\0\xff\xff\0\0", 8), "TIFF directory of ", "the directory past the end"},
+      {std::string("MM\0\x2a\0\0\0\x08\x10\0", 10), "TIFF directory of ",
+       "a directory of 4096 entries in two octets"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1002,6 +1324,9 @@ TEST(TiffFile, BrokenDirectoriesAreRefused) {
     std::string warnings;
     EXPECT_EQ(readTiff(d.file("b.tif"), img, &warnings), 0);
     EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    if (c.warning[0] == 'T') {
+      EXPECT_NE(warnings.find(c.warning + d.file("b.tif")), std::string::npos) << warnings;
+    }
   }
 }
 
