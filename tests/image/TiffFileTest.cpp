@@ -1007,15 +1007,19 @@ TEST(TiffFile, TiePointsOfPointRastersAndRationalScales) {
     bool point;        // GTRasterTypeGeoKey 2
     bool rational;     // pixel scale given as RATIONAL
     uint32_t den;      // its denominator
+    std::vector<double> tie;  // raster I, J, K and model X, Y, Z
     int proj;
     float clat, clon;
     const char* why;
   };
+  const std::vector<double> corner = {0, 0, 0, -100, 50, 0};
   const Case cases[] = {
-      {false, false, 0, DomainVal::LATLON, 49.5f, -99.0f, "the tie point is the image's corner"},
-      {true, false, 0, DomainVal::LATLON, 49.505f, -99.005f, "a point raster ties the first pixel's centre"},
-      {false, true, 100, DomainVal::LATLON, 49.5f, -99.0f, "a rational scale"},
-      {false, true, 0, ZOL::Const::MISS, ZOL::Const::MISS, ZOL::Const::MISS, "a zero denominator places nothing"},
+      {false, false, 0, corner, DomainVal::LATLON, 49.5f, -99.0f, "the tie point is the image's corner"},
+      {true, false, 0, corner, DomainVal::LATLON, 49.505f, -99.005f, "a point raster ties the first pixel's centre"},
+      {false, true, 100, corner, DomainVal::LATLON, 49.5f, -99.0f, "a rational scale"},
+      {false, true, 0, corner, ZOL::Const::MISS, ZOL::Const::MISS, ZOL::Const::MISS, "a zero denominator places nothing"},
+      {false, false, 0, {10, 20, 0, -99.9, 49.8, 0}, DomainVal::LATLON, 49.5f, -99.0f,
+       "a tie point inside the image: 10 columns east and 20 rows south of the corner"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1024,7 +1028,7 @@ TEST(TiffFile, TiePointsOfPointRastersAndRationalScales) {
       b.rationals(33550, {{1, c.den}, {1, c.den}, {0, 1}});
     else
       b.doubles(33550, {0.01, 0.01, 0});
-    b.doubles(33922, {0, 0, 0, -100, 50, 0});
+    b.doubles(33922, c.tie);
     b.ints(34735, 3, {1, 1, 0, 2, 1024, 0, 1, 2, 1025, 0, 1, c.point ? 2u : 1u});
     ZOLTest::TempDir d;
     ZOLTest::writeFile(d.file("p.tif"), b.bytes());
