@@ -323,9 +323,10 @@ int GribFile::searchGRIB(bool whole) {
       file.seek(gloc + 4, SEEK_SET);
       continue;
     }
-    if (!takeMessage(length, whole)) {
-      // Cut short, or its end mark is not where its length says: not a message.
-      Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
+    int taken = takeMessage(length, whole);
+    if (taken != 1) {
+      // Cut short (said already), or its end mark is not where its length says: not a message.
+      if (taken == 0) Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
       dropMessage();
       file.seek(gloc + 4, SEEK_SET);
       continue;
@@ -343,24 +344,26 @@ int GribFile::searchGRIB(bool whole) {
 
 // The message of `length` octets at gloc: its first octets into msg (the sections that describe a
 // field mostly lie there; all of them when `whole`), and its end mark where the length says; the
-// file is left at the message's end. 0 when the file does not hold it whole or it does not end in
-// "7777".
+// file is left at the message's end. 0 when it does not end in "7777" or cannot be read, -1 (with a
+// warning) when the file does not hold it whole. The file's size is looked at before anything is
+// read, so the message is named by its offset and its whole length however much of it is read.
 int GribFile::takeMessage(int64_t length, bool whole) {
   dropMessage();
   if (length > Limits::kMaxBytes) return 0;
+  if (file.seek(gloc, SEEK_SET) != 0) return 0;
+  int64_t left = file.bytesLeft();
+  if (left >= 0 && left < length) {
+    Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", gloc,
+                    length, left);
+    return -1;
+  }
   int64_t head = whole ? length : std::min(length, kHeadOctets);
-  if (file.seek(gloc, SEEK_SET) != 0 || !msg.read(file, head, "GRIB message")) return 0;
+  if (!msg.read(file, head, "GRIB message")) return 0;
   unsigned char end[4];
   if (head == length) {
     std::memcpy(end, msg.data() + length - 4, 4);
-  } else {
-    int64_t left = file.bytesLeft();
-    if (left >= 0 && left < length - head) {
-      Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", gloc,
-                      length, head + left);
-      return 0;
-    }
-    if (file.seek(gloc + length - 4, SEEK_SET) != 0 || file.read(end, 4) != 4) return 0;
+  } else if (file.seek(gloc + length - 4, SEEK_SET) != 0 || file.read(end, 4) != 4) {
+    return 0;
   }
   if (std::memcmp(end, "7777", 4) != 0 || file.seek(gloc + length, SEEK_SET) != 0) return 0;
   mfile = true;

@@ -825,3 +825,85 @@ TEST(GribFile, Edition2VariableKinds) {
     EXPECT_EQ(c.kind, g.getVar().type);
   }
 }
+
+namespace {
+
+// How often `what` occurs in `text`.
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The fields a reader gives by a sequence of calls (p peek, r read) until a read answers 0; each
+// read's grid kept, and what the reader wrote to standard error.
+struct Scan {
+  std::vector<Grid> fields;
+  std::string warnings;
+};
+
+Scan scanFile(GribFile& gf, const char* calls) {
+  Scan out;
+  out.warnings = ZOLTest::captureStderr([&] {
+    Grid g;
+    for (const char* call = calls;; call++) {
+      if (*call == 'p') {
+        if (!gf.peek(g)) break;
+        continue;
+      }
+      if (!gf.read(g)) break;
+      out.fields.push_back(g);
+    }
+  });
+  return out;
+}
+
+}  // namespace
+
+// A message that the file does not hold whole is named by its offset and its stated length, and
+// how much of it the file holds, whether it is found by a peek (which reads a message's first 4096
+// octets), by a read, or through a header file, and whether it is longer than those octets or not.
+TEST(GribFile, TruncatedMessageNamesItsOffsetAndLength) {
+  Fixture fx;
+  const std::string good = text(oneField(0, 0, 0));
+  std::vector<uint32_t> many(6000);
+  for (int i = 0; i < 6000; i++) many[i] = uint32_t(i % 251);
+  const std::string big = text(grib2({ids(), gds0(100, 60, 50, 10, 49, 12, 0), pds(0, 1, 6),
+                                      drs0(6000, 0.0f, 0, 0, 8), bms(255), ds(bits(many, 8))}));
+  ASSERT_GT(big.size(), 4096u + 1000u);
+  struct Case {
+    std::string last;
+    size_t kept;
+    const char* why;
+  };
+  const Case cases[] = {
+      {good, good.size() - 10, "a short last message"},
+      {big, 5000, "a long message cut after its first 4096 octets"},
+      {big, 3000, "a long message cut within them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(good + c.last.substr(0, c.kept));
+    const std::string warning = "GRIB message at " + std::to_string(good.size()) + ": " +
+                                std::to_string(c.last.size()) + " octets named, only " + std::to_string(c.kept) +
+                                " in the file\n";
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      EXPECT_EQ(1u, scan.fields.size());
+      EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+      EXPECT_EQ(0, occurrences(scan.warnings, "left in the file")) << scan.warnings;
+    }
+    SCOPED_TRACE("header file");
+    std::string hdr = fx.write("0 a / GRIB2 S7\n" + std::to_string(good.size()) + " b / GRIB2 S7\n", "test.hdr");
+    ZOL::Filename f;
+    f.setName(path.c_str());
+    f.setHeader(hdr.c_str());
+    GribFile gf(f);
+    Scan scan = scanFile(gf, "rrr");
+    EXPECT_EQ(1u, scan.fields.size());
+    EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+    EXPECT_EQ(0, occurrences(scan.warnings, "left in the file")) << scan.warnings;
+  }
+}
