@@ -159,9 +159,14 @@ int GribFile::readPDB(GribPDB& p) {
   return 1;
 }
 
+bool GribFile::isPlaced1(int type) { return type == 0 || type == 1 || type == 3 || type == 5; }
+
+bool GribFile::isHarmonic1(int type) { return type == 50 || type == 60 || type == 70 || type == 80; }
+
 int GribFile::readGDB(DomainVal& d) {
   d.init();
   releaseField();
+  grid_rep = -1;
   if (!(sect_flag & 128)) return 0;
   Block s;
   if (!sectionAt(moff, kGdsMin, s)) {
@@ -171,6 +176,10 @@ int GribFile::readGDB(DomainVal& d) {
   moff += s.size();
   auto o = [&s](int octet) { return int(s.u(octet - 1, 1)); };
   int nv = o(4), pvpl = o(5), rep = o(6);
+  grid_rep = rep;
+  // Spherical harmonic coefficients lie on no grid: the field is described without one, and its
+  // coefficients are not read.
+  if (isHarmonic1(rep)) return 1;
   int nx = int(s.u(6, 2)), ny = int(s.u(8, 2));
   if (ny > kMaxRows || ny < 1) {
     Zol::outWarning("NY too large\n");
@@ -197,7 +206,9 @@ int GribFile::readGDB(DomainVal& d) {
     Zol::outWarning("NX too large\n");
     return 0;
   }
-  int scan = o(28);
+  // Grids this reader does not place keep the order of the file's rows: without a map, a
+  // scanning mode has no direction to give them.
+  int scan = isPlaced1(rep) ? o(28) : 0;
   ydir = (scan & 64) ? 1 : -1;
   xwest = (scan & 128) != 0;
   xcols = (scan & 32) != 0;
@@ -272,8 +283,10 @@ int GribFile::readGDB(DomainVal& d) {
     d.dy = float(s.u(23, 3) / 100000.0);
     return firstPointDomain(d, la1, lo1) ? 1 : 0;
   }
-  Zol::outWarning("GRIB1 grid representation %d is not read\n", rep);
-  return 0;
+  // Other grids: nx by ny points without a map position (the domain's projection unset), so that
+  // nothing places them; reading them says so.
+  pole = 0;
+  return 1;
 }
 
 // The bad-value filter: the index of the value from which the rest of the field is missing, or -1.
@@ -341,8 +354,10 @@ int GribFile::readBDB(Grid& g) {
   int flags = int(s.u(3, 1));
   if (flags & (128 | 64 | 16)) {
     // Spherical harmonics, second-order packing, extra flags: not grid point simple packing.
-    Zol::outWarning("GRIB1 data packing %d is not read\n", flags >> 4);
-    return 0;
+    char kind[120];
+    packingName(1, flags, kind, sizeof kind);
+    notRead(kind, "is not read");
+    return kNotRead;
   }
   sfac = convScale(s.at(4, 2));
   ref = convIBMFloat(s.at(6, 4));

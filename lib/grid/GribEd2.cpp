@@ -77,8 +77,9 @@ int GribFile::walkSections() {
   // Sections 4 to 7 come again for every field of a message: a field without its own data
   // representation section must not be unpacked by the previous field's.
   bool drsSeen = false;
-  // The kind of the variable belongs to each field.
+  // The kind of the variable and the packing belong to each field.
   pdb.var.setType(0);
+  drs_temp = -1;
   // Sections are read from the file as the walk reaches them; the data section's body is not (the
   // message's last four octets are known to be "7777").
   while (moff >= 0 && moff + 4 <= size) {
@@ -135,10 +136,27 @@ int GribFile::walkSections() {
   drs_known = drsOk && drsSeen;
   if (!pdsOk) return 0;
   if (!grid_ok) {
-    Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
+    if (gds_temp >= 0 && !isPlaced2(gds_temp)) {
+      char kind[120];
+      gridName(2, gds_temp, kind, sizeof kind);
+      notRead(kind, "is not read");
+    } else {
+      Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
+    }
     return 0;
   }
   return 1;
+}
+
+bool GribFile::isPlaced2(int gdsTemplate) {
+  return gdsTemplate == 0 || gdsTemplate == 10 || gdsTemplate == 20 || gdsTemplate == 30;
+}
+
+bool GribFile::isUnpacked(int drsTemplate) {
+  switch (drsTemplate) {
+    case 0: case 2: case 3: case 40: case 40000: case 200: return true;
+    default: return false;
+  }
 }
 
 int GribFile::readIDS(GribPDB& p, const Block& s) {
@@ -156,9 +174,10 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
   d.init();
   releaseField();
   int temp = int(u(s, 13, 2));
+  gds_temp = temp;
   Zol::outDebug(2, "Grid description section %d\n", temp);
-  if (temp != 0 && temp != 10 && temp != 20 && temp != 30) {
-    Zol::outWarning("************* Unknown GDS Temp: %d *************\n", temp);
+  if (!isPlaced2(temp)) {
+    // Named by the walk, field by field, as it passes them over.
     grid_type = Const::MISS;
     return 0;
   }
@@ -482,7 +501,7 @@ int GribFile::readDRS(const Block& s) {
       return 1;
     }
     default:
-      Zol::outWarning("************ Unknown DRS Temp: %d ************\n", drs_temp);
+      // Named when the field's values are read.
       return 0;
   }
 }
@@ -549,8 +568,7 @@ int GribFile::readDS(Grid& g) {
   }
   // Only a template this reader unpacks may have its cells allocated (a message can reach here with
   // the template of an earlier, refused section).
-  bool fits = drs_temp == 0 || drs_temp == 2 || drs_temp == 3 || drs_temp == 40 || drs_temp == 40000 ||
-              drs_temp == 200;
+  bool fits = isUnpacked(drs_temp);
   if (drs_temp == 0) fits = num_bits <= 0 || values <= int64_t(bodyLen) * 8 / num_bits;
   GribUnpack::Complex c;
   if (drs_temp == 2 || drs_temp == 3) {

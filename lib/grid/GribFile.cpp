@@ -119,6 +119,8 @@ int GribFile::init() {
   lev_type = Const::MISS;
   grid_type = Const::MISS;
   grid_ok = false;
+  grid_rep = -1;
+  gds_temp = -1;
   return 1;
 }
 
@@ -428,13 +430,14 @@ int GribFile::describe(Grid& g) {
     r = readPDB(pdb);
     if (r == 1) {
       // A message without a grid section names a predefined grid; one this reader does not know,
-      // or a grid section it refuses, leaves the field without a place for its values.
+      // or a grid section it refuses (which says why), leaves the field without a place for its
+      // values. The grid number of a message with a grid section says only that it has one.
       bool known = readGDB(dv) == 1;
-      if (!(sect_flag & 128)) known = setDomain(grid_type, dv) == 1;
-      if (!known) {
-        Zol::outWarning("GRIB grid %d is not known\n", grid_type);
-        r = 0;
+      if (!(sect_flag & 128)) {
+        known = setDomain(grid_type, dv) == 1;
+        if (!known) Zol::outWarning("GRIB grid %d is not known\n", grid_type);
       }
+      if (!known) r = 0;
       grid_ok = known;
     }
   } else {
@@ -497,7 +500,9 @@ int GribFile::read(Grid& g) {
   described = false;
   int r = readValues(g);
   if (version != 2) num++;
-  return r;
+  // A field that holds what this reader does not read is given described, without values: a scan
+  // goes on with the next field.
+  return r == kNotRead ? 1 : r;
 }
 
 // Header-file mode: the field of the current header line (the next line when none was peeked),
@@ -534,11 +539,25 @@ int GribFile::getHeader(Grid& g) {
 }
 
 int GribFile::readValues(Grid& g) {
+  char kind[120];
+  if (version == 2 && drs_temp >= 0 && !isUnpacked(drs_temp)) {
+    packingName(2, drs_temp, kind, sizeof kind);
+    notRead(kind, "is not read");
+    return kNotRead;
+  }
+  if (version != 2 && grid_rep >= 0 && !isPlaced1(grid_rep)) {
+    gridName(1, grid_rep, kind, sizeof kind);
+    if (isHarmonic1(grid_rep)) {
+      notRead(kind, "is not read");
+      return kNotRead;
+    }
+    notRead(kind, "is read without a map position");
+  }
   if (!grid_ok) return 0;
   // The data section is read now: edition 1 ends with it, edition 2 named where it lies.
   int r = 0;
   if (hold(version == 2 ? doff + dlen : size)) r = version != 2 ? readBDB(g) : readDS(g);
-  if (!r) {
+  if (r != 1) {
     // A field whose values cannot be had keeps none.
     Grid empty;
     g.copyData(empty);

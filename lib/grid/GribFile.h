@@ -76,6 +76,13 @@ public:
   static float convIBMFloat(const unsigned char* p);
   static float convIEEEFloat(const unsigned char* p);
   static float convScale(const unsigned char* p);
+  // The name of a grid or a packing by its code, for warnings (GribNames.cpp): edition 1 grid types
+  // as "rotated latitude/longitude grid (type 10)", edition 2 grid templates as "Gaussian grid
+  // (template 3.40)", edition 2 data templates as "PNG packing (template 5.41)", and edition 1
+  // packings by the flags of the data section's octet 4 ("second-order packing"). Into out, n
+  // octets; 1.
+  static int gridName(int edition, int code, char* out, int n);
+  static int packingName(int edition, int code, char* out, int n);
 
   GribParam getVer1Param(int ver, int src, int table, int param);
   GribParam getVer2Param(int src, int disc, int cat, int param);
@@ -116,11 +123,18 @@ private:
   int hold(int64_t n);
   int sectionAt(int64_t off, int minimum, Block& out);
   int describe(Grid& g);
+  // The values of the field described: 1 read, 0 they cannot be had, kNotRead the field holds a
+  // grid or packing this reader does not read (said in a warning).
+  static constexpr int kNotRead = -1;
   int readValues(Grid& g);
+  // The warning "GRIB message at <offset>: <kind> <what>".
+  int notRead(const char* kind, const char* what);
   int endMessage();
   // Edition 1 (GribEd1.cpp).
   int readPDB(GribPDB& p);
   int readGDB(DomainVal& d);
+  static bool isPlaced1(int type);    // a grid type whose points readGDB places on a map
+  static bool isHarmonic1(int type);  // spherical harmonic coefficients, which are not read
   int readBDB(Grid& g);
   int64_t badValueStart(const unsigned char* p, size_t n, const GribUnpack::Row* rows, int nx, int ny);
   // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
@@ -128,6 +142,8 @@ private:
   int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2);
   // Edition 2 (GribEd2.cpp).
   int walkSections();
+  static bool isUnpacked(int drsTemplate);  // a data template readDS unpacks
+  static bool isPlaced2(int gdsTemplate);   // a grid template readGDS places on a map
   int readIDS(GribPDB& p, const Block& s);
   int readGDS(DomainVal& d, const Block& s);
   int readPDS(GribPDB& p, const Block& s);
@@ -215,6 +231,8 @@ private:
   int lev_type;
   int grid_type;
   bool grid_ok;    // the current field's grid is known
+  int grid_rep;    // edition 1: the grid section's data representation type (-1: no grid section)
+  int gds_temp;    // edition 2: the template of the last grid section
   // Writing: the file under its temporary name, the packed values of the message being built, the
   // width asked for and the messages written since the file was opened.
   OutputFile output;

@@ -153,10 +153,14 @@ int GridFile::write(const char* name, int typ, Grid& grid) {
   return ok && closed;
 }
 
+// A GRIB scan is given a field that holds what the reader does not read described without values,
+// so that it goes on with the next field; a read of one grid that gets no values has failed.
+int GridFile::gribValues(int answer, const Grid& grid) { return answer && grid.isData() ? 1 : 0; }
+
 int GridFile::read(Grid& grid) {
   if (!opened || access != FileAttr::READ) return 0;
   if (type == ZOL_TEXT || type == ZOL_BINARY) return zol.read(grid);
-  if (type == GRIB) return grib.read(grid);
+  if (type == GRIB) return gribValues(grib.read(grid), grid);
   return 0;
 }
 
@@ -187,7 +191,7 @@ int GridFile::readHdr(Grid& grid) {
 int GridFile::readData(Grid& grid) {
   if (!opened || access != FileAttr::READ) return 0;
   if (type == ZOL_TEXT || type == ZOL_BINARY) return zol.readData(grid);
-  if (type == GRIB) return grib.read(grid);
+  if (type == GRIB) return gribValues(grib.read(grid), grid);
   return 0;
 }
 
@@ -198,12 +202,12 @@ int GridFile::read(Grids& grids) {
 
 int GridFile::read(GridSpec& spec, Grid& grid) {
   if (!opened || access != FileAttr::READ || type != GRIB) return 0;
-  return grib.read(spec, grid);
+  return gribValues(grib.read(spec, grid), grid);
 }
 
 int GridFile::read(Grid& grid, const char* spec) {
   if (!opened || access != FileAttr::READ || type != GRIB) return 0;
-  return grib.read(spec, grid);
+  return gribValues(grib.read(spec, grid), grid);
 }
 
 int GridFile::useHdrFile(bool flag) {

@@ -85,6 +85,8 @@ public:
 
 private:
   int openType(const char* name, Filename* fn, int access, int type);
+  // The answer of a GRIB read of one grid: 1 only when the grid holds values.
+  static int gribValues(int answer, const Grid& grid);
 
   int type;
   int subtype;

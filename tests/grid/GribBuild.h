@@ -193,6 +193,16 @@ inline Bytes drs0(uint32_t count, float r, int e, int d, int nbits) {
   return section(5, b);
 }
 
+// A data representation section of any template: the number of values, the template, then the
+// template's own octets (from octet 12 on) as given.
+inline Bytes drs(int templ, uint32_t count, const Bytes& body = {}) {
+  Bytes b;
+  put(b, count, 4);
+  put(b, templ, 2);
+  append(b, body);
+  return section(5, b);
+}
+
 inline Bytes bms(int indicator, const Bytes& map = {}) {
   Bytes b;
   put(b, indicator, 1);
@@ -232,6 +242,28 @@ inline Bytes pds1(int grid, int flags, int ltype = 1, int level = 0, int p1 = 0,
   put(b, century, 1);
   put(b, 0, 1);
   putSM(b, 0, 2);
+  return b;
+}
+
+// Grid description section of 32 octets with the latitude-longitude layout under any data
+// representation type: nx by ny points from 60N 10E to 50N 20E, increments given, a scanning mode.
+inline Bytes gds1(int type, int nx, int ny, int scan = 0) {
+  Bytes b;
+  put(b, 32, 3);
+  put(b, 0, 1);
+  put(b, 255, 1);
+  put(b, type, 1);
+  put(b, nx, 2);
+  put(b, ny, 2);
+  putSM(b, 60000, 3);
+  putSM(b, 10000, 3);
+  put(b, 128, 1);
+  putSM(b, 50000, 3);
+  putSM(b, 20000, 3);
+  put(b, 1000, 2);
+  put(b, 1000, 2);
+  put(b, scan, 1);
+  put(b, 0, 4);
   return b;
 }
 

@@ -13,6 +13,8 @@
 #include "grid/Grid.h"
 #include "base/Filename.h"
 #include "base/Zol.h"
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
 #include "grid/GridSpec.h"
 #include "grid/Grids.h"
 #include "support/TestSupport.h"
@@ -292,7 +294,6 @@ TEST(GribFile, CorruptSectionsAreRefused) {
   std::vector<Bytes> s = {ids(), zeroSection, gds0(3, 2, 50, 10, 49, 12, 0)};
   Bytes sizeZero = grib1({pds1(21, 0), bds1({1}, 8)});
   sizeZero[4] = sizeZero[5] = sizeZero[6] = 0;
-  Bytes harmonics = grib1({pds1(21, 0), bds1(std::vector<uint32_t>(1333, 5), 4, 0, 8)});
   struct Case {
     std::string bytes;
     const char* why;
@@ -300,7 +301,6 @@ TEST(GribFile, CorruptSectionsAreRefused) {
   const Case cases[] = {
       {text(grib2(s)), "a section length of 0"},
       {text(sizeZero), "an edition 1 message of size 0"},
-      {text(harmonics), "spherical harmonic coefficients"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -311,9 +311,9 @@ TEST(GribFile, CorruptSectionsAreRefused) {
 }
 
 // Every field of a message carries its own sections 4 to 7. A second field without a data
-// representation section is refused rather than unpacked by the first field's template; so is a
-// field whose section names a template the reader does not know, with a grid of 2^28 cells it must
-// not allocate.
+// representation section is refused rather than unpacked by the first field's template. A field
+// whose section names a template the reader does not know, on a grid of 2^28 cells, is described
+// without values: no cell is allocated for it.
 TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
   Fixture fx;
   std::vector<uint32_t> v = {1, 2, 3, 4, 5, 6};
@@ -332,10 +332,11 @@ TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
   Bytes unknown = drs0(6, 0.0f, 0, 0, 8);
   unknown[9] = 0x37;  // template 14135
   unknown[10] = 0x37;
-  std::vector<Bytes> big = {ids(), gds0(16384, 16384, 50, 10, 49, 12, 0), pds(0, 1, 6), unknown, bms(255),
+  std::vector<Bytes> big = {ids(), gds0(65536, 4096, 50, 10, 49, 12, 0), pds(0, 1, 6), unknown, bms(255),
                             ds(bits(v, 8))};
   GribFile gb(fx.write(text(grib2(big)), "big.grb").c_str());
-  EXPECT_EQ(0, gb.read(g));
+  ZOLTest::captureStderr([&] { EXPECT_EQ(1, gb.read(g)); });
+  EXPECT_EQ(65536, g.getNx());
   EXPECT_EQ(0, g.getDataSize()) << "no cells allocated for a template the reader cannot unpack";
 }
 
@@ -527,8 +528,8 @@ TEST(GribFile, Edition2GridNumber) {
 
 TEST(GribFile, UndescribableFieldsArePassedOver) {
   Fixture fx;
-  // An unknown product template is passed over by peek; an unknown data template makes read
-  // answer 0 and leaves the reader after that field, so the next field of the message follows.
+  // An unknown product template is passed over by peek; a data template the reader does not unpack
+  // gives the field without values, and the next field of the message follows.
   Bytes unknownDrs;
   put(unknownDrs, 6, 4);
   put(unknownDrs, 61, 2);
@@ -540,7 +541,8 @@ TEST(GribFile, UndescribableFieldsArePassedOver) {
   Grid g;
   ASSERT_EQ(1, gf.peek(g));
   EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1) << "the field of template 4.33 is passed over";
-  EXPECT_EQ(0, gf.read(g)) << "template 5.61 cannot be unpacked";
+  ZOLTest::captureStderr([&] { EXPECT_EQ(1, gf.read(g)) << "template 5.61 is not unpacked"; });
+  EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1);
   EXPECT_FALSE(g.isData());
   ASSERT_EQ(1, gf.read(g));
   EXPECT_FLOAT_EQ(12.0f, g.getForeTime().tim1);
@@ -859,6 +861,153 @@ Scan scanFile(GribFile& gf, const char* calls) {
 }
 
 }  // namespace
+
+// A field whose values this reader does not unpack is delivered described and without values, with
+// one warning naming its message's offset and what is not read, and the scan goes on with the next
+// field, read after a peek or not, through a header file and by a selector.
+TEST(GribFile, FieldsWhoseValuesAreNotReadDoNotEndAScan) {
+  Fixture fx;
+  const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  auto ed2 = [&](const Bytes& representation) {
+    return text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 1, 6), representation, bms(255),
+                       ds(bits(six, 8))}));
+  };
+  auto ed1 = [&](const Bytes& grid, int packing) {
+    return text(grib1({pds1(255, 128, 1, 0, 6), grid, bds1(six, 8, 0, packing)}));
+  };
+  struct Case {
+    std::string bytes;
+    int nx;
+    const char* kind;
+    const char* why;
+  };
+  const Case cases[] = {
+      {ed2(drs(41, 6, Bytes(10, 0))), 3, "PNG packing (template 5.41)", "edition 2, PNG"},
+      {ed2(drs(42, 6, Bytes(14, 0))), 3, "CCSDS packing (template 5.42)", "edition 2, CCSDS"},
+      {ed2(drs(4, 6, Bytes{1})), 3, "IEEE floating-point packing (template 5.4)", "edition 2, IEEE floats"},
+      {ed2(drs(9999, 6)), 3, "data template 5.9999", "edition 2, a template without a name"},
+      {ed1(gds1(0, 3, 2), 4), 3, "second-order packing", "edition 1, second-order packing"},
+      {ed1(gds1(0, 3, 2), 8), 3, "spherical harmonic coefficients", "edition 1, harmonics in the data"},
+      {ed1(gds1(50, 3, 2), 8), -9999, "spherical harmonic coefficients (type 50)", "edition 1, a harmonic grid"},
+  };
+  const std::string before = text(oneField(0, 0, 0)), after = text(oneField(3, 18, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(before + c.bytes + after);
+    const std::string warning = "GRIB message at " + std::to_string(before.size()) + ": " + c.kind + " is not read\n";
+    auto check = [&](const Scan& scan) {
+      ASSERT_EQ(3u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5, 6}), values(scan.fields[0]));
+      const Grid& mid = scan.fields[1];
+      EXPECT_FALSE(mid.isData());
+      EXPECT_FLOAT_EQ(6.0f, mid.getForeTime().tim1) << "the field is described";
+      EXPECT_EQ(c.nx, mid.getNx());
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[2]));
+      EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+    };
+    for (const char* calls : {"rrrr", "prprprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      check(scanFile(gf, calls));
+    }
+    {
+      SCOPED_TRACE("header file");
+      std::string hdr = fx.write("0 a / GRIB2 S7\n" + std::to_string(before.size()) + " b / GRIB2 S7\n" +
+                                     std::to_string(before.size() + c.bytes.size()) + " c / GRIB2 S7\n",
+                                 "test.hdr");
+      ZOL::Filename f;
+      f.setName(path.c_str());
+      f.setHeader(hdr.c_str());
+      GribFile gf(f);
+      check(scanFile(gf, "prprprpr"));
+    }
+    {
+      SCOPED_TRACE("selector");
+      GribFile gf(path.c_str());
+      ZOL::GridSpec second("#1");
+      Grid g;
+      std::string err = ZOLTest::captureStderr([&] { EXPECT_EQ(1, gf.read(second, g)); });
+      EXPECT_FALSE(g.isData());
+      EXPECT_FLOAT_EQ(6.0f, g.getForeTime().tim1);
+      EXPECT_EQ(1, occurrences(err, warning)) << err;
+      ASSERT_EQ(1, gf.read(g));
+      EXPECT_FLOAT_EQ(31.0f, g.getValue(0, 0)) << "the field after it";
+    }
+  }
+}
+
+// Edition 1 grids other than latitude-longitude, Mercator, Lambert and polar stereographic: the
+// values are read in the order of the file's rows, whatever its scanning mode says, on a grid of nx
+// by ny points without a map position, with one warning naming the grid.
+TEST(GribFile, Edition1GridsReadWithoutAMapPosition) {
+  Fixture fx;
+  struct Case {
+    int type;
+    int scan;
+    const char* kind;
+    const char* why;
+  };
+  const Case cases[] = {
+      {10, 0, "rotated latitude/longitude grid (type 10)", "rotated, rows from the north"},
+      {10, 64, "rotated latitude/longitude grid (type 10)", "rotated, rows from the south: kept as stored"},
+      {4, 0, "Gaussian grid (type 4)", "Gaussian"},
+      {90, 0, "space view perspective or orthographic grid (type 90)", "space view"},
+      {99, 0, "grid of type 99", "a type without a name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(text(grib1({pds1(255, 128), gds1(c.type, 3, 2, c.scan), bds1({1, 2, 3, 4, 5, 6}, 8)})) +
+                                text(oneField(0, 0, 10)));
+    const std::string warning = std::string("GRIB message at 0: ") + c.kind + " is read without a map position\n";
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
+      const Grid& g = scan.fields[0];
+      EXPECT_EQ(3, g.getNx());
+      EXPECT_EQ(2, g.getNy());
+      EXPECT_EQ((std::vector<float>{1, 2, 3, 4, 5, 6}), values(g));
+      EXPECT_EQ(-9999, g.getProj()) << "no map position";
+      ZOL::EarthPoint e;
+      g.tran(ZOL::GridPoint(1.0f, 1.0f), e);
+      EXPECT_FLOAT_EQ(kMiss, e.lat) << "no cell has a place on the earth";
+      EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+      EXPECT_EQ((std::vector<float>{11, 12, 13, 14, 15, 16}), values(scan.fields[1]));
+    }
+  }
+}
+
+// A grid that is not read says what it is: a grid section's own warning is the only one (the grid
+// number 255 says only that the grid is in the message), and an edition 2 grid template that is not
+// read is named; its fields are passed over.
+TEST(GribFile, RefusedGridsAreNamed) {
+  Fixture fx;
+  Bytes gaussian(67, 0);
+  gaussian[3] = 6;  // octets 6-9: points
+  gaussian[8] = 40;  // octets 13-14: the template
+  std::string gauss = text(grib2({ids(), section(3, gaussian), pds(0, 1, 6), drs0(6, 0.0f, 0, 0, 8), bms(255),
+                                  ds(bits({1, 2, 3, 4, 5, 6}, 8))}));
+  struct Case {
+    std::string bytes;
+    const char* said;
+    const char* why;
+  };
+  const Case cases[] = {
+      {gauss, "GRIB message at 0: Gaussian grid (template 3.40) is not read\n", "edition 2, Gaussian"},
+      {text(grib1({pds1(255, 128), gds1(0, 3, 20000), bds1({1, 2, 3, 4, 5, 6}, 8)})), "NY too large\n",
+       "edition 1, a grid section refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(c.bytes + text(oneField(0, 0, 10))).c_str());
+    Scan scan = scanFile(gf, "rr");
+    ASSERT_EQ(1u, scan.fields.size()) << "the field is passed over";
+    EXPECT_FLOAT_EQ(11.0f, scan.fields[0].getValue(0, 0));
+    EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+    EXPECT_EQ(0, occurrences(scan.warnings, "is not known")) << scan.warnings;
+  }
+}
 
 // A message that the file does not hold whole is named by its offset and its stated length, and
 // how much of it the file holds, whether it is found by a peek (which reads a message's first 4096

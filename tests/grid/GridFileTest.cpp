@@ -25,6 +25,7 @@
 #include "grid/VarSpec.h"
 #include "grid/Variable.h"
 #include "support/TestSupport.h"
+#include "GribBuild.h"
 
 using namespace ZOL;
 using namespace ZOLTest;
@@ -369,6 +370,49 @@ TEST(GridFileGrib, FailedCommitAtTheCloseIsAFailedWrite) {
   GridFile h;
   std::string out = captureStdout([&] { EXPECT_EQ(h.write(again.c_str(), 4, g), 1); });
   EXPECT_TRUE(FileTool::exist(again.c_str()));
+}
+
+// A GRIB field whose packing the reader does not unpack (here PNG) is described without values:
+// a scan of the GRIB reader goes on past it, but every read of one grid through the front end that
+// gets no values answers 0. The readable field after it is read by the same roads.
+TEST(GridFileGrib, ReadOfOneGridWithoutValuesAnswersZero) {
+  using namespace GribBuild;
+  TempDir dir;
+  std::string path = dir.file("png.grb");
+  std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  auto field = [&](const Bytes& representation, int fore) {
+    return text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, fore), representation, bms(255),
+                       ds(bits(six, 8))}));
+  };
+  ASSERT_TRUE(writeFile(path, field(drs(41, 6, Bytes(10, 0)), 0) + field(drs0(6, 0.0f, 0, 0, 8), 6)));
+  struct Case {
+    const char* how;
+    int (*read)(GridFile& f, Grid& g);
+  };
+  const Case cases[] = {
+      {"read", [](GridFile& f, Grid& g) { return f.read(g); }},
+      {"readHdr then readData",
+       [](GridFile& f, Grid& g) {
+         Grid head;
+         return f.readHdr(head) ? f.readData(g) : 0;
+       }},
+      {"a selector", [](GridFile& f, Grid& g) { return f.read(g, "#0"); }},
+      {"a selector record", [](GridFile& f, Grid& g) {
+         GridSpec any;
+         return f.read(any, g);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    GridFile f;
+    ASSERT_EQ(f.open(path.c_str()), 1);
+    Grid g;
+    std::string err = captureStderr([&] { EXPECT_EQ(c.read(f, g), 0); });
+    EXPECT_FALSE(g.isData());
+    EXPECT_NE(std::string::npos, err.find("GRIB message at 0: PNG packing (template 5.41) is not read")) << err;
+    captureStderr([&] { EXPECT_EQ(c.read(f, g), 1) << "the next field"; });
+    EXPECT_FLOAT_EQ(g.getValue(0, 0), 1.0f);
+  }
 }
 
 // ---- parameters

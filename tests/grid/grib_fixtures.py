@@ -42,7 +42,7 @@ def field(n, seed=0):
     return 250.0 + 40.0 * np.sin(x / 7.0 + seed) + 0.01 * x
 
 
-def make(name, sample, sets, npoints, packing=None, bits=12, values=None, after=(), missing=None):
+def make(name, sample, sets, npoints, packing=None, bits=12, values=None, after=(), missing=None, listed=True):
     h = ec.codes_grib_new_from_samples(sample)
     for k, v in sets:
         if isinstance(v, (list, tuple)):
@@ -67,6 +67,16 @@ def make(name, sample, sets, npoints, packing=None, bits=12, values=None, after=
     with open(path, 'wb') as f:
         ec.codes_write(h, f)
     ec.codes_release(h)
+    if listed:
+        written.append(name)
+
+
+def join(name, parts):
+    """One file of the messages of the files named, in their order."""
+    with open(os.path.join(out, name), 'wb') as f:
+        for part in parts:
+            with open(os.path.join(out, part), 'rb') as g:
+                f.write(g.read())
     written.append(name)
 
 
@@ -76,6 +86,12 @@ make('grid_mercator.grib2', 'GRIB2', MERCATOR, 300)
 make('grid_polar_north.grib2', 'polar_stereographic_sfc_grib2', POLAR_N, 21 * 19)
 make('grid_polar_south.grib2', 'polar_stereographic_sfc_grib2', POLAR_S, 21 * 19)
 make('grid_lambert.grib2', 'GRIB2', LAMBERT, 23 * 17)
+# Rotated latitude-longitude grids in edition 1: read without a map position, in the file's row
+# order, whichever way the rows run.
+make('grid_rotated.grib1', 'rotated_ll_sfc_grib1', [], 16 * 31)
+make('grid_rotated_south_first.grib1', 'rotated_ll_sfc_grib1',
+     [('jScansPositively', 1), ('latitudeOfFirstGridPointInDegrees', 0.0),
+      ('latitudeOfLastGridPointInDegrees', 60.0)], 16 * 31)
 make('grid_latlon.grib1', 'GRIB1', [('Ni', 16), ('Nj', 11), ('latitudeOfFirstGridPointInDegrees', 60.0),
                                      ('longitudeOfFirstGridPointInDegrees', -10.0),
                                      ('latitudeOfLastGridPointInDegrees', 40.0),
@@ -97,6 +113,15 @@ make('pack_constant_simple.grib2', 'GRIB2', LAMBERT, n, values=np.full(n, 273.5)
 make('pack_constant_complex.grib2', 'GRIB2', LAMBERT, n, values=np.full(n, 273.5),
      packing='grid_complex_spatial_differencing')
 make('pack_constant_jpeg.grib2', 'GRIB2', LAMBERT, n, values=np.full(n, 273.5), packing='grid_jpeg')
+# Packings the reader does not unpack, among fields it reads, as a model run's file holds them: each
+# such field is delivered without values and the scan goes on.
+# (ecCodes' PNG writer here fails on some widths, among them 12 and 16 bits; 8 bits it writes.)
+for packing in ('grid_png', 'grid_ieee', 'grid_ccsds'):
+    make('unread_%s.grib2' % packing, 'GRIB2', LAMBERT, n, packing=packing, bits=8, listed=False)
+join('scan_past_png.grib2', ['grid_latlon.grib2', 'pack_complex.grib2', 'unread_grid_png.grib2', 'pack_jpeg.grib2',
+                             'grid_latlon.grib1'])
+join('scan_past_ieee_ccsds.grib2', ['unread_grid_ieee.grib2', 'pack_simple.grib2', 'unread_grid_ccsds.grib2',
+                                    'grid_mercator.grib2'])
 # Bit maps.
 holes = [0, 1, 5, 40, 41, 42, 200, n - 1]
 make('bitmap_simple.grib2', 'GRIB2', LAMBERT, n, missing=holes)

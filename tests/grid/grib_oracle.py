@@ -12,6 +12,10 @@ import eccodes as ec
 import numpy as np
 
 MISS = -9999.0
+# Packings whose values the reader does not read: such a field comes described, without values.
+NOT_READ = ('grid_png', 'grid_ccsds', 'grid_ieee', 'grid_second_order', 'spectral_simple', 'spectral_complex')
+# Edition 1 grids the reader places on a map; the others it reads in the file's order, without one.
+PLACED1 = ('regular_ll', 'reduced_ll', 'mercator', 'lambert', 'polar_stereographic')
 
 
 def parse_dump(text):
@@ -28,6 +32,8 @@ def parse_dump(text):
             rows.append([float(x) for x in w])
         elif w[0] == 'values':
             rows = cur['values'] = []
+        elif w[0] == 'novalues':
+            cur['novalues'] = True
         elif w[0] == 'corner':
             cur['corners'][int(w[1])] = (float(w[2]), float(w[3]))
         else:
@@ -174,7 +180,24 @@ def main():
                     missing = ec.codes_get(h, 'missingValue')
                     vals = np.where(vals == missing, MISS, vals)
                 nx, ny = int(m['size'][0]), int(m['size'][1])
-                if ec.codes_is_defined(h, 'pl') and ec.codes_get(h, 'gridType').startswith('reduced'):
+                packing = ec.codes_get(h, 'packingType')
+                if packing in NOT_READ or 'novalues' in m:
+                    if packing not in NOT_READ or 'novalues' not in m:
+                        errors.append('%s: %s packing, values %s' % (where, packing,
+                                                                     'not read' if 'novalues' in m else 'read'))
+                    continue
+                placed = ec.codes_get(h, 'edition') == 2 or ec.codes_get(h, 'gridType') in PLACED1
+                if not placed:
+                    # Without a map position: no corners, the values in the order the file holds them.
+                    ni, nj = ec.codes_get(h, 'Ni'), ec.codes_get(h, 'Nj')
+                    if (ni, nj) != (nx, ny):
+                        errors.append('%s: size %dx%d, ecCodes %dx%d' % (where, nx, ny, ni, nj))
+                        continue
+                    if m['corners']:
+                        errors.append('%s: a %s grid placed' % (where, ec.codes_get(h, 'gridType')))
+                    want_vals = vals.reshape(nj, ni)
+                    corners = None
+                elif ec.codes_is_defined(h, 'pl') and ec.codes_get(h, 'gridType').startswith('reduced'):
                     pl = ec.codes_get_long_array(h, 'pl')
                     want_vals = thinned(vals, pl, nx)
                     if not ec.codes_get(h, 'jScansPositively'):
@@ -196,6 +219,9 @@ def main():
                     lo = storage_order(lons, ni, nj, h, False)
                     corners = [(la[0, 0], lo[0, 0]), (la[0, -1], lo[0, -1]), (la[-1, 0], lo[-1, 0]),
                                (la[-1, -1], lo[-1, -1])]
+                if placed and len(m['corners']) != 4:
+                    errors.append('%s: %d corners' % (where, len(m['corners'])))
+                    continue
                 if corners:
                     for c in range(4):
                         a, b = m['corners'][c], corners[c]

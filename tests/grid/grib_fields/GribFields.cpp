@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Const.h"
 #include "base/Zol.h"
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
@@ -36,12 +37,17 @@ int main(int argc, char** argv) {
     std::printf("grid %d\n", g.getGridType());
     int nx = g.getNx(), ny = g.getNy();
     std::printf("size %d %d\n", nx, ny);
+    // A grid without a map position has no corners; a field whose values are not read none.
     const int cx[4] = {0, nx - 1, 0, nx - 1}, cy[4] = {0, 0, ny - 1, ny - 1};
-    for (int c = 0; c < 4; c++) {
+    for (int c = 0; c < 4 && g.getProj() != Const::MISS; c++) {
       EarthPoint e;
       GridPoint gp(float(cx[c]), float(cy[c]));
       g.tran(gp, e);
       std::printf("corner %d %.5f %.5f\n", c, e.lat, e.lon);
+    }
+    if (!g.isData()) {
+      std::printf("novalues\n");
+      continue;
     }
     std::printf("values\n");
     for (int y = 0; y < ny; y++) {
