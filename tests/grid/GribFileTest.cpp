@@ -1056,3 +1056,54 @@ TEST(GribFile, TruncatedMessageNamesItsOffsetAndLength) {
     EXPECT_EQ(0, occurrences(scan.warnings, "left in the file")) << scan.warnings;
   }
 }
+
+// Template 4.8: a range from the forecast time to the forecast time plus the length; without a
+// length (process 255, length all ones) the range runs to the end of the overall interval.
+TEST(GribFile, Edition2StatisticalRanges) {
+  Fixture fx;
+  // Octets 35 to 58 of template 4.8: the end of the overall interval (year, month, day, hour,
+  // minute, second), one time range, no missing values, the process, the type of increment, the
+  // unit and length of the range, the unit and length of the increment.
+  auto extra = [](int day, int hour, int process, uint32_t length) {
+    Bytes b;
+    put(b, 2004, 2);
+    put(b, 12, 1);
+    put(b, day, 1);
+    put(b, hour, 1);
+    put(b, 0, 1);
+    put(b, 0, 1);
+    put(b, 1, 1);
+    put(b, 0, 4);
+    put(b, process, 1);
+    put(b, 2, 1);
+    put(b, 1, 1);
+    put(b, length, 4);
+    put(b, 1, 1);
+    put(b, 0, 4);
+    return b;
+  };
+  struct Case {
+    int fore;
+    Bytes octets;
+    int kind;
+    float from, to;
+    const char* why;
+  };
+  const Case cases[] = {
+      {6, extra(8, 18, 1, 6), ZOL::ForeTime::ACC, 6.0f, 12.0f, "an accumulation of 6 hours from hour 6"},
+      {6, extra(9, 6, 255, 0xffffffffu), ZOL::ForeTime::RNG, 6.0f, 18.0f,
+       "no length: to the end of the interval, 18 hours after the reference time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, c.fore, 1, 0, 255, 0, 8, c.octets),
+                            drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8))};
+    GribFile gf(fx.write(text(grib2(s))).c_str());
+    Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    ZOL::ForeTime ft = g.getForeTime();
+    EXPECT_EQ(c.kind, ft.type);
+    EXPECT_FLOAT_EQ(c.from, ft.tim1);
+    EXPECT_FLOAT_EQ(c.to, ft.tim2);
+  }
+}

@@ -86,6 +86,11 @@ make('grid_mercator.grib2', 'GRIB2', MERCATOR, 300)
 make('grid_polar_north.grib2', 'polar_stereographic_sfc_grib2', POLAR_N, 21 * 19)
 make('grid_polar_south.grib2', 'polar_stereographic_sfc_grib2', POLAR_S, 21 * 19)
 make('grid_lambert.grib2', 'GRIB2', LAMBERT, 23 * 17)
+# Across the date line, from 170E to 188E: the second longitude is not above the first once both
+# are brought to -180 to 180.
+MERCATOR_DATELINE = [(k, 170.0 if k == 'longitudeOfFirstGridPointInDegrees' else
+                      188.19380390132277 if k == 'longitudeOfLastGridPointInDegrees' else v) for k, v in MERCATOR]
+make('grid_mercator_dateline.grib2', 'GRIB2', MERCATOR_DATELINE, 300)
 # Rotated latitude-longitude grids in edition 1: read without a map position, in the file's row
 # order, whichever way the rows run.
 make('grid_rotated.grib1', 'rotated_ll_sfc_grib1', [], 16 * 31)
