@@ -308,8 +308,11 @@ int GridMath::remap(Grid& out, Domain& d, Grid& in) {
   Grid::copyInfo(out, in);
   bool toDomain = d.getProj() != Zol::MISS;
   if (toDomain) out.setDomain(d);
-  if (!in.isData()) {
-    out.allocData();  // described, and missing everywhere
+  // Without values, or without a map position to take them from (an unset domain would read the
+  // target's latitudes and longitudes as the source's columns and rows): described, and missing
+  // everywhere.
+  if (!in.isData() || (toDomain && in.getDomainRef().getProj() == Zol::MISS)) {
+    out.allocData();
     return 0;
   }
   // Every cell is written below; on a large grid by the threads, each touching its own rows first.

@@ -157,6 +157,9 @@ int Grid::getValues(const Cell* c, int64_t n, int w, int h, float* out) const {
 }
 
 float Grid::getValue(EarthPoint& e) const {
+  // A grid without a map position (a GRIB grid of a kind not placed) has no cell at any latitude
+  // and longitude: its unset domain would take them for column and row and answer another cell.
+  if (domain.getProj() == Const::MISS) return kMiss;
   GridPoint g;
   domain.tran(e, g);
   return getValue(g);

@@ -8,11 +8,14 @@
 #include "base/Zol.h"
 #include "geo/Domain.h"
 #include "geo/DomainTool.h"
+#include "geo/DomainVal.h"
+#include "geo/EarthPoint.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 
 using ZOL::Domain;
 using ZOL::DomainTool;
+using ZOL::EarthPoint;
 using ZOL::Grid;
 using ZOL::GridMath;
 using ZOL::Zol;
@@ -153,6 +156,34 @@ TEST(GridMathRemapShape, RefusedWithoutValuesOrMemory) {
   Grid in = makeGrid(kSmall, [](int, int) { return 1.0f; });
   Domain huge = domainOf("ps,38,-98,40000,40000,.5,.5");  // beyond the largest grid there can be
   EXPECT_EQ(GridMath::remap(out, huge, in), 0) << "a target that cannot be allocated";
+}
+
+TEST(GridMathRemapShape, SourceWithoutAMapPositionIsRefused) {
+  // Values without a map position (a rotated GRIB grid, read but not placed): the target's
+  // latitudes and longitudes are no columns and rows of it, though on 100 x 100 cells those near
+  // 38N 30E would find cells if they were taken as such.
+  ZOL::DomainVal unset100;  // the projection unset, as the GRIB reader leaves such a grid
+  unset100.nx = unset100.ny = 100;
+  Grid unplaced;
+  unplaced.setDomain(unset100);
+  ASSERT_EQ(unplaced.getProj(), kMiss);
+  unplaced.allocData();
+  for (int y = 0; y < 100; y++)
+    for (int x = 0; x < 100; x++) unplaced.setValue(x, y, 7.0f);
+  Domain d = domainOf("ll,38,30,4,4,1,1");
+  Grid out;
+  EXPECT_EQ(GridMath::remap(out, d, unplaced), 0);
+  EXPECT_EQ(out.getNx(), 4);
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 4; x++) EXPECT_EQ(out.getValue(x, y), kMiss) << x << "," << y;
+
+  EarthPoint p(38.0f, 30.0f);
+  EXPECT_EQ(unplaced.getValue(p), kMiss) << "a point look-up";
+
+  Domain unset;
+  Grid copy;
+  EXPECT_EQ(GridMath::remap(copy, unset, unplaced), 1) << "a copy needs no map position";
+  EXPECT_EQ(copy.getValue(38, 30), 7.0f);
 }
 
 TEST(GridMathRemapShape, OntoItself) {
