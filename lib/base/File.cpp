@@ -61,7 +61,8 @@ private:
 
 }  // namespace
 
-File::File() : type(0), stype(0), fp(nullptr), opened(false), access(0), shared(1) {}
+File::File()
+    : type(0), stype(0), fp(nullptr), opened(false), access(0), shared(1), lineRun(0), endless(false) {}
 
 File::File(const char* name, const char* mode) : File() { open(name, mode); }
 
@@ -77,7 +78,13 @@ int File::reset() {
   fp = nullptr;
   opened = false;
   access = 0;
+  restartLines();
   return 1;
+}
+
+void File::restartLines() {
+  lineRun = 0;
+  endless = false;
 }
 
 int File::open(const String& name, const char* mode) { return open(name.get(), mode); }
@@ -94,6 +101,7 @@ int File::open(const char* name, const char* mode) {
   close();  // a File re-opened lets go of what it held
   reset();
   if (!name || !mode) return 0;
+  label.copy(name);
   bool pipeMode = false;
   if (mode[0] == 'p') {
     pipeMode = true;
@@ -199,17 +207,32 @@ int File::read(Buffer& b, int n) {
   return b.getSize();
 }
 
+int File::lineChar() {
+  if (endless) return EOF;
+  int c = getc(fp);
+  if (c == '\n') {
+    lineRun = 0;
+  } else if (c != EOF && ++lineRun > kMaxLineRun) {
+    // No line end in sight: the input is no text, or never ends. Reading on would not finish.
+    endless = true;
+    Zol::outWarning("File: %s: no line end within %d characters; read no further\n", label.get(), kMaxLineRun);
+    return EOF;
+  }
+  return c;
+}
+
 int File::getLine(char* buf, int n) {
   if (!buf || n <= 0) return 0;
   buf[0] = '\0';
   if (!canRead() || n == 1) return 0;
   int k = 0;
   while (k < n - 1) {
-    int c = getc(fp);
+    int c = lineChar();
     if (c == EOF) break;
     buf[k++] = (char)c;
     if (c == '\n') break;
   }
+  if (endless) k = 0;  // the piece of a line that never ends is no line
   buf[k] = '\0';
   return k;
 }
@@ -228,10 +251,14 @@ int File::readLine(char* buf, int n, bool* cut) {
   if (k <= 0 || buf[k - 1] == '\n') return k;
   if (k == n - 1) {
     // The line did not fit: throw its tail away. A lone newline left over is no loss.
-    int c = getc(fp);
-    if (c == EOF || c == '\n') return k;
+    int c = lineChar();
+    if (c == '\n' || (c == EOF && !endless)) return k;
+    if (c != EOF) skipLine();
+    if (endless) {
+      buf[0] = '\0';
+      return 0;
+    }
     if (cut) *cut = true;
-    skipLine();
   }
   return k;
 }
@@ -247,9 +274,9 @@ int File::readLine(String& s, bool* cut) {
 int File::skipLine() {
   if (!canRead()) return 0;
   int c;
-  while ((c = getc(fp)) != EOF && c != '\n') {
+  while ((c = lineChar()) != EOF && c != '\n') {
   }
-  return 1;
+  return endless ? 0 : 1;
 }
 
 int File::scanf(const char* format, ...) {
@@ -292,7 +319,10 @@ int File::vprintf(const char* format, va_list args) {
 bool File::endFile() const { return opened && fp && type == 0 && stype == 0 && feof(fp); }
 
 int File::rewind() {
-  if (opened && fp && type == 0 && stype == 0) ::rewind(fp);
+  if (opened && fp && type == 0 && stype == 0) {
+    ::rewind(fp);
+    restartLines();
+  }
   return 1;
 }
 
@@ -303,7 +333,9 @@ int64_t File::tell() const {
 
 int File::seek(int64_t offset, int whence) {
   if (!opened || !fp || type == 1) return -1;
-  return fseeko(fp, (off_t)offset, whence) == 0 ? 0 : -1;
+  if (fseeko(fp, (off_t)offset, whence) != 0) return -1;
+  restartLines();
+  return 0;
 }
 
 int64_t File::bytesLeft() const {

@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "base/FileAttr.h"
+#include "base/String.h"
 
 namespace ZOL {
 
 class Buffer;
-class String;
 
 // Names: "-", "std" and "stdn" (any case) are the standard streams; a name starting with '|' (or a mode
 // starting with 'p') is a shell command that the file writes into: pipes are opened for writing only,
@@ -46,6 +46,12 @@ public:
   int read(void* buf, int size, int count);  // items read
   int read(Buffer& b);         // into the buffer's free space; the buffer's new length, -1 when not open
   int read(Buffer& b, int n);  // until the buffer holds n bytes or the file ends; its new length
+  // The line readers (getLine, readLine, skipLine) give up on input that runs this many characters
+  // without a line end: a device such as /dev/zero, or a binary file taken for text, would otherwise
+  // be read for ever. They warn once and answer as at the end of the file until the file is opened,
+  // rewound or repositioned again. A line of exactly this many characters still reads.
+  static constexpr int kMaxLineRun = 4 * 1024 * 1024;
+
   // One line, in pieces: up to and including the newline, at most n-1 characters, then a NUL; the
   // characters stored, 0 at end of file (or on a pipe, or when nothing is open). A longer line comes
   // back over successive calls.
@@ -56,7 +62,9 @@ public:
   // newline was dropped. Every reader of text lines uses this.
   int readLine(char* buf, int n, bool* cut = nullptr);
   int readLine(String& s, bool* cut = nullptr);  // n = the String's capacity
-  int skipLine();  // drops characters through the next newline; 1, or 0 for a pipe / nothing open
+  // Drops characters through the next newline; 1, or 0 for a pipe, nothing open or a line that
+  // runs past kMaxLineRun.
+  int skipLine();
   int scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
 
   // Writing (files, standard streams and pipes); -1 when nothing is open.
@@ -79,6 +87,8 @@ public:
 private:
   int reset();
   bool canRead() const { return opened && type == 0 && fp != nullptr; }
+  int lineChar();  // the next character for a line reader; EOF at the end or past kMaxLineRun
+  void restartLines();
 
   int type;    // 0 a file or standard stream, 1 a pipe
   int stype;   // 1 a standard stream
@@ -86,6 +96,9 @@ private:
   bool opened;
   int access;  // 1 writing or appending
   int shared;
+  String label;     // the name as given to open, for the line readers' warning
+  int64_t lineRun;  // characters the line readers took since the last line end
+  bool endless;     // a line ran past kMaxLineRun: the line readers read no further
 };
 
 }  // namespace ZOL

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -182,6 +183,95 @@ TEST(File, SkipLine) {
   EXPECT_EQ(f.getLine(buf, 20), 7);
   EXPECT_STREQ(buf, "second\n");
   EXPECT_EQ(f.skipLine(), 1) << "at the end of the file";
+}
+
+// Input that never brings a line end (a device such as /dev/zero, a binary file taken for text) ends
+// every line reader after kMaxLineRun characters with one warning; they then answer as at the end
+// of the file. Each reader runs in a child process that must come back.
+TEST(File, LineReadersEndOnEndlessInput) {
+  TempDir tmp;
+  const std::string link = tmp.file("endless.txt");
+  ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+  struct Case {
+    std::function<int(File&)> readAll;  // reads until the reader answers 0; the lines it took
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](File& f) {
+         char line[100];
+         int n = 0;
+         while (f.readLine(line, sizeof line) > 0) n++;
+         return n;
+       },
+       "whole lines, the tail of each thrown away"},
+      {[](File& f) {
+         ZOL::String s(80);
+         int n = 0;
+         while (f.readLine(s) > 0) n++;
+         return n;
+       },
+       "whole lines into a String"},
+      {[](File& f) {
+         char piece[5];
+         int n = 0;
+         while (f.getLine(piece, sizeof piece) > 0) n++;
+         return n == File::kMaxLineRun / 4 ? 0 : 1;  // the pieces before the bound came back
+       },
+       "a line in pieces"},
+      {[](File& f) { return f.skipLine() == 0 ? 0 : 1; }, "a line skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string err = tmp.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          File f(link.c_str(), "r");
+          if (!f.isOpen()) return 9;
+          int got = c.readAll(f);
+          char line[8];
+          // Read no further: every line reader now answers as at the end of the file.
+          if (f.readLine(line, sizeof line) != 0 || f.getLine(line, sizeof line) != 0 || f.skipLine() != 0) return 8;
+          return got;
+        },
+        err);
+    EXPECT_EQ(answer, 0) << "-1: the reader did not come back";
+    EXPECT_EQ(readFile(err), "File: " + link + ": no line end within 4194304 characters; read no further\n");
+  }
+}
+
+// The bound counts characters without a line end: a line of exactly kMaxLineRun characters still
+// reads (cut to the buffer), one more character ends the input.
+TEST(File, ALineOfTheLimitStillReads) {
+  struct Case {
+    int length;
+    const char* lines;  // the lines read, each followed by '|'; '*' marks a cut line
+    bool warned;
+    const char* why;
+  };
+  const Case cases[] = {
+      {File::kMaxLineRun, "xxxxxxx*|next\n|", false, "a line of the limit, then another"},
+      {File::kMaxLineRun + 1, "", true, "one character past the limit"},
+      {File::kMaxLineRun - 1, "xxxxxxx*|next\n|", false, "one short of the limit"},
+  };
+  TempDir tmp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = tmp.file("long.txt");
+    ASSERT_TRUE(writeFile(path, std::string(size_t(c.length), 'x') + "\nnext\n"));
+    File f(path.c_str(), "r");
+    testing::internal::CaptureStderr();
+    for (int pass = 0; pass < 2; pass++) {
+      SCOPED_TRACE(pass == 0 ? "first reading" : "after a rewind");
+      std::string got;
+      char buf[8];
+      bool cut = false;
+      while (f.readLine(buf, sizeof buf, &cut) > 0) got += std::string(buf) + (cut ? "*" : "") + "|";
+      EXPECT_EQ(got, c.lines);
+      f.rewind();  // the file reads again from its start
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("no line end within") != std::string::npos, c.warned) << err;
+  }
 }
 
 TEST(File, PipesAreForWritingOnly) {

@@ -1,6 +1,8 @@
 // Station database reader: the fixed-column line, the record count, and damaged files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -160,4 +162,23 @@ TEST(CityFile, OpenRefusesUnknownModesAndMissingFiles) {
   EXPECT_EQ(f.open(cities("").c_str(), 0), 0);
   EXPECT_FALSE(f.isOpen());
   EXPECT_EQ(errno, EISDIR);
+}
+
+// A station database that is a link to a device without line ends (/dev/zero) ends the reading with
+// the line reader's warning and no station: it is not read for ever.
+TEST(CityFile, EndlessDatabaseEnds) {
+  ZOLTest::TempDir tmp;
+  const std::string link = tmp.file("rad.cty");
+  ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+  const std::string err = tmp.file("err.txt");
+  int answer = ZOLTest::runToEnd(
+      [&] {
+        CityFile f(link.c_str());
+        if (!f.isOpen()) return 9;
+        return int(readIds(f).size());
+      },
+      err);
+  EXPECT_EQ(answer, 0) << "-1: the reading did not come back";
+  EXPECT_NE(ZOLTest::readFile(err).find("File: " + link + ": no line end within"), std::string::npos)
+      << ZOLTest::readFile(err);
 }

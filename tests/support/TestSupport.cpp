@@ -46,6 +46,24 @@ TableDir::TableDir() : saved(ZOL::Zol::getDatabasePath()) { ZOL::Zol::setDatabas
 
 TableDir::~TableDir() { ZOL::Zol::setDatabasePath(saved.c_str()); }
 
+int runToEnd(const std::function<int()>& f, const std::string& errPath) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    alarm(60);
+    if (!std::freopen(errPath.c_str(), "w", stderr) || !std::freopen("/dev/null", "w", stdout)) _exit(255);
+    int answer = f();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(answer & 255);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

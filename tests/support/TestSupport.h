@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,12 @@ private:
   TempDir dir;
   std::string saved;
 };
+
+// Runs f in a child process, its standard error written to the file errPath and its standard output
+// dropped, and answers f's answer as the child's exit code (0 to 255). Reading input that must end
+// (a link to /dev/zero): a child still reading after a minute is ended by an alarm and the answer
+// is -1, so such a test fails instead of hanging the suite. Nothing is timed.
+int runToEnd(const std::function<int()>& f, const std::string& errPath);
 
 // Runs a shell command, answers what it wrote to standard output; *status gets its exit code.
 std::string runCapture(const std::string& command, int* status = nullptr);
