@@ -3,6 +3,7 @@
 #include "image/GiniFile.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/Limits.h"
 #include "base/Zol.h"
@@ -190,21 +191,29 @@ int GiniFile::readPlain(Image& image) {
 }
 
 // Compressed rows: chunks of input are inflated one after another, streams restarting at their ends,
-// and the bytes fill the rows column first, running on across stream boundaries.
+// and the bytes fill the rows column first, running on across stream boundaries. Every stream is
+// inflated to its end mark, past its check value, even when the rows are already full: a stream
+// whose check fails or that the file cuts short is a corrupt stream wherever it stands.
 int GiniFile::readCompressed(Image& image) {
   const int width = image.getWidth();
   const int height = image.getHeight();
   int row = 0, col = 0;
   int status = Zlib::OK;
   bool stalled = false;
+  bool cutShort = false;  // the input ended inside a stream
+  bool afterRows = false;  // the step that failed began a new stream after the last row
   for (;;) {
     file.read(in);
     in.print();
     in.dump(0, kDumpSize);
     if (in.getSize() < kBufferSize && in.getLeft() >= kTrailerSize && in.equal(-kTrailerSize, kTrailer))
       in.trunc(in.getSize() - kTrailerSize);
-    if (in.getLeft() <= 0) break;
+    // Input left, or a stream begun: inflate may still hold output for the rows, and only the
+    // inflater can tell a finished stream from one cut short.
+    if (in.getLeft() <= 0 && !zs.inStream()) break;
     int before = in.getIndex();
+    afterRows = row >= height && !zs.inStream();
+    cutShort = in.getLeft() <= 0;
     status = zs.decomp(in, buf);
     zs.print();
     if (Zol::isDebug(2)) zs.print();
@@ -227,16 +236,27 @@ int GiniFile::readCompressed(Image& image) {
     }
     // A step that neither takes input nor gives output would repeat for ever.
     stalled = in.getIndex() == before && buf.getSize() == 0;
+    cutShort = cutShort && stalled;
     in.clearUsed();
     buf.clear();
     if (status < 0 || stalled) break;
   }
+  const std::string reason = *zs.getMessage() ? zs.getMessage() : "it cannot be inflated";
   zs.finish();
+  const bool failed = status < 0 || stalled;
   if (row >= height) {
-    if (status < 0 || stalled) Zol::outWarning("GiniFile::readData: bytes after the last row are not a zlib stream\n");
-    return 1;
+    if (!failed) return 1;
+    if (afterRows) {
+      Zol::outWarning("GiniFile::readData: bytes after the last row are not a zlib stream\n");
+      return 1;
+    }
+    if (cutShort)
+      Zol::outWarning("GiniFile::readData: the file ends before the last stream's end\n");
+    else
+      Zol::outWarning("GiniFile::readData: the last stream is corrupt: %s\n", reason.c_str());
+    return 0;
   }
-  if (status < 0 || stalled)
+  if (failed && !cutShort)
     Zol::outWarning("GiniFile::readData: the compressed rows break off after %d of %d rows\n", row, height);
   else
     Zol::outWarning("GiniFile::readData: the file ends after %d of %d rows\n", row, height);

@@ -7,12 +7,12 @@
 
 namespace ZOL {
 
-Zlib::Zlib() : type(1), stat(0), live(false) {
+Zlib::Zlib() : type(1), stat(0), live(false), begun(false) {
   memset(&zs, 0, sizeof zs);
   init();
 }
 
-Zlib::Zlib(int t) : type(t), stat(0), live(false) {
+Zlib::Zlib(int t) : type(t), stat(0), live(false), begun(false) {
   memset(&zs, 0, sizeof zs);
   init();
 }
@@ -44,6 +44,7 @@ int Zlib::init() {
   zs.next_out = Z_NULL;
   zs.avail_out = 0;
   stat = 0;
+  begun = false;
   if (live) {
     // A live stream starts over in place: the same as ending it and initialising it again,
     // without giving its memory back and taking it anew.
@@ -68,7 +69,10 @@ int Zlib::decomp() {
     stat = Z_STREAM_ERROR;
     return stat;
   }
+  const unsigned inBefore = zs.avail_in, outBefore = zs.avail_out;
   stat = inflate(&zs, Z_PARTIAL_FLUSH);
+  if (zs.avail_in != inBefore || zs.avail_out != outBefore) begun = true;
+  if (stat == Z_STREAM_END) begun = false;
   if (stat == Z_NEED_DICT) {
     stat = Z_DATA_ERROR;
   } else if (stat == Z_STREAM_END) {

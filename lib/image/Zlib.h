@@ -39,6 +39,11 @@ public:
   long getTotalOut() const { return long(zs.total_out); }
   long getTotalIn() const { return long(zs.total_in); }
   bool isError() const { return stat < 0; }
+  // An inflate stream has begun (taken or given bytes) and not yet reached its end mark, the point
+  // past its check value: input that ends now cut the stream short.
+  bool inStream() const { return begun; }
+  // zlib's word on the last failure ("incorrect data check"), "" when it gave none.
+  const char* getMessage() const { return zs.msg ? zs.msg : ""; }
   bool isInflate() const { return type == 1; }
 
 private:
@@ -48,7 +53,8 @@ private:
   int type;
   z_stream zs;
   int stat;
-  bool live;  // zs holds state that must be ended
+  bool live;   // zs holds state that must be ended
+  bool begun;  // see inStream
 };
 
 }  // namespace ZOL

@@ -644,6 +644,58 @@ TEST(GiniFile, CompressedFileOneRowShort) {
   }
 }
 
+namespace {
+
+// Offsets just past each zlib stream that follows the heading line of a compressed GINI file.
+std::vector<size_t> streamEnds(const std::string& file) {
+  std::vector<size_t> ends;
+  size_t pos = file.find('\n') + 1;
+  std::vector<unsigned char> out(1 << 16);
+  while (pos < file.size() && file.compare(pos, std::string::npos, "\r\r\n\x03") != 0) {
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (inflateInit(&z) != Z_OK) break;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + pos));
+    z.avail_in = uInt(file.size() - pos);
+    int rc;
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      rc = inflate(&z, Z_NO_FLUSH);
+    } while (rc == Z_OK);
+    size_t used = size_t(z.total_in);
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) break;
+    pos += used;
+    ends.push_back(pos);
+  }
+  return ends;
+}
+
+// Python's zlib over the streams after the heading line: "whole", or where and why it stops.
+std::string pythonVerdict(const ZOLTest::TempDir& dir, const std::string& gini) {
+  std::string script = dir.file("verdict.py");
+  ZOLTest::writeFile(script, "import sys, zlib\n"
+                             "d = open(sys.argv[1], 'rb').read()\n"
+                             "pos, n = d.index(b'\\n') + 1, 0\n"
+                             "while pos < len(d) and d[pos:] != b'\\r\\r\\n\\x03':\n"
+                             "    z = zlib.decompressobj()\n"
+                             "    try:\n"
+                             "        z.decompress(d[pos:])\n"
+                             "    except zlib.error as e:\n"
+                             "        print('stream', n, e); sys.exit(0)\n"
+                             "    if not z.eof:\n"
+                             "        print('stream', n, 'cut short'); sys.exit(0)\n"
+                             "    pos, n = len(d) - len(z.unused_data), n + 1\n"
+                             "print('whole')\n");
+  return ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + script + " '" + gini + "'");
+}
+
+}  // namespace
+
+// Every stream is inflated to its end mark and checked, the last one too: a wrong or missing
+// Adler-32 keeps the image but answers 0, as a corrupt stream anywhere else does. Python's zlib
+// tells what each damaged file is.
 TEST(GiniFile, DamagedCompressedFiles) {
   std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/merc.giniz"));
   ASSERT_GT(good.size(), 1000u);
@@ -651,23 +703,50 @@ TEST(GiniFile, DamagedCompressedFiles) {
     std::string bytes;
     int answer;
     const char* warning;
+    const char* python;
+    bool whole;  // every pixel came
     const char* why;
   };
   std::string flipped = good;
   for (size_t i = 900; i < 940; i++) flipped[i] = char(flipped[i] ^ 0x5a);
   std::string trailerless = good.substr(0, good.size() - 4);
+  const std::string trailer = good.substr(good.size() - 4);
+  std::vector<size_t> ends = streamEnds(good);
+  ASSERT_EQ(ends.size(), 7u) << "the block stream and six of rows";
+  ASSERT_EQ(ends.back(), trailerless.size());
+  std::string lastCheck = trailerless;
+  lastCheck[lastCheck.size() - 2] = char(lastCheck[lastCheck.size() - 2] ^ 0x01);
+  std::string earlierCheck = good;
+  earlierCheck[ends[3] - 1] = char(earlierCheck[ends[3] - 1] ^ 0x01);
   const Case cases[] = {
-      {good, 1, "", "the trailer is cut: no inflater error"},
-      {trailerless, 1, "", "no trailer"},
-      {good.substr(0, 1200), 0, "the file ends after", "cut in the middle of a stream"},
-      {flipped, 0, "break off after", "a corrupt stream"},
-      {trailerless + "garbage after the image", 1, "not a zlib stream", "bytes after the last row"},
+      {good, 1, "", "whole", true, "the trailer is cut: no inflater error"},
+      {trailerless, 1, "", "whole", true, "no trailer"},
+      {good.substr(0, 1200), 0, "the file ends after", "stream 4 cut short", false, "cut in the middle of a stream"},
+      {flipped, 0, "break off after", "stream 3 Error -3 while decompressing data: invalid distance too far back",
+       false, "a corrupt stream"},
+      {trailerless + "garbage after the image", 1, "not a zlib stream",
+       "stream 7 Error -3 while decompressing data: incorrect header check", true, "bytes after the last row"},
+      {lastCheck + trailer, 0, "the last stream is corrupt: incorrect data check\n",
+       "stream 6 Error -3 while decompressing data: incorrect data check", true, "the last Adler-32 is wrong"},
+      {lastCheck, 0, "the last stream is corrupt: incorrect data check\n",
+       "stream 6 Error -3 while decompressing data: incorrect data check", true,
+       "the last Adler-32 is wrong, no trailer"},
+      {earlierCheck, 0, "break off after 24 of 48 rows", "stream 3 Error -3 while decompressing data: incorrect data check",
+       false, "an earlier Adler-32 is wrong"},
+      {good.substr(0, good.size() - 5), 0, "the file ends before the last stream's end\n", "stream 6 cut short", true,
+       "the trailer and the last octet of the check value missing"},
+      {trailerless.substr(0, trailerless.size() - 4) + trailer, 0, "the file ends before the last stream's end\n",
+       "stream 6 Error -3 while decompressing data: incorrect data check", true,
+       "the check value missing, the trailer in its place (Python takes it for the check value)"},
+      {trailerless.substr(0, trailerless.size() - 5), 0, "the file ends after 47 of 48 rows", "stream 6 cut short", false,
+       "the last 5 octets missing: the check value and the last deflate octet"},
   };
   ZOLTest::TempDir dir;
   std::string want = pythonPixels(dir, ZOLTest::testData("image/gini/merc.giniz"), 64 * 48);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ZOLTest::writeFile(dir.file("d.giniz"), c.bytes);
+    EXPECT_EQ(pythonVerdict(dir, dir.file("d.giniz")), std::string(c.python) + "\n");
     GiniFile gini(dir.file("d.giniz").c_str(), 2);
     Image img;
     testing::internal::CaptureStdout();
@@ -685,6 +764,9 @@ TEST(GiniFile, DamagedCompressedFiles) {
     std::string got = pixelsOf(img);
     ASSERT_EQ(got.size(), want.size());
     EXPECT_EQ(got.substr(0, 64 * 8), want.substr(0, 64 * 8));
+    if (c.whole) {
+      EXPECT_EQ(got, want) << "the image is kept whole";
+    }
   }
 }
 

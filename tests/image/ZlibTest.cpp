@@ -131,6 +131,60 @@ TEST(Zlib, StreamsThatCannotProgressAreErrors) {
   }
 }
 
+// A stream is over only at its end mark, past the Adler-32 check value: a stream whose deflate data
+// gave every byte but whose check value is wrong or missing is still a stream in progress or a
+// failure, never a finished one. Python's zlib makes the streams and says what each one is.
+TEST(Zlib, AStreamEndsOnlyAfterItsCheckValue) {
+  ZOLTest::TempDir dir;
+  python(dir, "import zlib\nopen('" + dir.file("one.z") + "','wb').write(zlib.compress(b'payload of one stream'))\n");
+  const std::string whole = ZOLTest::readFile(dir.file("one.z"));
+  ASSERT_GT(whole.size(), 8u);
+  std::string badCheck = whole;
+  badCheck.back() = char(badCheck.back() ^ 0x40);
+  struct Case {
+    std::string bytes;
+    int status;
+    bool inStream;
+    const char* message;
+    const char* python;  // Python's zlib on the same bytes
+    const char* why;
+  };
+  const Case cases[] = {
+      {whole, Zlib::STREAM_END, false, "", "end", "a whole stream"},
+      {badCheck, Z_DATA_ERROR, true, "incorrect data check", "Error -3 while decompressing data: incorrect data check",
+       "the check value does not match"},
+      {whole.substr(0, whole.size() - 4), Zlib::OK, true, "", "cut", "the check value missing"},
+      {whole.substr(0, whole.size() - 1), Zlib::OK, true, "", "cut", "the last octet of the check value missing"},
+      {"", Z_BUF_ERROR, false, "", "cut", "nothing yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::writeFile(dir.file("case.z"), c.bytes);
+    EXPECT_EQ(python(dir, "import zlib\nz = zlib.decompressobj()\n"
+                          "try:\n  out = z.decompress(open('" + dir.file("case.z") + "','rb').read())\n"
+                          "  print('end' if z.eof else 'cut')\n"
+                          "except zlib.error as e: print(e)\n"),
+              std::string(c.python) + "\n");
+    std::vector<unsigned char> in = bytesOf(c.bytes);
+    unsigned char out[64];
+    Zlib z;
+    EXPECT_FALSE(z.inStream());
+    z.set(in.data(), int(in.size()), out, sizeof out);
+    EXPECT_EQ(z.decomp(), c.status);
+    EXPECT_EQ(z.inStream(), c.inStream);
+    EXPECT_STREQ(z.getMessage(), c.message);
+    if (c.status == Zlib::OK) {
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), sizeof out - z.getAvailOut()), "payload of one stream")
+          << "every byte came before the check value";
+      z.set(nullptr, 0, out, sizeof out);
+      EXPECT_EQ(z.decomp(), Z_BUF_ERROR) << "no input: the stream cannot go on";
+      EXPECT_TRUE(z.inStream());
+    }
+    z.init();
+    EXPECT_FALSE(z.inStream()) << "a stream started afresh";
+  }
+}
+
 TEST(Zlib, PrintNamesTheStatus) {
   std::vector<unsigned char> data(100, 'a'), out(200);
   struct Case {
