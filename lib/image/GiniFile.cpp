@@ -85,6 +85,30 @@ int GiniFile::findPdb(const unsigned char* w, int n) {
   return -1;
 }
 
+// The text heading of the compressed form, sought in the first input window: one line, two when the
+// first is empty, three when the first opens a broadcast frame (SOH). A heading is a few dozen
+// bytes: one that runs on past the window without a line end is no GINI heading, however long the
+// input (a device such as /dev/zero never ends). Answers the bytes the heading takes, 0 for an empty
+// file, -1 when a line runs past the window. A last line that the end of the file cuts off ends there.
+int GiniFile::headingSize() const {
+  const unsigned char* d = in.getData();
+  const int n = in.getSize();
+  if (n == 0) return 0;
+  const bool whole = n < in.getMax();  // the file ended within the window
+  int lines = d[0] == '\n' ? 2 : d[0] == kSoh ? 3 : 1;
+  int pos = 0;
+  while (lines-- > 0 && pos < n) {
+    const void* end = memchr(d + pos, '\n', size_t(n - pos));
+    if (end) {
+      pos = int(static_cast<const unsigned char*>(end) - d) + 1;
+    } else {
+      if (!whole) return -1;
+      pos = n;
+    }
+  }
+  return pos;
+}
+
 // The first 512 bytes of the file, or of the first inflated stream for the compressed form.
 int GiniFile::readWindow(unsigned char* window) {
   if (type == PLAIN) {
@@ -92,16 +116,14 @@ int GiniFile::readWindow(unsigned char* window) {
     return file.read(window, kPdbSize) == kPdbSize ? 1 : 0;
   }
   file.rewind();
-  char line[kLineSize];
-  if (file.readLine(line, kLineSize) <= 0) return 0;
-  if (line[0] == '\n') {
-    file.readLine(line, kLineSize);
-  } else if ((unsigned char)line[0] == kSoh) {
-    file.readLine(line, kLineSize);
-    file.readLine(line, kLineSize);
-  }
   in.clear();
   buf.clear();
+  file.read(in);
+  int heading = headingSize();
+  if (heading == 0) return 0;  // an empty file
+  if (heading < 0) return refuse("no line break ends the heading");
+  in.inc(heading);
+  in.clearUsed();
   // The block compresses well: a whole small file may hold fewer than 512 bytes after its heading,
   // so only the inflated first stream is held to the block's size (below).
   file.read(in);

@@ -27,7 +27,6 @@ public:
   static constexpr int kBufferSize = 10000;   // staged input and inflated output per chunk
   static constexpr int kMaxSide = 20000;      // largest width or height accepted
   static constexpr int kHeadingLimit = 32;    // the heading search never passes this offset
-  static constexpr int kLineSize = 100;       // heading lines of the compressed form keep 99 characters
   // The two forms (the type argument of open).
   static constexpr int PLAIN = 1;
   static constexpr int COMPRESSED = 2;
@@ -55,6 +54,7 @@ public:
   static int findPdb(const unsigned char* window, int n);
 
 private:
+  int headingSize() const;
   int readWindow(unsigned char* window);
   int decodePdb(const Block& pdb, Image& image);
   int setDomain(const Block& pdb, int nx, int ny, Image& image);

@@ -812,6 +812,61 @@ TEST(GiniFile, FirstStreamMustHoldTheBlock) {
   }
 }
 
+// The text heading of the compressed form is sought within the first input window of 10000 bytes:
+// a line end past it (or none, as on a device that never ends) is no GINI heading. Lines longer
+// than a WMO heading but ending within the window still lead to the streams.
+TEST(GiniFile, CompressedHeadingIsSoughtInItsWindow) {
+  const std::string wmo = "TIGH05 KNES 161745\r\r\n";
+  const std::string px = pixelsFor(8, 4);
+  const std::string streams = deflated(wmo + Pdb().bytes()) + deflated(px);
+  struct Case {
+    std::string heading;
+    int answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {wmo, 1, "a WMO heading line"},
+      {"\n" + wmo, 1, "an empty line, then the heading"},
+      {"\x01\r\r\n123 \r\r\n" + wmo, 1, "SOH, sequence number, heading"},
+      {std::string(300, 'T') + "\r\r\n", 1, "a heading line of 303 bytes"},
+      {std::string(9999, 'T') + "\n", 1, "the line end is the window's last byte"},
+      {std::string(10000, 'T') + "\n", 0, "the line end one byte past the window"},
+      {"\n" + std::string(9998, 'T') + "\n", 1, "the second line ends with the window"},
+      {"\n" + std::string(9999, 'T') + "\n", 0, "the second line ends past the window"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::writeFile(dir.file("h.giniz"), c.heading + streams);
+    GiniFile gini(dir.file("h.giniz").c_str(), 2);
+    Image img;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int ok = gini.read(img);
+    testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, c.answer) << err;
+    if (c.answer == 1) {
+      EXPECT_EQ(pixelsOf(img), px);
+    } else {
+      EXPECT_EQ(err, "GiniFile::readHeader: no line break ends the heading\n");
+    }
+  }
+
+  // A device that never ends: the search stops at the window's end.
+  const std::string link = dir.file("zero.giniz");
+  ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
+  int answer = ZOLTest::runToEnd(
+      [&] {
+        GiniFile gini(link.c_str(), 2);
+        Image img;
+        return gini.isOpen() ? gini.read(img) : 9;
+      },
+      dir.file("err.txt"));
+  EXPECT_EQ(answer, 0) << "-1: the reading did not come back";
+  EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), "GiniFile::readHeader: no line break ends the heading\n");
+}
+
 TEST(GiniFile, CompressedReaderPrintsEveryChunk) {
   // merc.giniz: heading, block stream, six pixel streams of 8 rows, trailer.
   std::string path = ZOLTest::testData("image/gini/merc.giniz");
