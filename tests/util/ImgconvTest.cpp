@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "image/ImageCheck.h"
@@ -20,11 +23,12 @@ struct Result {
   std::string out;
 };
 
-// Runs imgconv in dir with the given arguments; standard error goes to dir/err.txt.
+// Runs imgconv in dir with the given arguments; standard error goes to dir/err.txt. A run that does
+// not end is stopped after a minute (status 124), so that such a test fails instead of hanging.
 Result imgconv(const ZOLTest::TempDir& dir, const std::string& args) {
   Result r{-1, ""};
-  r.out = ZOLTest::runCapture("cd '" + dir.path() + "' && zoldefault=. '" + kProgram + "' " + args + " 2>err.txt",
-                              &r.status);
+  r.out = ZOLTest::runCapture(
+      "cd '" + dir.path() + "' && zoldefault=. timeout 60 '" + kProgram + "' " + args + " 2>err.txt", &r.status);
   return r;
 }
 
@@ -109,6 +113,12 @@ TEST(Imgconv, FailuresEndWithTheirStatusAndWriteNothing) {
   std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/ps.giniz"));
   ZOLTest::writeFile(dir.file("truncated.giniz"), good.substr(0, good.size() / 2));
   ZOLTest::writeFile(dir.file("plain.giniz"), ZOLTest::readFile(ZOLTest::testData("image/gini/ps.gini")));
+  // The last stream's Adler-32 (the file's last four octets: it has no trailer) made wrong; every
+  // row still inflates.
+  std::string badCheck = good;
+  badCheck.back() = char(badCheck.back() ^ 0x01);
+  ZOLTest::writeFile(dir.file("badcheck.giniz"), badCheck);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero.giniz").c_str()), 0);
   struct Case {
     std::string args;
     int status;
@@ -120,6 +130,8 @@ TEST(Imgconv, FailuresEndWithTheirStatusAndWriteNothing) {
       {"'" + dir.file("missing.giniz") + "'", 6, "no such file: NOFILE"},
       {"'" + dir.file("truncated.giniz") + "'", 10, "a file cut in half: NODATA"},
       {"'" + dir.file("plain.giniz") + "'", 10, "a plain GINI file is not compressed: NODATA"},
+      {"'" + dir.file("badcheck.giniz") + "'", 10, "the last stream's check value is wrong: NODATA"},
+      {"'" + dir.file("zero.giniz") + "'", 10, "a link to /dev/zero ends: NODATA"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
