@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/File.h"
 #include "base/FileAttr.h"
 #include "base/Prog.h"
 #include "base/Zol.h"
@@ -40,8 +41,9 @@ Zol::Error convert(const char* input) {
   if (result != Zol::NOERR) return result;
 
   ImageFile ifile;
+  errno = 0;
   if (!ifile.write(kOutput, ImageFile::PNG, image)) {
-    Zol::outError("imgconv: unable to write %s\n", kOutput);
+    Zol::outError("imgconv: unable to write %s: %s\n", kOutput, File::writeFailure(errno));
     return Zol::NOWRITE;
   }
   return Zol::NOERR;

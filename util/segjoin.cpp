@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/File.h"
 #include "base/FileAttr.h"
 #include "base/FileTool.h"
 #include "base/Limits.h"
@@ -144,10 +145,12 @@ Zol::Error join(const char* prefix, int num, const char* out) {
   std::printf("Saving: %s\n", out);
   std::fflush(stdout);
   imageOnStdout(true);
+  errno = 0;
   int written = ifile.write(out, ImageFile::IMGZ, oimage);
+  int reason = errno;
   imageOnStdout(false);
   if (!written) {
-    Zol::outError("segjoin: unable to write %s\n", out);
+    Zol::outError("segjoin: unable to write %s: %s\n", out, File::writeFailure(reason));
     return Zol::NOWRITE;
   }
   return Zol::NOERR;
@@ -158,9 +161,12 @@ Zol::Error join(const char* prefix, int num, const char* out) {
 int main(int argc, char** argv) {
   Prog::readResrcFile("segjoin");
   if (argc < 4) usage();
+  if (!*argv[3]) {
+    Zol::outError("segjoin: the output name is empty\n");
+    usage();
+  }
   // Names longer than the program's buffers would be cut into other names: refused instead.
-  if (!*argv[1] || std::strlen(argv[1]) > size_t(kPrefixMax) || !*argv[3] ||
-      std::strlen(argv[3]) >= size_t(kOutSize)) {
+  if (!*argv[1] || std::strlen(argv[1]) > size_t(kPrefixMax) || std::strlen(argv[3]) >= size_t(kOutSize)) {
     Zol::outError("segjoin: the prefix may hold %d characters and the output name %d\n", kPrefixMax,
                   kOutSize - 1);
     usage();

@@ -347,6 +347,8 @@ int64_t File::bytesLeft() const {
   return pos >= st.st_size ? 0 : (int64_t)(st.st_size - pos);
 }
 
+const char* File::writeFailure(int err) { return err != 0 ? strerror(err) : "not written whole"; }
+
 int File::setShare(int flag) {
   shared = flag;
   return 1;

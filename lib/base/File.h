@@ -81,6 +81,9 @@ public:
   // Bytes between the position and the end of a plain file, -1 when not known (a check for counts
   // read from the file before they are trusted).
   int64_t bytesLeft() const;
+  // The system's reason for a failed open, write or close, as the writer left it in errno (taken
+  // right after the failure); a failure without one (a short write) is "not written whole".
+  static const char* writeFailure(int err);
   int setShare(int flag);
   int getShare() const { return shared; }
 

@@ -151,14 +151,31 @@ TEST(Imgconv, FailuresEndWithTheirStatusAndWriteNothing) {
   EXPECT_EQ(ZOLTest::readFile(dir.file("sat.png")), "previous");
 }
 
-TEST(Imgconv, UnwritableOutputEndsWithNowrite) {
-  // sat.png is a directory: no file can take its name (whoever runs the test).
-  ZOLTest::TempDir dir;
-  ASSERT_EQ(mkdir(dir.file("sat.png").c_str(), 0755), 0);
-  Result r = imgconv(dir, "'" + ZOLTest::testData("image/gini/merc.giniz") + "'");
-  EXPECT_EQ(r.status, 8);
-  EXPECT_NE(r.out.find("Size: 64x48\n"), std::string::npos) << "the header is printed before the write";
-  struct stat st;
-  ASSERT_EQ(stat(dir.file("sat.png").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
+TEST(Imgconv, UnwritableOutputEndsWithNowriteAndTheSystemsReason) {
+  struct Case {
+    const char* target;  // what sat.png is: a directory ("") or a link to this device
+    const char* reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", "imgconv: unable to write sat.png: Is a directory\n", "no file can take a directory's name (whoever runs the test)"},
+      {"/dev/full", "imgconv: unable to write sat.png: No space left on device\n", "a device that takes no byte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    if (*c.target) {
+      ASSERT_EQ(symlink(c.target, dir.file("sat.png").c_str()), 0);
+    } else {
+      ASSERT_EQ(mkdir(dir.file("sat.png").c_str(), 0755), 0);
+    }
+    Result r = imgconv(dir, "'" + ZOLTest::testData("image/gini/merc.giniz") + "'");
+    EXPECT_EQ(r.status, 8);
+    EXPECT_NE(r.out.find("Size: 64x48\n"), std::string::npos) << "the header is printed before the write";
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), strlen(c.reason))), c.reason) << err;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("sat.png").c_str(), &st), 0);
+    EXPECT_TRUE(*c.target ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode)) << "sat.png is as it was";
+  }
 }

@@ -3,6 +3,7 @@
 // both precisions, the progress lines, the usage text and every failure's status and missing output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -283,6 +284,40 @@ TEST(Segjoin, UsageAndFailuresLeaveNoOutput) {
   ASSERT_EQ(stat(dir.file("adir").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_TRUE(exists(dir.file("y.imgz")));
+}
+
+// A failed write names the system's reason, as the other programs do; an empty output name is told
+// apart from one that is too long.
+TEST(Segjoin, FailuresNameTheirReason) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 seg"));
+  ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  const std::string usage = "segjoin syntax:\n   segjoin prefix num out\n";
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;  // the end of standard error
+    const char* why;
+  };
+  const Case cases[] = {
+      {"seg 2 adir", 8, "segjoin: unable to write adir: Is a directory\n", "the output is a directory"},
+      {"seg 2 /dev/full", 8, "segjoin: unable to write /dev/full: No space left on device\n",
+       "a device that takes no byte"},
+      {"seg 2 ''", 1, "segjoin: the output name is empty\n", "an empty output name"},
+      {"seg 2 " + std::string(100, 'o'), 1, "segjoin: the prefix may hold 196 characters and the output name 99\n",
+       "an output name one character too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int status = -1;
+    std::string out = ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + c.args + " 2>err.txt", &status);
+    EXPECT_EQ(status, c.status);
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), c.err.size())), c.err) << err;
+    if (c.status == 1) {
+      EXPECT_EQ(out, usage);
+    }
+  }
 }
 
 namespace {
