@@ -19,8 +19,9 @@ namespace ZOL {
 // While it inflates the compressed form the reader prints, whatever the message level, the state
 // of its input buffer, a hex dump of the next input bytes and the inflater state for every chunk.
 //
-// A file that ends early or whose streams break off keeps the pixels read so far, prints a warning
-// and answers 0, so callers can tell a partial image from a good one.
+// A file that ends early, or whose streams break off or fail their check value (the last stream's
+// too, after every row has come), keeps the pixels read so far, prints a warning and answers 0, so
+// callers can tell a partial image from a good one.
 class GiniFile {
 public:
   static constexpr int kPdbSize = 512;        // the product definition block
