@@ -2,6 +2,7 @@
 // the independent mask computation.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "support/TestSupport.h"
@@ -65,6 +66,74 @@ inline bool repackLowestLayerAsIeee(const std::string& grib) {
   int status = -1;
   runCapture(std::string(kPython) + " " + script + " 2>&1", &status);
   return status == 0;
+}
+
+// What rewriteRun makes of a message: an edition 1 field put on a rotated latitude/longitude grid
+// (type 10) of the same size, or an edition 2 field packed as PNG (template 5.41) with 8 bits per
+// value (ecCodes' PNG writer aborts at 12 and 16 bits).
+enum class Rewrite { RotatedGrid, PngPacking };
+// Where the rewritten message goes: in place of the one picked, just after it (which stays), or at
+// the start of the file (the one picked staying where it was).
+enum class Place { Instead, After, First };
+
+// Rewrites with ecCodes the messages of a model run that `pick` (a Python condition on g, which
+// gives a key of the message as an integer) selects, the values kept. The offset of the first
+// rewritten message in the new file, or -1 when ecCodes fails or nothing was picked.
+inline long rewriteRun(const std::string& grib, const std::string& pick, Rewrite how, Place where) {
+  const char* change =
+      how == Rewrite::RotatedGrid
+          // A quarter-degree grid about a pole south of the continent, scanned as the original.
+          ? "        nx, ny = g('Nx'), g('Ny')\n"
+            "        ec.codes_set(c, 'dataRepresentationType', 10)\n"
+            "        for k, x in [('Ni', nx), ('Nj', ny), ('latitudeOfFirstGridPointInDegrees', -10.0),\n"
+            "                     ('longitudeOfFirstGridPointInDegrees', -20.0),\n"
+            "                     ('latitudeOfLastGridPointInDegrees', -10.0 + 0.25 * (ny - 1)),\n"
+            "                     ('longitudeOfLastGridPointInDegrees', -20.0 + 0.25 * (nx - 1)),\n"
+            "                     ('ijDirectionIncrementGiven', 1), ('iDirectionIncrementInDegrees', 0.25),\n"
+            "                     ('jDirectionIncrementInDegrees', 0.25), ('latitudeOfSouthernPoleInDegrees', -30.0),\n"
+            "                     ('longitudeOfSouthernPoleInDegrees', -95.0), ('iScansNegatively', 0),\n"
+            "                     ('jScansPositively', 1)]:\n"
+            "            ec.codes_set(c, k, x)\n"
+            "        ec.codes_set_values(c, v)\n"
+            "        assert ec.codes_get_string(c, 'gridType') == 'rotated_ll'\n"
+          : "        ec.codes_set(c, 'packingType', 'grid_png')\n"
+            "        ec.codes_set(c, 'bitsPerValue', 8)\n"
+            "        ec.codes_set_values(c, v)\n"
+            "        assert ec.codes_get_long(c, 'dataRepresentationTemplateNumber') == 41\n";
+  const char* place = where == Place::Instead ? "instead" : where == Place::After ? "after" : "first";
+  std::string script = grib + ".rewrite.py";
+  writeFile(script,
+            "import eccodes as ec, os\n"
+            "src = open('" + grib + "', 'rb')\n"
+            "first, rest, new = [], [], []\n"
+            "while True:\n"
+            "    h = ec.codes_grib_new_from_file(src)\n"
+            "    if h is None: break\n"
+            "    g = lambda k: ec.codes_get_long(h, k)\n"
+            "    msg = ec.codes_get_message(h)\n"
+            "    if " + pick + ":\n"
+            "        c = ec.codes_clone(h)\n"
+            "        v = ec.codes_get_values(c)\n" +
+                change +
+                "        out = ec.codes_get_message(c)\n"
+                "        ec.codes_release(c)\n"
+                "        new.append(out)\n"
+                "        where = '" + place + "'\n"
+                "        if where == 'first': first.append(out)\n"
+                "        if where != 'instead': rest.append(msg)\n"
+                "        if where != 'first': rest.append(out)\n"
+                "    else:\n"
+                "        rest.append(msg)\n"
+                "    ec.codes_release(h)\n"
+                "src.close()\n"
+                "assert new\n"
+                "whole = b''.join(first + rest)\n"
+                "open('" + grib + ".new', 'wb').write(whole)\n"
+                "os.replace('" + grib + ".new', '" + grib + "')\n"
+                "print(whole.find(new[0]))\n");
+  int status = -1;
+  std::string out = runCapture(std::string(kPython) + " " + script + " 2>&1", &status);
+  return status == 0 ? std::strtol(out.c_str(), nullptr, 10) : -1;
 }
 
 // A name convention file with a "ruc4" line ahead of the others that names a companion header file

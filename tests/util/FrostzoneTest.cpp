@@ -248,6 +248,78 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
   }
 }
 
+// Fields the GRIB reader describes but that cannot go on the mask, written into a run by ecCodes: a
+// wanted field without values or without a map position is missing and named after "Unable to find
+// grid files", an earlier field that matched stays, and a field the mask does not use is passed
+// over however it is packed. The reader names each message it reads but cannot place or unpack,
+// once; the scan goes on past it.
+TEST_F(Frostzone, FieldsThatCannotGoOnTheMask) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  // The fields picked, of the analysis, which a run half an hour old wants.
+  const char* t0Ed1 =
+      "g('indicatorOfParameter') == 11 and g('indicatorOfTypeOfLevel') == 116 and g('topLevel') == 30 "
+      "and g('P1') == 0";
+  const char* t0Ed2 =
+      "g('parameterCategory') == 0 and g('parameterNumber') == 0 and g('typeOfFirstFixedSurface') == 108 "
+      "and g('scaledValueOfFirstFixedSurface') == 3000 and g('forecastTime') == 0";
+  const char* t1000Ed2 =
+      "g('parameterCategory') == 0 and g('parameterNumber') == 0 and g('typeOfFirstFixedSurface') == 100 "
+      "and g('scaledValueOfFirstFixedSurface') == 100000 and g('forecastTime') == 0";
+  const char* rotated = "rotated latitude/longitude grid (type 10) is read without a map position\n";
+  const char* png = "PNG packing (template 5.41) is not read\n";
+  struct Case {
+    int edition;
+    const char* pick;
+    ZOLTest::Rewrite how;
+    ZOLTest::Place where;
+    int status;
+    const char* cause;    // the line after "Unable to find grid files" when the run ends 10
+    const char* warning;  // the reader's, after "GRIB message at <offset of the rewritten message>: "
+    int warnings;         // how often it is given; -1 not looked at
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, t0Ed1, ZOLTest::Rewrite::RotatedGrid, ZOLTest::Place::Instead, 10,
+       "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 0 has no map position", rotated, 1,
+       "the only 0-30 mb temperature on a rotated grid: read, but it cannot be placed on the mask's map"},
+      {1, t0Ed1, ZOLTest::Rewrite::RotatedGrid, ZOLTest::Place::After, 0, nullptr, rotated, 1,
+       "a rotated copy after the 0-30 mb temperature on the model's grid: the earlier field stays"},
+      {2, t0Ed2, ZOLTest::Rewrite::PngPacking, ZOLTest::Place::Instead, 10,
+       "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 0 holds no values", png, 1,
+       "the 0-30 mb temperature packed as PNG among the other fields: described, no values"},
+      {2, t1000Ed2, ZOLTest::Rewrite::PngPacking, ZOLTest::Place::First, 0, nullptr, png, -1,
+       "a PNG-packed copy of the 1000 mb temperature first in the file: the scan goes on past it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture("cd '" + dir.path() + "' && rm -rf data grids text && mkdir data");
+    std::string grib = makeRun("--edition " + std::to_string(c.edition) + " --extra 6");
+    Result plain = run("");
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    std::string plainMask = ZOLTest::readFile(dir.file(kMaskName));
+    ASSERT_FALSE(plainMask.empty());
+    ZOLTest::runCapture("cd '" + dir.path() + "' && rm -rf grids text");
+
+    long at = ZOLTest::rewriteRun(grib, c.pick, c.how, c.where);
+    ASSERT_GE(at, 0) << "ecCodes could not rewrite the run";
+    Result r = run("");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.cause != nullptr) {
+      EXPECT_NE(r.err.find(std::string("Unable to find grid files\n") + c.cause + "\n"), std::string::npos) << r.err;
+      EXPECT_FALSE(exists(kMaskName));
+    } else {
+      EXPECT_EQ(r.err.find("Unable to find grid files"), std::string::npos) << r.err;
+      EXPECT_EQ(ZOLTest::readFile(dir.file(kMaskName)), plainMask) << "the mask of the run as it was";
+    }
+    if (c.warnings >= 0) {
+      std::string warning = "GRIB message at " + std::to_string(at) + ": " + c.warning;
+      int times = 0;
+      for (size_t p = r.err.find(warning); p != std::string::npos; p = r.err.find(warning, p + 1)) times++;
+      EXPECT_EQ(times, c.warnings) << warning << " in:\n" << r.err;
+    }
+  }
+}
+
 // An empty site list is written and the run ends 0, but never in silence.
 TEST_F(Frostzone, EmptySiteListIsTold) {
   ZOL_REQUIRE_MASK_ORACLE();
