@@ -52,6 +52,7 @@ int Domain::init() {
   tlat1 = 30;
   tlat2 = 60;
   xfactor = mult = yfactor = scale = kMiss;
+  centre_turn = 0;
   return 1;
 }
 
@@ -202,6 +203,7 @@ int Domain::setParam() {
 }
 
 int Domain::setLimits() {
+  setCentreTurn();
   Point c;
   if (proj == XP) {
     // The scaled plane is scaled about the lower-left limit, which these limits define: its centre

@@ -22,9 +22,11 @@ class String;
 // record fields directly call setParam() afterwards.
 //
 // The forward transform writes its longitude wrap (into -180..180) and its latitude clamps back into
-// the caller's earth point. Transforms answer 1, or 0 when the point is not visible or off the earth
-// (both outputs then -9999); non-finite coordinates and longitudes beyond ten turns are refused the
-// same way.
+// the caller's earth point. In the latitude-longitude and Mercator planes, which repeat every turn,
+// it places the point in the turn within half a turn of the domain's centre, whatever the reference
+// longitude, so a domain across the reference's opposite meridian holds its points. Transforms
+// answer 1, or 0 when the point is not visible or off the earth (both outputs then -9999);
+// non-finite coordinates and longitudes beyond ten turns are refused the same way.
 class Domain : public DomainVal {
 public:
   // Sphere radius and the ellipsoid's equatorial and polar radii, in 100 km.
@@ -154,6 +156,11 @@ private:
   // The cached constants in full precision (xfactor, mult, yfactor, scale in this order); the float
   // members above are their rounded copies.
   mutable double exact[4] = {0, 0, 0, 0};
+  // The centre's longitude east of the reference, in -180..180 degrees: the latitude-longitude and
+  // Mercator transforms place points in the turn about it. setLimits() keeps it with the extent it
+  // places about the same centre.
+  double centre_turn = 0;
+  void setCentreTurn();
 
   int forward(EarthPoint& e, Point& p) const;
   int inverse(const Point& p, EarthPoint& e) const;

@@ -41,6 +41,18 @@ double wrap180(double lon) {
 
 bool isMap(int proj) { return proj >= Domain::PSTEREO && proj <= Domain::SAT; }
 
+// The plane x of the latitude-longitude and Mercator planes grows with the longitude without end,
+// and a domain's columns lie within half a turn of its centre, which need not be within half a turn
+// of the reference longitude (a geographic image from 160E to 200E keeps the reference 0, a global
+// grid from 0 to 360 may too). turn is a longitude east of the reference and centre the centre's,
+// both in -180..180 degrees; the answer is the same longitude in the turn about the centre, so a
+// point of the domain lands in its column. With the centre on the reference nothing moves.
+double inCentreTurn(double turn, double centre) {
+  if (turn - centre > 180) return turn - 360;
+  if (turn - centre < -180) return turn + 360;
+  return turn;
+}
+
 double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
 // The inverse of an azimuthal projection about a centre of longitude plon whose latitude has the
@@ -173,6 +185,11 @@ int Domain::computeConstants() const {
   return 1;
 }
 
+void Domain::setCentreTurn() {
+  bool known = clon != kMiss && plon != kMiss && std::isfinite(clon) && std::isfinite(plon);
+  centre_turn = known ? wrap180(double(clon) - plon) : 0;
+}
+
 int Domain::tran(EarthPoint& e, Point& p) const {
   int answer = unprojected(e.lat, e.lon, proj, p);
   if (answer >= 0) return answer;
@@ -188,7 +205,8 @@ int Domain::tran(EarthPoint& e, Point& p) const {
 
 int Domain::forward(EarthPoint& e, Point& p) const {
   double lat = double(e.lat) * kDeg;
-  double dlon = wrap180(double(e.lon) - plon) * kDeg;
+  double turn = wrap180(double(e.lon) - plon);  // degrees east of the reference
+  double dlon = turn * kDeg;
   double first = e.lat, second = e.lon;  // diagram coordinates
   switch (proj) {
     case PSTEREO: {
@@ -203,9 +221,11 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       return 1;
     }
     case LATLON:
+      dlon = inCentreTurn(turn, centre_turn) * kDeg;
       p.set(float(dlon / kDeg), e.lat);
       return 1;
     case MERC: {
+      dlon = inCentreTurn(turn, centre_turn) * kDeg;
       double la = std::fmax(-89.9, std::fmin(89.9, double(e.lat))) * kDeg;
       if (!ellipse) {
         double x = R * dlon;

@@ -538,6 +538,71 @@ TEST(Domain, LongitudeWrapping) {
   }
 }
 
+// A latitude-longitude or Mercator domain whose reference longitude lies far from its centre (a
+// geographic image spanning 160E to 200E has the reference 0, a global grid running 0 to 360 may
+// too): every point of the domain lands in its own column whichever turn of the longitude the
+// caller gives, and every column comes back to itself through the inverse transform.
+TEST(Domain, LongitudesInTheTurnOfTheCentre) {
+  const float degreeOnSphere = float(kR * kDeg);  // one degree of longitude on the Mercator sphere
+  struct Case {
+    std::string text;
+    float lat, lon;  // an earth point of the domain
+    float column;    // its column, worked out by hand
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon:0:0:::,50,180,40,11,1,1", 45, -175, 24.5f, "160E to 200E, reference 0: 175W is 185E"},
+      {"latlon:0:0:::,50,180,40,11,1,1", 45, 185, 24.5f, "the same point given as 185E"},
+      {"latlon:0:0:::,50,180,40,11,1,1", 45, 170, 9.5f, "west of the date line, as before"},
+      {"latlon:0:0:::,0,180,361,181,1,1", 10, -10, 350, "a global grid 0 to 360, reference 0"},
+      {"latlon:0:0:::,0,180,361,181,1,1", 10, 0, 0, "Greenwich is its first column"},
+      {"latlon:0:0:::,0,180,361,181,1,1", 10, 180, 180, "the date line its middle one"},
+      {"latlon:0:0:::,0,180,361,181,1,1", 10, -180, 180, "the date line given as 180W"},
+      {"latlon:0:100:::,40,-80,21,11,1,1", 40, -85, 5, "the centre half a turn from the reference"},
+      {"latlon:0:100:::,40,-80,21,11,1,1", 40, -75, 15, "east of the centre"},
+      {"latlon:0:-90:::,0,180,361,181,1,1", 10, 80, 80, "reference 90W: Greenwich 90 degrees east of it"},
+      {"latlon:0:-90:::,0,180,361,181,1,1", 10, -10, 350, "and 10W 80 degrees east of it"},
+      {"merc:0:0:::,50,180,40,11," + std::to_string(degreeOnSphere) + ",1", 50, -175, 24.5f,
+       "Mercator on the sphere, 160E to 200E, reference 0"},
+      {"merc:0:0:::,50,180,40,11," + std::to_string(degreeOnSphere) + ",1", 50, 170, 9.5f,
+       "Mercator west of the date line"},
+      {"merc:0:0:::,-30,-180,40,11," + std::to_string(degreeOnSphere) + ",1", -30, 175, 14.5f,
+       "Mercator centred on 180W, a point west of the date line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.why << ": " << c.text);
+    Domain d = domain(c.text.c_str());
+    EarthPoint e(c.lat, c.lon);
+    GridPoint g;
+    d.tran(e, g);
+    EXPECT_NEAR(g.gx, c.column, 2e-3);
+    EXPECT_GE(e.lon, -180) << "the caller's longitude is still wrapped into -180..180";
+    EXPECT_LE(e.lon, 180);
+    EarthPoint inside(c.lat, c.lon);
+    EXPECT_TRUE(d.within(inside));
+  }
+
+  // Every column through the inverse transform and back, on the sphere and on the ellipsoid.
+  const std::string rows[] = {"latlon:0:0:::,50,180,40,11,1,1",
+                              "latlon:0:0:::,0,180,361,181,1,1",
+                              "latlon:0:100:::,40,-80,21,11,1,1",
+                              "latlon:0:0:::,-20,-170,15,11,2,1",
+                              "merc:0:0:::,50,180,40,11,1,1",
+                              "merc:0:-60:::,-10,150,60,11,1.5,1.5",
+                              "merc:e:20:0:::,30,180,40,11,1,1"};
+  for (const std::string& t : rows) {
+    SCOPED_TRACE(t);
+    Domain d = domain(t.c_str());
+    for (int x = 0; x < d.nx - 1; x++) {  // the last column of a global grid is its first again
+      EarthPoint e;
+      d.tran(GridPoint(float(x), 3), e);
+      GridPoint g;
+      d.tran(e, g);
+      EXPECT_NEAR(g.gx, x, 2e-3) << "column " << x << " at longitude " << e.lon;
+    }
+  }
+}
+
 TEST(Domain, LatitudeClamps) {
   Domain ps = domain("ps,40,-100,10,10,1,1");
   EarthPoint e(-80, -100);
