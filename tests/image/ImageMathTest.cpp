@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/FileAttr.h"
 #include "geo/Domain.h"
 #include "grid/Grid.h"
 #include "image/ColorMap.h"
 #include "image/ImageMath.h"
+#include "image/TiffFile.h"
+#include "support/TestSupport.h"
 
 using ZOL::ColorMap;
 using ZOL::Domain;
@@ -433,4 +437,61 @@ TEST(ImageMathMask, PixelsComparedWithTheGridAtTheirPosition) {
   EXPECT_EQ(dst.getVal(3, 0), 0) << "next to the missing cell";
   ASSERT_EQ(ImageMath::maskGreater(src, src, g), 1) << "in place";
   EXPECT_EQ(src.getVal(1, 0), 0);
+}
+
+// A geographic GeoTIFF made by GDAL from 160E to 200E keeps the reference longitude 0; re-projected
+// onto a domain centred on the date line, every pixel, east of 180 as west of it, is the pixel GDAL
+// finds at that place (gdallocationinfo, given the longitude in the file's own turn, 360 up from
+// the domain's east of 180). The file's 39 columns of 40/39 degrees put a pixel centre on 180, and
+// the domain's cells lie on pixel centres, so no cell sits on the edge between two pixels.
+TEST(ImageMathRemap, GeographicTiffAcrossTheDateLine) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdallocationinfo");
+  ZOLTest::TempDir dir;
+  const std::string src = dir.file("src.tif"), path = dir.file("geo.tif");
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) +
+                          " -c \"from PIL import Image; im = Image.new('L', (39, 21)); "
+                          "im.putdata([1 + (i % 39 * 6 + i // 39 * 17) % 250 for i in range(39 * 21)]); im.save('" +
+                          src + "')\"",
+                      &status);
+  ASSERT_EQ(status, 0);
+  ZOLTest::runCapture("gdal_translate -q -co COMPRESS=PACKBITS -a_srs EPSG:4326 -a_ullr 160 60 200 39 " + src +
+                          " " + path,
+                      &status);
+  ASSERT_EQ(status, 0);
+  ZOL::TiffFile tiff;
+  ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
+  Image geo;
+  ASSERT_EQ(tiff.read(geo), 1);
+
+  Domain d;
+  ASSERT_EQ(d.set("latlon:0:180:::,49.5,180,19,9,1.0256410,1"), 1);  // 170.8E to 189.2E, 53.5N to 45.5N
+  std::ostringstream places;
+  for (int y = 0; y < d.getNy(); y++) {
+    for (int x = 0; x < d.getNx(); x++) {
+      EarthPoint e;
+      d.tran(ZOL::GridPoint(float(x), float(y)), e);
+      places << (e.lon < 0 ? e.lon + 360 : e.lon) << " " << e.lat << "\n";
+    }
+  }
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), places.str()));
+  std::istringstream gdal(
+      ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
+  ASSERT_EQ(status, 0);
+
+  Image remapped;
+  ASSERT_EQ(ImageMath::remap(geo, d, remapped), 1);
+  Image merged = makeImage(d.getNx(), d.getNy(), 8, 2);
+  merged.setDomain(d);
+  ASSERT_EQ(ImageMath::merge(merged, geo), 1);
+  for (int y = 0; y < d.getNy(); y++) {
+    for (int x = 0; x < d.getNx(); x++) {
+      SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
+      int want = -1;
+      ASSERT_TRUE(gdal >> want);
+      EXPECT_EQ(remapped.getVal(x, y), want);
+      EXPECT_EQ(merged.getVal(x, y), want);
+    }
+  }
 }
