@@ -365,4 +365,73 @@ TEST(GridMathRemap, KeptPositionsGiveThePerCellValues) {
     }
 }
 
+// Global latitude-longitude grids running east from Greenwich, whatever their reference longitude
+// (GRIB gives the grid's centre; a grid may as well keep Greenwich): a point at 10W is the column
+// of 350E, and a grid re-gridded onto domains across Greenwich fills both sides. The source holds
+// a field linear in column and row, the column counted round the earth (a column at 360 holds
+// Greenwich's values again); each target cell's value is the bilinear blend, worked out here, at
+// the source position of its longitude counted east from Greenwich, missing only past the last
+// column.
+TEST(GridMathRemap, GlobalLatitudeLongitudeGridsFromGreenwichEastward) {
+  struct Source {
+    const char* text;
+    double step;  // degrees
+    const char* why;
+  };
+  const Source sources[] = {
+      {"latlon:0:0:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at Greenwich"},
+      {"latlon:0:180:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at its centre, as GRIB gives it"},
+      {"latlon:0:-90:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at 90W"},
+      {"latlon:0:0:::,0,179.75,720,361,.5,.5", 0.5, "0 to 359.5 in half degrees, reference at Greenwich"},
+  };
+  const char* targets[] = {"latlon:0:0:::,10,0,41,21,1,1", "ps:90:0:60::,70,0,31,31,1,1"};
+  for (const Source& s : sources) {
+    SCOPED_TRACE(s.why);
+    Domain d = domainOf({s.text, ""});
+    const int turn = int(std::lround(360 / s.step));
+    auto stored = [turn](int column, int row) { return 100 + 0.25 * (column % turn) + 2 * row; };
+    Grid src;
+    src.setDomain(d);
+    ASSERT_EQ(src.allocData(), 1);
+    for (int y = 0; y < src.getNy(); y++)
+      for (int x = 0; x < src.getNx(); x++) src.setValue(x, y, float(stored(x, y)));
+    EarthPoint tenWest(10, -10);
+    GridPoint g;
+    d.tran(tenWest, g);
+    EXPECT_NEAR(g.gx, 350 / s.step, 1e-3);
+    EXPECT_NEAR(g.gy, 80 / s.step, 1e-3);
+
+    for (const char* t : targets) {
+      SCOPED_TRACE(t);
+      Domain target = domainOf({t, ""});
+      Grid out;
+      ASSERT_EQ(GridMath::remap(out, target, src), 1);
+      int west = 0, east = 0;
+      for (int y = 0; y < out.getNy(); y++) {
+        for (int x = 0; x < out.getNx(); x++) {
+          SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+          EarthPoint e;
+          out.tran(GridPoint(float(x), float(y)), e);
+          double column = (e.lon < 0 ? e.lon + 360.0 : double(e.lon)) / s.step;
+          double row = (90 - double(e.lat)) / s.step;
+          float got = out.getValue(x, y);
+          if (column > src.getNx() - 1) {
+            EXPECT_EQ(got, kMiss) << "between the last column and Greenwich";
+            continue;
+          }
+          int c0 = int(column), r0 = int(row);
+          double fx = column - c0, fy = row - r0;
+          int c1 = fx > 0 ? c0 + 1 : c0, r1 = fy > 0 ? r0 + 1 : r0;
+          double want = (1 - fx) * (1 - fy) * stored(c0, r0) + fx * (1 - fy) * stored(c1, r0) +
+                        (1 - fx) * fy * stored(c0, r1) + fx * fy * stored(c1, r1);
+          EXPECT_NEAR(got, want, 2e-3) << "at " << e.lat << "," << e.lon;
+          (e.lon < 0 ? west : east)++;
+        }
+      }
+      EXPECT_GT(west, 100) << "cells west of Greenwich";
+      EXPECT_GT(east, 100) << "cells east of Greenwich";
+    }
+  }
+}
+
 }  // namespace
