@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,14 +440,29 @@ TEST(ImageMathMask, PixelsComparedWithTheGridAtTheirPosition) {
   EXPECT_EQ(src.getVal(1, 0), 0);
 }
 
-// A geographic GeoTIFF made by GDAL from 160E to 200E keeps the reference longitude 0; re-projected
-// onto a domain centred on the date line, every pixel, east of 180 as west of it, is the pixel GDAL
-// finds at that place (gdallocationinfo, given the longitude in the file's own turn, 360 up from
-// the domain's east of 180). The file's 39 columns of 40/39 degrees put a pixel centre on 180, and
-// the domain's cells lie on pixel centres, so no cell sits on the edge between two pixels.
-TEST(ImageMathRemap, GeographicTiffAcrossTheDateLine) {
+// GeoTIFFs made by GDAL from 160E to 200E keep the reference longitude 0 (the geographic one, and
+// the Mercator one about Greenwich); re-projected or merged onto a domain centred on the date line,
+// every pixel, east of 180 as west of it, is the pixel GDAL finds at that place (gdallocationinfo,
+// given the place in the file's own coordinates: the longitude in the file's turn, 360 up from the
+// domain's east of 180, and for Mercator PROJ's plane position of it). Each file's 39 columns put
+// a pixel centre on 180, and the domain's cells lie on pixel centres, so no cell sits on the edge
+// between two pixels.
+TEST(ImageMathRemap, GeoTiffsAcrossTheDateLine) {
   ZOL_REQUIRE_TOOL("gdal_translate");
   ZOL_REQUIRE_TOOL("gdallocationinfo");
+  ZOL_REQUIRE_TOOL("proj");
+  const std::string mercator = "+proj=merc +lon_0=0 +datum=WGS84";
+  const double a = 6378137, deg = M_PI / 180;  // WGS 84's equatorial radius; metres per radian there
+  struct Case {
+    std::string srs;
+    double west, north, east, south;  // the file's corners in its own coordinates
+    std::string planeOfPlaces;        // PROJ's projection from longitude and latitude to them, or ""
+    const char* why;
+  };
+  const Case cases[] = {
+      {"EPSG:4326", 160, 60, 200, 39, "", "geographic, degrees"},
+      {mercator, a * 160 * deg, 6000000, a * 200 * deg, 3900000, mercator + " +over", "Mercator on WGS 84"},
+  };
   ZOLTest::TempDir dir;
   const std::string src = dir.file("src.tif"), path = dir.file("geo.tif");
   int status = -1;
@@ -456,42 +472,65 @@ TEST(ImageMathRemap, GeographicTiffAcrossTheDateLine) {
                           src + "')\"",
                       &status);
   ASSERT_EQ(status, 0);
-  ZOLTest::runCapture("gdal_translate -q -co COMPRESS=PACKBITS -a_srs EPSG:4326 -a_ullr 160 60 200 39 " + src +
-                          " " + path,
-                      &status);
-  ASSERT_EQ(status, 0);
-  ZOL::TiffFile tiff;
-  ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
-  Image geo;
-  ASSERT_EQ(tiff.read(geo), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ostringstream cmd;
+    cmd.precision(12);
+    cmd << "gdal_translate -q -co COMPRESS=PACKBITS -a_srs '" << c.srs << "' -a_ullr " << c.west << " " << c.north
+        << " " << c.east << " " << c.south << " " << src << " " << path;
+    ZOLTest::runCapture(cmd.str(), &status);
+    ASSERT_EQ(status, 0) << cmd.str();
+    ZOL::TiffFile tiff;
+    ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
+    Image geo;
+    ASSERT_EQ(tiff.read(geo), 1);
 
-  Domain d;
-  ASSERT_EQ(d.set("latlon:0:180:::,49.5,180,19,9,1.0256410,1"), 1);  // 170.8E to 189.2E, 53.5N to 45.5N
-  std::ostringstream places;
-  for (int y = 0; y < d.getNy(); y++) {
-    for (int x = 0; x < d.getNx(); x++) {
-      EarthPoint e;
-      d.tran(ZOL::GridPoint(float(x), float(y)), e);
-      places << (e.lon < 0 ? e.lon + 360 : e.lon) << " " << e.lat << "\n";
+    // 19 columns and 9 rows of the file's pixels about the pixel on 180 in the middle row (in 100 km
+    // for Mercator, whose centre latitude is PROJ's for the middle row).
+    double pixelx = (c.east - c.west) / 39, pixely = (c.north - c.south) / 21;
+    double clat = (c.north + c.south) / 2;
+    std::ostringstream text;
+    text.precision(10);
+    if (c.planeOfPlaces.empty()) {
+      text << "latlon:0:180:::," << clat << ",180,19,9," << pixelx << "," << pixely;
+    } else {
+      double lon = 0;
+      ASSERT_TRUE(ZOLTest::runProj("-I " + mercator, 0, clat, lon, clat));
+      text << "merc:e:0:180:::," << clat << ",180,19,9," << pixelx / 1e5 << "," << pixely / 1e5;
     }
-  }
-  ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), places.str()));
-  std::istringstream gdal(
-      ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
-  ASSERT_EQ(status, 0);
+    Domain d;
+    ASSERT_EQ(d.set(text.str().c_str()), 1) << text.str();
 
-  Image remapped;
-  ASSERT_EQ(ImageMath::remap(geo, d, remapped), 1);
-  Image merged = makeImage(d.getNx(), d.getNy(), 8, 2);
-  merged.setDomain(d);
-  ASSERT_EQ(ImageMath::merge(merged, geo), 1);
-  for (int y = 0; y < d.getNy(); y++) {
-    for (int x = 0; x < d.getNx(); x++) {
-      SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
-      int want = -1;
-      ASSERT_TRUE(gdal >> want);
-      EXPECT_EQ(remapped.getVal(x, y), want);
-      EXPECT_EQ(merged.getVal(x, y), want);
+    ZOLTest::ProjPairs places;
+    for (int y = 0; y < d.getNy(); y++) {
+      for (int x = 0; x < d.getNx(); x++) {
+        EarthPoint e;
+        d.tran(ZOL::GridPoint(float(x), float(y)), e);
+        places.push_back({e.lon < 0 ? e.lon + 360.0 : e.lon, e.lat});
+      }
+    }
+    if (!c.planeOfPlaces.empty()) places = ZOLTest::runProj(c.planeOfPlaces, places);
+    std::ostringstream lines;
+    lines.precision(12);
+    for (const auto& q : places) lines << q.first << " " << q.second << "\n";
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), lines.str()));
+    std::istringstream gdal(
+        ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
+    ASSERT_EQ(status, 0);
+
+    Image remapped;
+    ASSERT_EQ(ImageMath::remap(geo, d, remapped), 1);
+    Image merged = makeImage(d.getNx(), d.getNy(), 8, 2);
+    merged.setDomain(d);
+    ASSERT_EQ(ImageMath::merge(merged, geo), 1);
+    for (int y = 0; y < d.getNy(); y++) {
+      for (int x = 0; x < d.getNx(); x++) {
+        SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
+        int want = -1;
+        ASSERT_TRUE(gdal >> want);
+        EXPECT_EQ(remapped.getVal(x, y), want);
+        EXPECT_EQ(merged.getVal(x, y), want);
+      }
     }
   }
 }
