@@ -23,6 +23,7 @@
 
 #include "base/Const.h"
 #include "base/Date.h"
+#include "base/File.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/OutputFile.h"
@@ -98,9 +99,6 @@ void applyParameters(RadMask& rmask, const char* text) {
   }
 }
 
-// The system's reason for a failed write, as the writer left it in errno.
-const char* writeFailure(int err) { return err != 0 ? std::strerror(err) : "not written whole"; }
-
 // The name a convention gives the run's date.
 void nameFor(const char* conv, const Date& date, String& out) {
   Filename f;
@@ -135,7 +133,7 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
   OutputFile out;
   errno = 0;
   if (!out.open(name.get())) {
-    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(errno));
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), File::writeFailure(errno));
     return Zol::NOWRITE;
   }
   const char* nids = Zol::getResrc("nids_file", "nids_n0r");
@@ -177,12 +175,12 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
   }
   if (!written) {
     out.discard();
-    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(err));
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), File::writeFailure(err));
     return Zol::NOWRITE;
   }
   errno = 0;
   if (!out.commit()) {
-    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), writeFailure(errno));
+    Zol::outError("frostzone: unable to write the site list %s: %s\n", name.get(), File::writeFailure(errno));
     return Zol::NOWRITE;
   }
   return Zol::NOERR;
@@ -215,7 +213,7 @@ Zol::Error run() {
   GridFile gfile;
   errno = 0;
   if (!gfile.write(name.get(), kGridBinary, mask)) {
-    Zol::outError("frostzone: unable to write the mask %s: %s\n", name.get(), writeFailure(errno));
+    Zol::outError("frostzone: unable to write the mask %s: %s\n", name.get(), File::writeFailure(errno));
     return Zol::NOWRITE;
   }
   return writeSiteList(rmask, date);
