@@ -231,22 +231,24 @@ int TiffFile::close() {
 
 int TiffFile::write(Image&) { return 0; }
 
-void TiffFile::warn(const char* format, ...) const {
+void TiffFile::warnList(const char* format, va_list args) const {
   char text[256];
-  va_list args;
-  va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
-  va_end(args);
   Zol::outWarning("%s: %s\n", text, file_name.get());
 }
 
-int TiffFile::refuse(const char* format, ...) const {
-  char text[256];
+void TiffFile::warn(const char* format, ...) const {
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  warnList(format, args);
   va_end(args);
-  warn("%s", text);
+}
+
+int TiffFile::refuse(const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  warnList(format, args);
+  va_end(args);
   return 0;
 }
 

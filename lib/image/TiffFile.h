@@ -1,6 +1,7 @@
 // TIFF and GeoTIFF images, read as satellite files.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,6 +75,7 @@ private:
   // A warning that ends with the file's name; refuse() answers 0 after it.
   void warn(const char* format, ...) const __attribute__((format(printf, 2, 3)));
   int refuse(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void warnList(const char* format, va_list args) const;
   // What a Block read names in its own warnings: the part of the file and the file.
   std::string what(const char* part) const;
   int readEntry(const unsigned char* raw, Entry& e);
