@@ -753,6 +753,9 @@ int GribFile::read(Grids& gs) {
         if (!read(field)) break;
         haveField = true;
       }
+      // A field described without values (a packing not read) fills no slot: a later field of the
+      // same selector may have them.
+      if (!field.isData()) break;
       got = field;
       GridMath::units(got, gs.getSpecUnits(i));
       gs.setGrid(i, got);

@@ -649,6 +649,33 @@ TEST(GribFile, GridsFilledFromOneRead) {
   EXPECT_FLOAT_EQ(11.0f, gs.getValue(2, 0, 0)) << "two slots asking for one field";
 }
 
+TEST(GribFile, GridsAreNotFilledByFieldsWithoutValues) {
+  Fixture fx;
+  const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  const std::string png = text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 1, 6),
+                                      drs(41, 6, Bytes(10, 0)), bms(255), ds(bits(six, 8))}));
+  struct Case {
+    std::string bytes;
+    bool set;
+    const char* why;
+  };
+  const Case cases[] = {
+      {png + text(oneField(1, 6, 30)), true, "the field with values after the PNG-packed one fills the slot"},
+      {png, false, "the PNG-packed field alone leaves the slot unset"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GribFile gf(fx.write(c.bytes).c_str());
+    ZOL::Grids gs;
+    gs.addSpec("6hr:sfc:1");
+    ZOLTest::captureStderr([&] { EXPECT_EQ(1, gf.read(gs)); });
+    ASSERT_EQ(c.set, gs.isSet(0));
+    if (c.set) {
+      EXPECT_FLOAT_EQ(31.0f, gs.getValue(0, 0, 0));
+    }
+  }
+}
+
 TEST(GribFile, CaptionKeepsItsDateWhenCut) {
   Fixture fx;
   ASSERT_TRUE(ZOLTest::writeFile(fx.dir.file("mod_name.lup"), "7:84 ABCDEFGHIJKLMNOPQRS\n"));
