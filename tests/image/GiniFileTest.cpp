@@ -30,6 +30,17 @@ using ZOL::Image;
 
 namespace {
 
+// The reader prints the inflater's state for every chunk: a read with its prints captured, what it
+// warned into err.
+int readQuietly(GiniFile& gini, Image& img, std::string& err) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int ok = gini.read(img);
+  testing::internal::GetCapturedStdout();
+  err = testing::internal::GetCapturedStderr();
+  return ok;
+}
+
 constexpr int kPdbSize = 512;
 
 // A product definition block written octet by octet (octets numbered from 1, as the format does).
@@ -178,11 +189,9 @@ TEST(GiniFile, OwnFixturesReadWithPixelsDateDescriptionAndDomain) {
     GiniFile gini(path.c_str(), f.type);
     ASSERT_TRUE(gini.isOpen());
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int ok = gini.read(img);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a good file reads without a warning";
+    std::string err;
+    int ok = readQuietly(gini, img, err);
+    EXPECT_EQ(err, "") << "a good file reads without a warning";
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(img.getWidth(), 64);
     EXPECT_EQ(img.getHeight(), 48);
@@ -602,11 +611,8 @@ TEST(GiniFile, CompressedSizeMustFitTheFile) {
     ZOLTest::writeFile(dir.file("z.giniz"), heading + deflated(heading + Pdb().size(c.nx, c.ny).bytes()) + rows);
     GiniFile gini(dir.file("z.giniz").c_str(), 2);
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int ok = gini.read(img);
-    testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    int ok = readQuietly(gini, img, err);
     EXPECT_EQ(ok, c.answer) << err;
     if (*c.warning) {
       EXPECT_NE(err.find(c.warning), std::string::npos) << err;
@@ -634,11 +640,9 @@ TEST(GiniFile, CompressedFileOneRowShort) {
                        heading + deflated(heading + Pdb().bytes()) + deflated(px.substr(0, c.rows * 8)));
     GiniFile gini(dir.file("r.giniz").c_str(), 2);
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int ok = gini.read(img);
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    std::string err;
+    int ok = readQuietly(gini, img, err);
+    EXPECT_EQ(err, c.warning);
     EXPECT_EQ(ok, c.answer);
     EXPECT_EQ(pixelsOf(img), px.substr(0, c.rows * 8) + std::string(32 - c.rows * 8, '\0'));
   }
@@ -749,11 +753,8 @@ TEST(GiniFile, DamagedCompressedFiles) {
     EXPECT_EQ(pythonVerdict(dir, dir.file("d.giniz")), std::string(c.python) + "\n");
     GiniFile gini(dir.file("d.giniz").c_str(), 2);
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int ok = gini.read(img);
-    testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    int ok = readQuietly(gini, img, err);
     EXPECT_EQ(ok, c.answer);
     if (*c.warning) {
       EXPECT_NE(err.find(c.warning), std::string::npos) << err;
@@ -803,11 +804,8 @@ TEST(GiniFile, FirstStreamMustHoldTheBlock) {
     SCOPED_TRACE(c.why);
     GiniFile gini(c.path.c_str(), 2);
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(gini.read(img), 0);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    std::string err;
+    EXPECT_EQ(readQuietly(gini, img, err), 0);
     EXPECT_EQ(img.getWidth(), 0) << "nothing was taken for a block";
   }
 }
@@ -840,11 +838,8 @@ TEST(GiniFile, CompressedHeadingIsSoughtInItsWindow) {
     ZOLTest::writeFile(dir.file("h.giniz"), c.heading + streams);
     GiniFile gini(dir.file("h.giniz").c_str(), 2);
     Image img;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    int ok = gini.read(img);
-    testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
+    std::string err;
+    int ok = readQuietly(gini, img, err);
     EXPECT_EQ(ok, c.answer) << err;
     if (c.answer == 1) {
       EXPECT_EQ(pixelsOf(img), px);
