@@ -71,6 +71,7 @@ int GribFile::init() {
   discipline = -1;
   sect_flag = 0;
   ploc = gloc = dloc = 0;
+  cut_loc = -1;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -357,6 +358,7 @@ int GribFile::takeMessage(int64_t length, bool whole) {
   if (left >= 0 && left < length) {
     Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", gloc,
                     length, left);
+    cut_loc = gloc;
     return -1;
   }
   int64_t head = whole ? length : std::min(length, kHeadOctets);

@@ -99,6 +99,9 @@ public:
   int getVersion() const { return version; }
   const char* getWmoHeader() const { return wmo_hdr; }
   int64_t getMessageOffset() const { return gloc; }
+  // The offset of a message that the file was found not to hold whole since it was opened (its
+  // length runs past the file's end), -1 when none was: a caller can say that the file is cut off.
+  int64_t getCutOffset() const { return cut_loc; }
 
 private:
   // The field's variable from its parameter's table row, with no kind of its own yet (both
@@ -176,6 +179,7 @@ private:
   int64_t ploc;    // where the search for the current message began
   int64_t gloc;    // offset of the current message's "GRIB"
   int64_t dloc;    // offset of the current field's data section, or the offset a header line gives
+  int64_t cut_loc; // offset of a message the file does not hold whole, -1 while none was met
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;
