@@ -213,28 +213,36 @@ int GiniFile::readPlain(Image& image) {
 }
 
 // Compressed rows: chunks of input are inflated one after another, streams restarting at their ends,
-// and the bytes fill the rows column first, running on across stream boundaries. Every stream is
-// inflated to its end mark, past its check value, even when the rows are already full: a stream
-// whose check fails or that the file cuts short is a corrupt stream wherever it stands.
+// and the bytes fill the rows column first, running on across stream boundaries. The stream that
+// completes the last row is inflated on to its end mark, past its check value: its last rows are only
+// good once its Adler-32 holds. Nothing after it is inflated, since a few megabytes of input can hold
+// gigabytes of zeros. The bytes it gives past the image are dropped, and it is given up unfinished
+// once they outnumber the image's own pixels, so a file costs at most about twice the work of its
+// image.
 int GiniFile::readCompressed(Image& image) {
   const int width = image.getWidth();
   const int height = image.getHeight();
+  const int64_t pixels = int64_t(width) * height;
   int row = 0, col = 0;
+  int64_t past = 0;  // bytes inflated after the last row
   int status = Zlib::OK;
   bool stalled = false;
   bool cutShort = false;  // the input ended inside a stream
-  bool afterRows = false;  // the step that failed began a new stream after the last row
+  bool after = false;  // input follows the stream that completed the image
   for (;;) {
     file.read(in);
     in.print();
     in.dump(0, kDumpSize);
     if (in.getSize() < kBufferSize && in.getLeft() >= kTrailerSize && in.equal(-kTrailerSize, kTrailer))
       in.trunc(in.getSize() - kTrailerSize);
-    // Input left, or a stream begun: inflate may still hold output for the rows, and only the
-    // inflater can tell a finished stream from one cut short.
-    if (in.getLeft() <= 0 && !zs.inStream()) break;
+    // The image complete and the stream that completed it ended: what follows is not inflated.
+    // Otherwise input left, or a stream begun, goes on: inflate may still hold output for the rows,
+    // and only the inflater can tell a finished stream from one cut short.
+    if (!zs.inStream() && (row >= height || in.getLeft() <= 0)) {
+      after = row >= height && in.getLeft() > 0;
+      break;
+    }
     int before = in.getIndex();
-    afterRows = row >= height && !zs.inStream();
     cutShort = in.getLeft() <= 0;
     status = zs.decomp(in, buf);
     zs.print();
@@ -256,27 +264,37 @@ int GiniFile::readCompressed(Image& image) {
         row++;
       }
     }
+    past += n;
     // A step that neither takes input nor gives output would repeat for ever.
     stalled = in.getIndex() == before && buf.getSize() == 0;
     cutShort = cutShort && stalled;
     in.clearUsed();
     buf.clear();
     if (status < 0 || stalled) break;
+    if (zs.inStream() && past > pixels) break;
   }
   const std::string reason = *zs.getMessage() ? zs.getMessage() : "it cannot be inflated";
+  const bool runsOn = zs.inStream() && past > pixels;
   zs.finish();
   const bool failed = status < 0 || stalled;
   if (row >= height) {
-    if (!failed) return 1;
-    if (afterRows) {
-      Zol::outWarning("GiniFile::readData: bytes after the last row are not a zlib stream\n");
-      return 1;
+    if (failed) {
+      if (cutShort)
+        Zol::outWarning("GiniFile::readData: the file ends before the last stream's end\n");
+      else
+        Zol::outWarning("GiniFile::readData: the last stream is corrupt: %s\n", reason.c_str());
+      return 0;
     }
-    if (cutShort)
-      Zol::outWarning("GiniFile::readData: the file ends before the last stream's end\n");
-    else
-      Zol::outWarning("GiniFile::readData: the last stream is corrupt: %s\n", reason.c_str());
-    return 0;
+    if (runsOn) {
+      Zol::outWarning("GiniFile::readData: the last stream runs on past the image for more than its %lld pixels: "
+                      "its check value is not reached\n",
+                      static_cast<long long>(pixels));
+      return 0;
+    }
+    // Broadcast files close their last stream with one row more than the block names (a row of
+    // alternating 255 and 0 in the real ones): that row is part of the product, not data past it.
+    if (after || past > width) Zol::outWarning("GiniFile::readData: the file holds data past the image\n");
+    return 1;
   }
   if (failed && !cutShort)
     Zol::outWarning("GiniFile::readData: the compressed rows break off after %d of %d rows\n", row, height);

@@ -21,7 +21,10 @@ namespace ZOL {
 //
 // A file that ends early, or whose streams break off or fail their check value (the last stream's
 // too, after every row has come), keeps the pixels read so far, prints a warning and answers 0, so
-// callers can tell a partial image from a good one.
+// callers can tell a partial image from a good one. Input after the stream that completes the image
+// is not inflated; it, and bytes that stream gives past the row after the last (broadcast files
+// close with one such row), are left out with one warning and do not change the answer. A last
+// stream that runs on for more than the image's size past it is given up unchecked: answer 0.
 class GiniFile {
 public:
   static constexpr int kPdbSize = 512;        // the product definition block

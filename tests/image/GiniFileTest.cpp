@@ -230,8 +230,11 @@ TEST(GiniFile, RealBroadcastFile) {
   GiniFile gini(path.c_str(), 2);
   Image img;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int ok = gini.read(img);
   std::string out = testing::internal::GetCapturedStdout();
+  // Its last stream closes with one row more than the block names: no data past the image.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(img.getWidth(), 560);
   EXPECT_EQ(img.getHeight(), 520);
@@ -728,8 +731,9 @@ TEST(GiniFile, DamagedCompressedFiles) {
       {good.substr(0, 1200), 0, "the file ends after", "stream 4 cut short", false, "cut in the middle of a stream"},
       {flipped, 0, "break off after", "stream 3 Error -3 while decompressing data: invalid distance too far back",
        false, "a corrupt stream"},
-      {trailerless + "garbage after the image", 1, "not a zlib stream",
-       "stream 7 Error -3 while decompressing data: incorrect header check", true, "bytes after the last row"},
+      {trailerless + "garbage after the image", 1, "the file holds data past the image\n",
+       "stream 7 Error -3 while decompressing data: incorrect header check", true,
+       "bytes after the last stream: not inflated, one warning"},
       {lastCheck + trailer, 0, "the last stream is corrupt: incorrect data check\n",
        "stream 6 Error -3 while decompressing data: incorrect data check", true, "the last Adler-32 is wrong"},
       {lastCheck, 0, "the last stream is corrupt: incorrect data check\n",
@@ -768,6 +772,68 @@ TEST(GiniFile, DamagedCompressedFiles) {
     if (c.whole) {
       EXPECT_EQ(got, want) << "the image is kept whole";
     }
+  }
+}
+
+// The stream that completes the image is inflated to its end mark and checked; nothing after it is
+// inflated. Bytes past the image (later streams, or more than the one closing row that broadcast
+// files put in their last stream) are left out with one warning and the answer stays 1. Later
+// streams that Python's zlib finds corrupt or cut short show that they are never inflated: their
+// faults go unreported.
+TEST(GiniFile, DataPastTheImage) {
+  const std::string heading = "TIGH05 KNES 161745\r\r\n";
+  const std::string px = pixelsFor(8, 4);  // the block's 8 x 4 pixels
+  std::string closing;
+  for (int i = 0; i < 4; i++) closing += std::string("\xff\x00", 2);
+  auto badCheck = [](std::string z) {
+    z.back() = char(z.back() ^ 0x01);
+    return z;
+  };
+  const std::string mebibyte(size_t(1) << 20, '\0');
+  const std::string past = "GiniFile::readData: the file holds data past the image\n";
+  struct Case {
+    std::string streams;  // after the block's stream
+    int answer;
+    std::string warning;
+    const char* python;
+    const char* why;
+  };
+  const Case cases[] = {
+      {deflated(px), 1, "", "whole", "the image alone"},
+      {deflated(px + closing), 1, "", "whole", "one closing row in the last stream, as broadcast"},
+      {deflated(px + closing + "\x01"), 1, past, "whole", "one octet more than the closing row"},
+      {deflated(px) + deflated(mebibyte) + deflated(mebibyte) + deflated(mebibyte), 1, past, "whole",
+       "three streams of a mebibyte of zeros after the image"},
+      {deflated(px) + badCheck(deflated(mebibyte)), 1, past,
+       "stream 2 Error -3 while decompressing data: incorrect data check",
+       "a later stream with a wrong check value is not inflated"},
+      {deflated(px) + deflated(pixelsFor(64, 64)).substr(0, 100), 1, past, "stream 2 cut short",
+       "a later stream cut short is not inflated"},
+      {deflated(px) + "\r\r\n\x03" + "more", 1, past,
+       "stream 2 Error -3 while decompressing data: incorrect header check", "bytes after a trailer"},
+      {deflated(px + px), 1, past, "whole", "one stream of twice the pixel bytes"},
+      {deflated(px.substr(0, 16)) + deflated(px.substr(16) + px.substr(16)), 1, past, "whole",
+       "the stream that completes the image holds its rows twice"},
+      {badCheck(deflated(px + px)), 0, "GiniFile::readData: the last stream is corrupt: incorrect data check\n",
+       "stream 1 Error -3 while decompressing data: incorrect data check",
+       "the stream that completes the image is checked to its end mark, past the image"},
+      {badCheck(deflated(px + mebibyte)), 0,
+       "GiniFile::readData: the last stream runs on past the image for more than its 32 pixels: its check value "
+       "is not reached\n",
+       "stream 1 Error -3 while decompressing data: incorrect data check",
+       "a last stream that runs on for far more than the image is given up before its check value"},
+  };
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::writeFile(dir.file("p.giniz"), heading + deflated(heading + Pdb().bytes()) + c.streams);
+    EXPECT_EQ(pythonVerdict(dir, dir.file("p.giniz")), std::string(c.python) + "\n");
+    GiniFile gini(dir.file("p.giniz").c_str(), 2);
+    Image img;
+    std::string err;
+    EXPECT_EQ(readQuietly(gini, img, err), c.answer);
+    EXPECT_EQ(err, c.warning);
+    EXPECT_EQ(pixelsOf(img), px) << "the image is whole";
   }
 }
 

@@ -179,3 +179,18 @@ TEST(Imgconv, UnwritableOutputEndsWithNowriteAndTheSystemsReason) {
     EXPECT_TRUE(*c.target ? S_ISLNK(st.st_mode) : S_ISDIR(st.st_mode)) << "sat.png is as it was";
   }
 }
+
+// Streams after the one that completes the image are not inflated: a copy of the file's streams and
+// then a stream cut short after it still make the image, with one warning and exit status 0.
+TEST(Imgconv, DataPastTheImageIsLeftOutWithAWarning) {
+  ZOL_REQUIRE_TOOL("pngcheck");
+  ZOLTest::TempDir dir;
+  std::string good = ZOLTest::readFile(ZOLTest::testData("image/gini/ps.giniz"));
+  std::string streams = good.substr(good.find('\n') + 1);  // the file has no trailer
+  ZOLTest::writeFile(dir.file("past.giniz"), good + streams + streams.substr(0, 100));
+  Result r = imgconv(dir, "'" + dir.file("past.giniz") + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), "GiniFile::readData: the file holds data past the image\n");
+  EXPECT_TRUE(pngcheckPasses(dir));
+  EXPECT_EQ(comparePng(dir, dir.file("past.giniz")), "64 48 same\n");
+}
