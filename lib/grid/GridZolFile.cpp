@@ -12,6 +12,7 @@
 #include "base/DateTool.h"
 #include "base/FileTool.h"
 #include "base/ForeTime.h"
+#include "base/HeaderLine.h"
 #include "base/Limits.h"
 #include "base/Octets.h"
 #include "base/StrLib.h"
@@ -30,8 +31,8 @@ constexpr const char* kMagic = "ZOLGRID";
 constexpr int kMagicLen = 7;
 constexpr int MISS = Const::MISS;
 constexpr const char* kDefaultFormat = "%14.8e";
-// The date label and description lines are read whole up to the grid's own fields; the prefix of a
-// version 3 description ("3-") comes on top.
+// The date label and description lines are taken up to the grid's own fields, the prefix of a
+// version 3 description ("3-") on top; a longer line is refused, as every header line is.
 constexpr int kDateLine = Grid::datim_len;
 constexpr int kInfoLine = Grid::info_len + 8;
 constexpr int kExternalLine = 256;
@@ -167,14 +168,8 @@ int GridZolFile::print() const {
   return 1;
 }
 
-int GridZolFile::readLine(char* buf, int size) {
-  // A line longer than the field keeps its head; the tail is dropped, never read as a line.
-  if (file.readLine(buf, size) <= 0) {
-    buf[0] = '\0';
-    return -1;
-  }
-  StrLib::trimWS(buf);
-  return int(strlen(buf));
+int GridZolFile::readLine(char* buf, int size, const char* which) {
+  return HeaderLine::read(file, buf, size, "Grid file", name.get(), which);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,7 +244,7 @@ int GridZolFile::readHdr(Grid& grid) {
   header = false;
   if (!opened || access != FileAttr::READ) return 0;
   char magic[kMagicLine];
-  if (readLine(magic, sizeof magic) < 0 || strncmp(magic, kMagic, kMagicLen) != 0) return 0;
+  if (readLine(magic, sizeof magic, "first") < 0 || strncmp(magic, kMagic, kMagicLen) != 0) return 0;
 
   int version;
   int vtype = type == BINARY ? BINARY : TEXT;
@@ -261,8 +256,10 @@ int GridZolFile::readHdr(Grid& grid) {
     Zol::outWarning("Grid file %s: unknown version \"%s\"\n", name.get(), magic);
     return 0;
   }
-  if (readLine(datim, sizeof datim) < 0 || readLine(line, sizeof line) < 0) {
-    Zol::outWarning("Grid file %s: header cut short\n", name.get());
+  int got = readLine(datim, sizeof datim, "date");
+  if (got >= 0) got = readLine(line, sizeof line, "description");
+  if (got < 0) {
+    if (got == HeaderLine::END) Zol::outWarning("Grid file %s: header cut short\n", name.get());
     return 0;
   }
   if (bare) {
@@ -291,7 +288,9 @@ int GridZolFile::readHdr(Grid& grid) {
     char codes[kMagicLine];
     int number[7];
     char last[kMagicLine] = "";
-    int r = readLine(codes, sizeof codes) < 0 ? 0 : 1;
+    int r = readLine(codes, sizeof codes, "codes");
+    if (r == HeaderLine::TOO_LONG) return 0;
+    r = r < 0 ? 0 : 1;
     const char* p = codes;
     for (int k = 0; k < 7 && r > 0; k++) r = StrLib::scanInt(p, number[k], &p);
     if (r < 0) return outOfRange("codes", codes);
@@ -319,8 +318,9 @@ int GridZolFile::readHdr(Grid& grid) {
   }
 
   char dline[kDomainLine];
-  if (readLine(dline, sizeof dline) < 0) {
-    Zol::outWarning("Grid file %s: no domain line\n", name.get());
+  got = readLine(dline, sizeof dline, "domain");
+  if (got < 0) {
+    if (got == HeaderLine::END) Zol::outWarning("Grid file %s: no domain line\n", name.get());
     return 0;
   }
   DomainVal dv;
@@ -413,7 +413,9 @@ int GridZolFile::readExternal(Grid& grid) {
   int xdir = 1, ydir = 1;
   int end = -1;
   int r = 0;
-  if (readLine(line, sizeof line) >= 0 && sscanf(line, "%255s %200s%n", kind, word, &end) == 2 && end >= 0) {
+  int got = readLine(line, sizeof line, "external value");
+  if (got == HeaderLine::TOO_LONG) return 0;
+  if (got >= 0 && sscanf(line, "%255s %200s%n", kind, word, &end) == 2 && end >= 0) {
     // The offset must be there; the directions may be left out, the row direction only after the
     // column direction.
     const char* p = line + end;

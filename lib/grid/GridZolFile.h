@@ -7,6 +7,7 @@
 
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/HeaderLine.h"
 #include "base/OutputFile.h"
 #include "base/String.h"
 
@@ -35,10 +36,7 @@ public:
 
   static constexpr int kFormatLen = 15;   // a value format keeps 14 characters
   static constexpr int kMagicLine = 150;  // the first line keeps 149
-  // The domain line is read as long as the writer can make it: a domain text of every float at
-  // its largest magnitude (47 characters each) takes 465 characters with the widest sizes, the old
-  // domain line 458. A file written always reads back.
-  static constexpr int kDomainLine = 512;
+  static constexpr int kDomainLine = HeaderLine::kDomainLine;
   static constexpr int kUnitsLen = 29;    // units written on the codes line
 
   GridZolFile();
@@ -79,7 +77,8 @@ public:
   int print() const;
 
 private:
-  int readLine(char* buf, int size);  // one whole line, cut to size-1 characters, trailing blanks off
+  // One header line (HeaderLine::read), named `which` in the warning for a line too long.
+  int readLine(char* buf, int size, const char* which);
   int readOldDomain(const char* line, DomainVal& dv);  // 1, 0 unreadable, -1 a number out of range
   int outOfRange(const char* what, const char* line);  // the warning; 0
   int readBinary(Grid& grid);

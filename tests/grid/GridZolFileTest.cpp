@@ -690,18 +690,145 @@ TEST(GridZolFileBad, ReadDataOnlyAfterAHeader) {
   EXPECT_EQ(in.readData(back), 0);
 }
 
-TEST(GridZolFileBad, OverlongLinesAreCutNotReadAsLines) {
-  // A description far longer than the grid keeps: its tail must not be taken for the codes line.
-  std::string bytes = "ZOLGRID4\n12Z 25 DEC 08 " + std::string(300, 'z') + "\n" + std::string(500, 'i') +
-                      "\n1 1 1 0 1 0 0 11\nlatlon::::,35,-97,1,1,1,1\n7\n";
+TEST(GridZolFileBad, OverlongHeaderLinesAreRefusedNotCut) {
+  // A header line cut to its field would read as another value; each line longer than the reader
+  // takes is refused, with a warning naming the file and the line, and the grid stays as it was.
+  // Its tail is never read as a line of its own either.
+  const std::string magic = "ZOLGRID4\n", date = "12Z 25 DEC 08\n", info = "Long\n", codes = "1 1 1 0 1 0 0 11\n";
+  const std::string domain = "latlon::::,35,-97,1,1,1,1\n", value = "7\n";
+  const std::string old = "ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\nLL 35 -97 1 1 1 1\n";
+  struct Case {
+    std::string bytes;
+    const char* line;  // as the warning names it
+    int limit;         // the characters the reader takes
+    bool header;       // the line belongs to the header (else to the values)
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ZOLGRID4" + std::string(142, 'B') + "\n" + date + info + codes + domain + value, "first", 149, true,
+       "a magic line of 150 characters"},
+      {magic + "12Z 25 DEC 08 " + std::string(300, 'z') + "\n" + info + codes + domain + value, "date", 49, true,
+       "a date label beyond the grid's 49 characters"},
+      {magic + "12Z 25 DEC 08" + std::string(37, ' ') + "\n" + info + codes + domain + value, "date", 49, true,
+       "blanks count: the line is longer than the field"},
+      {magic + date + std::string(500, 'i') + "\n" + codes + domain + value, "description", 97, true,
+       "a description of 500 characters: its tail is no codes line"},
+      {magic + date + info + "1 1 1 0 1 0 0 " + std::string(136, '0') + "11\n" + domain + value, "codes", 149, true,
+       "a variable index of 138 digits"},
+      {magic + date + info + codes + "latlon::::,35,-97,1,1,1," + std::string(488, '0') + "1\n" + value, "domain",
+       511, true, "a cell size of 512 characters"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Old\n" + codes + "LL 35 -97 1 " + std::string(500, '0') + "1 1 1\n" + value,
+       "domain", 511, true, "an old domain line"},
+      {old + "B vals.bin " + std::string(246, '0') + "4 1 1\n", "external value", 255, false,
+       "an external value line whose offset is cut"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    std::string path = dir.file("long.grd");
+    writeFile(path, c.bytes);
+    writeFile(dir.file("vals.bin"), std::string(8, '\0'));
+    Grid g;
+    g.setInfo("before");
+    GridZolFile in;
+    ASSERT_EQ(in.open(path.c_str()), 1);
+    std::string err = captureStderr([&] {
+      if (c.header) {
+        EXPECT_EQ(in.readHdr(g), 0);
+      } else {
+        ASSERT_EQ(in.readHdr(g), 1);
+        EXPECT_EQ(in.readData(g), 0);
+      }
+    });
+    const std::string warning = "Grid file " + path + ": the " + c.line + " line is longer than " +
+                                std::to_string(c.limit) + " characters: refused\n";
+    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    if (c.header) {
+      EXPECT_STREQ(g.getInfo(), "before") << "the grid stays as it was";
+    }
+  }
+}
+
+TEST(GridZolFileBad, ACellSizeWithLeadingZerosIsReadWholeOrRefused) {
+  // dy written as 0.25 behind leading zeros: the line of the field's 511 characters reads 0.25; one
+  // character more would lose the 5 (0.2) and two more the 2 (0): refused, never read as that.
+  const std::string head = "ZOLGRID4\n12Z 25 DEC 08\nZeros\n1 1 1 0 1 0 0 11\n";
+  const std::string start = "latlon::::,35,-97,1,1,1,";
+  struct Case {
+    size_t length;  // of the domain line
+    int answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {510, 1, "one character short of the field"},
+      {511, 1, "the field's 511 characters"},
+      {512, 0, "one more: cut, it would read 0.2"},
+      {513, 0, "two more: cut, it would read 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string line = start + std::string(c.length - start.size() - 4, '0') + "0.25";
+    ASSERT_EQ(line.size(), c.length);
+    TempDir dir;
+    std::string path = dir.file("zeros.grd");
+    writeFile(path, head + line + "\n7\n");
+    Grid g;
+    GridZolFile in;
+    std::string err = captureStderr([&] { EXPECT_EQ(in.read(path.c_str(), 0, g), c.answer); });
+    const std::string warning = "Grid file " + path + ": the domain line is longer than 511 characters: refused\n";
+    EXPECT_EQ(err.find(warning) != std::string::npos, c.answer == 0) << err;
+    if (c.answer) {
+      EXPECT_EQ(g.getDomainVal().dy, 0.25f);
+      EXPECT_EQ(g.getValue(0, 0), 7.0f);
+    }
+  }
+}
+
+TEST(GridZolFileRoundTrip, TheLongestDomainLineComesBackExactly) {
+  // The longest domain text the writer makes has every float at its largest magnitude (47
+  // characters) and sizes of the widest digits: 465 characters. No grid of such sizes can be read,
+  // so the line read keeps their width with leading zeros (a 3 x 2 grid), and dy keeps its 47
+  // characters with leading zeros before 0.000001: a line cut by one character would read dy 0.
+  const float most = -3.4028235e38f;
+  DomainVal dv;
+  dv.proj = DomainVal::PSTEREO;
+  dv.ellipse = true;
+  dv.plat = dv.plon = dv.clat = dv.clon = dv.dx = dv.dy = most;
+  for (float& p : dv.param) p = most;
+  dv.nx = dv.ny = INT32_MIN;
+  String widest;
+  dv.toString(widest);
+  ASSERT_EQ(widest.length(), 465) << widest.get();
+  std::string line = widest.get();
+  const std::string sizes = ",-2147483648,-2147483648,";
+  size_t at = line.find(sizes);
+  ASSERT_NE(at, std::string::npos);
+  line.replace(at, sizes.size(), ",00000000003,00000000002,");
+  const std::string dy = std::string(39, '0') + "0.000001";
+  ASSERT_EQ(dy.size(), 47u);
+  line.replace(line.rfind(',') + 1, std::string::npos, dy);
+  ASSERT_EQ(line.size(), 465u);
+
+  dv.nx = 3;
+  dv.ny = 2;
+  Grid g = makeGrid(dv);
   TempDir dir;
-  writeFile(dir.file("long.grd"), bytes);
-  Grid g;
+  std::string path = dir.file("longest.grd");
+  writeFile(path, "ZOLGRID4B\n12Z 25 DEC 08\nLongest\n1 1 1 0 105 2 1 11\n" + line + "\n" +
+                      bigEndian(M) + bigEndian(-1.75f) + bigEndian(-0.5f) + bigEndian(0.75f) + bigEndian(2.0f) +
+                      bigEndian(3.25f) + "\n");
+  Grid back;
   GridZolFile in;
-  ASSERT_EQ(in.read(dir.file("long.grd").c_str(), 0, g), 1);
-  EXPECT_EQ(std::string(g.getInfo()), std::string(89, 'i'));
-  EXPECT_EQ(std::strlen(g.getDatim()), 49u);
-  EXPECT_EQ(g.getValue(0, 0), 7.0f);
+  ASSERT_EQ(in.read(path.c_str(), 0, back), 1);
+  DomainVal got = back.getDomainVal();
+  EXPECT_TRUE(got.ellipse);
+  EXPECT_EQ(got.proj, DomainVal::PSTEREO);
+  for (float v : {got.plat, got.plon, got.param[0], got.param[1], got.param[2], got.clat, got.clon, got.dx})
+    EXPECT_EQ(v, most);
+  EXPECT_EQ(got.dy, 1.0e-6f);
+  EXPECT_EQ(got.nx, 3);
+  EXPECT_EQ(got.ny, 2);
+  expectSameValues(back, g);
 }
 
 TEST(GridZolFileBad, NumbersBeyondTheIntegerRangeAreRefusedNotWrapped) {
