@@ -109,14 +109,8 @@ int ImgZolFile::close() {
   return 1;
 }
 
-int ImgZolFile::readLine(char* buf, int size) {
-  // A line longer than the field keeps its head; the tail is dropped, never read as a line.
-  if (file.readLine(buf, size) <= 0) {
-    buf[0] = '\0';
-    return -1;
-  }
-  StrLib::trimWS(buf);
-  return int(strlen(buf));
+int ImgZolFile::readLine(char* buf, int size, const char* which) {
+  return HeaderLine::read(file, buf, size, "Image file", name.get(), which);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +120,8 @@ int ImgZolFile::readLine(char* buf, int size) {
 // with width and height, or width and height alone.
 int ImgZolFile::readDomainLine(DomainVal& dv) {
   char line[kDomainLine];
-  if (readLine(line, sizeof line) < 0) return 0;
+  int got = readLine(line, sizeof line, "domain");
+  if (got < 0) return got == HeaderLine::TOO_LONG ? got : 0;
   dv.init();
   if (!strchr(line, ' ') && !strchr(line, '\t')) {
     return DomainTool::decodeText(dv, line);
@@ -169,7 +164,8 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
     }
   } else if (startsWithIgnoreCase(line, "NONE")) {
     char size[kDomainLine];
-    if (readLine(size, sizeof size) < 0) return 0;
+    got = readLine(size, sizeof size, "size");
+    if (got < 0) return got == HeaderLine::TOO_LONG ? got : 0;
     return sscanf(size, "%d %d", &dv.nx, &dv.ny) == 2 ? 1 : 0;
   } else {
     return sscanf(line, "%d %d", &dv.nx, &dv.ny) == 2 ? 1 : 0;
@@ -182,7 +178,7 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
 int ImgZolFile::readHeader(Image& img) {
   if (!opened || access != FileAttr::READ) return 0;
   char line[kMagicLine];
-  if (readLine(line, sizeof line) < 0 || strncmp(line, kMagic, kMagicLen) != 0) return 0;
+  if (readLine(line, sizeof line, "first") < 0 || strncmp(line, kMagic, kMagicLen) != 0) return 0;
   img.init();
   dtype = 0;
   for (const char* p = line + kMagicLen; *p; p++) {
@@ -195,16 +191,17 @@ int ImgZolFile::readHeader(Image& img) {
     }
   }
   char text[kDateLine];
-  if (readLine(text, sizeof text) < 0) return 0;
+  if (readLine(text, sizeof text, "date") < 0) return 0;
   img.setDatim(text);
   DateTool::decode(text, date);
   img.setDate(date);
-  if (readLine(text, sizeof text) < 0) return 0;
+  if (readLine(text, sizeof text, "description") < 0) return 0;
   img.setInfo(text);
 
   DomainVal dv;
-  if (!readDomainLine(dv)) {
-    Zol::outWarning("Image header without a size\n");
+  int domain = readDomainLine(dv);
+  if (domain != 1) {
+    if (domain != HeaderLine::TOO_LONG) Zol::outWarning("Image header without a size\n");
     return 0;
   }
   if (!Limits::isSizeAllowed(dv.nx, dv.ny)) {

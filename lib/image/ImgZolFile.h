@@ -6,6 +6,7 @@
 
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/HeaderLine.h"
 #include "base/OutputFile.h"
 #include "base/String.h"
 #include "image/Image.h"
@@ -23,7 +24,7 @@ public:
   static constexpr int kBlockSize = 10000;     // pixel bytes per compressed stream
   static constexpr int kOutSize = 12000;       // a compressed block never exceeds this
   static constexpr int kDateLine = 80;         // the date and description lines keep 79 characters
-  static constexpr int kDomainLine = 256;      // a domain text holds up to 207 characters
+  static constexpr int kDomainLine = HeaderLine::kDomainLine;
   // The pixel forms (the type argument of open).
   static constexpr int PLAIN = 1;
   static constexpr int COMPRESSED = 2;
@@ -53,8 +54,9 @@ public:
   const Date& getDate() const { return date; }
 
 private:
-  int readLine(char* buf, int size);  // one whole line, cut to size-1 characters; -1 at end of file
-  int readDomainLine(DomainVal& dv);
+  // One header line (HeaderLine::read), named `which` in the warning for a line too long.
+  int readLine(char* buf, int size, const char* which);
+  int readDomainLine(DomainVal& dv);  // 1, 0 unreadable, HeaderLine::TOO_LONG refused
   int readBlocks(Image& img);
   int readRaw(File& in, Image& img, const char* what);
   int readCompressed(Image& img);

@@ -499,3 +499,96 @@ TEST(ImgZolFile, WritesThatCannotSucceed) {
   // No temporary file is left behind.
   EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "keep.img\n");
 }
+
+// Domains of values at the largest float magnitude make domain lines of up to 465 characters (445
+// for these sizes), longer than the 255 an image file once took: each is written and read back equal.
+TEST(ImgZolFile, ExtremeDomainsComeBack) {
+  ZOLTest::TempDir dir;
+  const float most = -3.4028235e38f;
+  struct Case {
+    int proj;
+    bool ellipse;
+    float sweep;  // the third parameter: 1 is the x sweep of a geostationary view
+    int ver;
+    size_t length;  // of the domain line written
+    const char* why;
+  };
+  const Case cases[] = {
+      {ZOL::DomainVal::PSTEREO, true, most, 4, 445, "a domain text of every float at its largest"},
+      {ZOL::DomainVal::LAMB, false, most, 3, 438, "the old Lambert line"},
+      {ZOL::DomainVal::SAT, true, 1, 3, 400, "the old line of a view in the x sweep"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOL::DomainVal v;
+    v.proj = c.proj;
+    v.ellipse = c.ellipse;
+    v.plat = v.plon = v.clat = v.clon = v.dx = v.dy = most;
+    v.param[0] = v.param[1] = most;
+    v.param[2] = c.sweep;
+    v.nx = 3;
+    v.ny = 2;
+    Image img;
+    makeImage(img, 3, 2, countUp);
+    img.setDomain(v);
+    std::string path = dir.file("extreme.img");
+    ImgZolFile out;
+    out.setVer(c.ver);
+    ASSERT_EQ(out.write(path.c_str(), ImgZolFile::PLAIN, img), 1);
+    std::string text = ZOLTest::readFile(path);
+    size_t start = 0;
+    for (int k = 0; k < 3; k++) start = text.find('\n', start) + 1;
+    EXPECT_EQ(text.find('\n', start) - start, c.length) << text.substr(start, 500);
+    Image back;
+    int read = ImgZolFile().read(path.c_str(), back);
+    EXPECT_EQ(read, 1);
+    if (!read) continue;
+    ZOL::DomainVal a = img.getDomainVal(), b = back.getDomainVal();
+    EXPECT_EQ(b.proj, a.proj);
+    const float was[] = {a.plat, a.plon, a.param[0], a.param[1], a.param[2], a.clat, a.clon, a.dx, a.dy};
+    const float got[] = {b.plat, b.plon, b.param[0], b.param[1], b.param[2], b.clat, b.clon, b.dx, b.dy};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(got[i], was[i]) << "field " << i;
+    EXPECT_TRUE(samePixels(img, back));
+  }
+}
+
+// A header line longer than the reader takes is refused with a warning naming the file and the line,
+// never cut: a cut line would read as another value (here a cell size of 1 behind many zeros as 0).
+TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
+  ZOLTest::TempDir dir;
+  const std::string pixels = "\x01\x02\x03\x04\x05\x06";
+  const std::string start = "latlon::::,35,-97,3,2,1,";
+  auto domain = [&](size_t length) { return start + std::string(length - start.size() - 1, '0') + "1\n"; };
+  struct Case {
+    std::string bytes;
+    const char* line;  // as the warning names it; empty when the file reads
+    int limit;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ZOLIMG4\n\n\n" + domain(511) + pixels, "", 0, "a domain line of the field's 511 characters"},
+      {"ZOLIMG4\n\n\n" + domain(512) + pixels, "domain", 511, "a domain line of 512 characters"},
+      {"ZOLIMG\n\n\nLL 35 -97 1 " + std::string(500, '0') + "1 3 2\n" + pixels, "domain", 511, "an old domain line"},
+      {"ZOLIMG\n\n\nNONE x\n3 " + std::string(510, '0') + "2\n" + pixels, "size", 511, "the size line after NONE"},
+      {"ZOLIMG4\n" + std::string(80, 'd') + "\n\n3 2\n" + pixels, "date", 79, "a date line of 80 characters"},
+      {"ZOLIMG4\n\n" + std::string(80, 'i') + "\n3 2\n" + pixels, "description", 79, "a description of 80"},
+      {"ZOLIMG4" + std::string(73, ' ') + "Z\n\n\n3 2\n" + pixels, "first", 79, "a flag beyond the first line's field"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("long.img");
+    ZOLTest::writeFile(path, c.bytes);
+    Image img;
+    img.setInfo("before");
+    std::string err = ZOLTest::captureStderr([&] { EXPECT_EQ(ImgZolFile().read(path.c_str(), img), c.line[0] ? 0 : 1); });
+    if (!c.line[0]) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(img.getDomainVal().dy, 1.0f);
+      EXPECT_EQ(img.getPixel(2, 1), 6);
+      continue;
+    }
+    EXPECT_EQ(err, "Image file " + path + ": the " + c.line + " line is longer than " + std::to_string(c.limit) +
+                       " characters: refused\n");
+    EXPECT_FALSE(img.validData());
+  }
+}
