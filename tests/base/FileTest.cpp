@@ -218,6 +218,13 @@ TEST(File, LineReadersEndOnEndlessInput) {
          return n == File::kMaxLineRun / 4 ? 0 : 1;  // the pieces before the bound came back
        },
        "a line in pieces"},
+      {[](File& f) {
+         char piece[4];
+         int n = 0;
+         while (f.getLine(piece, sizeof piece) > 0) n++;
+         return n == File::kMaxLineRun / 3 ? 0 : 1;
+       },
+       "pieces of 3, which do not divide the bound: the character after the last whole piece is no piece"},
       {[](File& f) { return f.skipLine() == 0 ? 0 : 1; }, "a line skipped"},
   };
   for (const Case& c : cases) {
@@ -271,6 +278,39 @@ TEST(File, ALineOfTheLimitStillReads) {
     }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find("no line end within") != std::string::npos, c.warned) << err;
+  }
+}
+
+// After the stop, a seek starts reading again as a rewind does: the lines after the endless one read.
+TEST(File, ASeekReadsAgainAfterTheStop) {
+  TempDir tmp;
+  std::string path = tmp.file("long.txt");
+  ASSERT_TRUE(writeFile(path, std::string(size_t(File::kMaxLineRun) + 1, 'x') + "\nnext\nlast\n"));
+  const int64_t next = int64_t(File::kMaxLineRun) + 2;
+  struct Case {
+    int64_t offset;
+    int whence;
+    const char* lines;  // the lines read after the seek, each followed by '|'
+    const char* why;
+  };
+  const Case cases[] = {
+      {next, SEEK_SET, "next\n|last\n|", "from the start of the file"},
+      {-5, SEEK_END, "last\n|", "from its end"},
+      {0, SEEK_SET, "", "to the start: the long line is read again, and stops the reading again"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    File f(path.c_str(), "r");
+    char buf[8];
+    std::string err = ZOLTest::captureStderr([&] { EXPECT_EQ(f.readLine(buf, sizeof buf), 0); });
+    EXPECT_NE(err.find("no line end within"), std::string::npos) << err;
+    ASSERT_EQ(f.seek(c.offset, c.whence), 0);
+    std::string got;
+    err = ZOLTest::captureStderr([&] {
+      while (f.readLine(buf, sizeof buf) > 0) got += std::string(buf) + "|";
+    });
+    EXPECT_TRUE(got == c.lines) << got.substr(0, 80);
+    EXPECT_EQ(err.find("no line end within") != std::string::npos, !*c.lines) << err;
   }
 }
 
