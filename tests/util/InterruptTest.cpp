@@ -38,6 +38,23 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+// Each wait for the program polls at most this many times, 50 ms apart: a program that never gets
+// where the test waits for it (a signal it ignores, a rename it never reaches) fails the test instead
+// of hanging it.
+constexpr int kPolls = 600;
+constexpr useconds_t kPollPause = 50000;
+
+// Waits for pid to end, at most kPolls polls: true with its status, or false once it has been killed.
+bool ends(pid_t pid, int& status) {
+  for (int i = 0; i < kPolls; i++) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    usleep(kPollPause);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return false;
+}
+
 // Runs program with args in dir, stopped at its rename; sends sig once the temporary file exists and
 // checks the outcome. `output` is the output's final name in dir, which holds "old" beforehand.
 void interrupt(const std::string& program, const std::vector<std::string>& args, const ZOLTest::TempDir& dir,
@@ -68,13 +85,13 @@ void interrupt(const std::string& program, const std::vector<std::string>& args,
   }
   // The marker names the temporary file once its last byte is written and it is closed.
   std::string temp;
-  for (int i = 0; i < 600 && (temp.empty() || temp.back() != '\n'); i++) {
+  for (int i = 0; i < kPolls && (temp.empty() || temp.back() != '\n'); i++) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       FAIL() << "the program ended before its rename, status " << status << ": "
              << ZOLTest::readFile(dir.file("stderr.txt"));
     }
-    usleep(50000);
+    usleep(kPollPause);
     temp = ZOLTest::readFile(mark);
   }
   if (temp.empty() || temp.back() != '\n') {
@@ -89,7 +106,7 @@ void interrupt(const std::string& program, const std::vector<std::string>& args,
 
   ASSERT_EQ(kill(pid, sig), 0);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (!ends(pid, status)) FAIL() << "the program did not end on signal " << sig << " and was killed";
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), sig);
   EXPECT_FALSE(exists(temp)) << "the temporary file is removed";
