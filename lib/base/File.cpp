@@ -143,6 +143,15 @@ int File::open(const char* name, const char* mode) {
     access = 0;
     return 0;
   }
+  // A folder opens for reading like a file and then reads as an empty or broken one: refused here,
+  // with the system's reason, so that a reader never takes it for a damaged file.
+  struct stat st;
+  if (access == 0 && fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fclose(fp);
+    reset();
+    errno = EISDIR;
+    return 0;
+  }
   opened = true;
   return 1;
 }

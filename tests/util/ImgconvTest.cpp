@@ -151,6 +151,32 @@ TEST(Imgconv, FailuresEndWithTheirStatusAndWriteNothing) {
   EXPECT_EQ(ZOLTest::readFile(dir.file("sat.png")), "previous");
 }
 
+// An input that cannot be opened ends with NOFILE and the system's reason; a folder is one of them,
+// not a damaged file.
+TEST(Imgconv, AnInputThatCannotBeOpenedEndsWithNofileAndTheSystemsReason) {
+  ZOLTest::TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder.giniz").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.file("folder.giniz").c_str(), dir.file("link.giniz").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"missing.giniz", "No such file or directory", "no such file"},
+      {"folder.giniz", "Is a directory", "a folder"},
+      {"link.giniz", "Is a directory", "a link to a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Result r = imgconv(dir, c.name);
+    EXPECT_EQ(r.status, 6);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")),
+              "imgconv: unable to open " + std::string(c.name) + ": " + c.reason + "\n");
+    EXPECT_FALSE(exists(dir.file("sat.png")));
+  }
+}
+
 TEST(Imgconv, UnwritableOutputEndsWithNowriteAndTheSystemsReason) {
   struct Case {
     const char* target;  // what sat.png is: a directory ("") or a link to this device

@@ -292,6 +292,11 @@ TEST(Segjoin, FailuresNameTheirReason) {
   ZOLTest::TempDir dir;
   ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 seg"));
   ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0755), 0);
+  // Folders in place of segments: the first, and the second after a good first.
+  ASSERT_EQ(mkdir(dir.file("fold001").c_str(), 0755), 0);
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 late"));
+  ASSERT_EQ(unlink(dir.file("late002").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("late002").c_str(), 0755), 0);
   const std::string usage = "segjoin syntax:\n   segjoin prefix num out\n";
   struct Case {
     std::string args;
@@ -301,6 +306,9 @@ TEST(Segjoin, FailuresNameTheirReason) {
   };
   const Case cases[] = {
       {"seg 2 adir", 8, "segjoin: unable to write adir: Is a directory\n", "the output is a directory"},
+      {"fold 1 x.imgz", 6, "segjoin: unable to open fold001: Is a directory\n", "a folder as the first segment"},
+      {"late 2 x.imgz", 6, "segjoin: unable to open late002: Is a directory\n", "a folder as the second segment"},
+      {"nope 1 x.imgz", 6, "segjoin: unable to open nope001: No such file or directory\n", "no segment at all"},
       {"seg 2 /dev/full", 8, "segjoin: unable to write /dev/full: No space left on device\n",
        "a device that takes no byte"},
       {"seg 2 ''", 1, "segjoin: the output name is empty\n", "an empty output name"},
