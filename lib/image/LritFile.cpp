@@ -37,7 +37,7 @@ constexpr int kJpeg = 2;
 
 }  // namespace
 
-LritFile::LritFile() : opened(false) {
+LritFile::LritFile() : opened(false), told_lfac(0) {
   clearSegment();
   init();
 }
@@ -260,6 +260,18 @@ int LritFile::setNavigation(Image& image) {
     dv.dy = -dv.dy;
     ydir = -1;
   }
+  // The sign of LFAC does not say which way a file's lines run: the standard sign is positive, with
+  // line numbers growing southwards; some ground segments write a negative LFAC over lines that still
+  // run north to south (the Korean COMS files), others over lines that run south to north. Taken at
+  // its word the sign puts such a segment at the mirror image of where it lies, so the segment gets
+  // no map position. The segments of one image share their line factor: a reader that goes through
+  // them says why once, naming the first of them, and again only when a segment brings another one.
+  bool reversed = lfac < 0;
+  if (reversed && lfac != told_lfac)
+    Zol::outWarning("LritFile: line factor %d departs from the standard sign: the image is not placed: %s\n", lfac,
+                    path.get());
+  told_lfac = lfac;
+  if (reversed) return 0;
   dv.nx = ncol;
   dv.ny = nrow;
   // COFF and LOFF count in columns and lines of the whole image. The segment identification record

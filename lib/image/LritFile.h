@@ -28,6 +28,10 @@ class Image;
 // header is cut off by the end of the file, or that holds no image structure is not an LRIT segment:
 // readHeader() and read() answer 0 for it. A record whose length is below 3 ends the header; the
 // pixels begin at the primary header's total header length whatever the records held.
+//
+// A segment whose line factor (LFAC) is negative gets no map position: the sign does not tell which
+// way its lines run. A warning names the line factor and the file, once for the run of segments
+// read through one reader that share that line factor.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -87,7 +91,7 @@ private:
   int clearSegment();                       // every header value of a segment back to "not given"
   int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work
   int takeRecord(const Block& record);                  // the fields of the record
-  int setNavigation(Image& image);          // the geostationary-view domain of the segment
+  int setNavigation(Image& image);          // the geostationary-view domain of the segment; 0 for none
   int readRaw(Image& image);
   int readJpeg(Image& image);
 
@@ -117,6 +121,9 @@ private:
   bool got_segment;    // a segment identification record gave the segment's first line
   bool broken;         // a record was cut short or the first record was foreign
   bool stopped;        // a record too short for its own head ended the header
+  // The line factor of the last segment navigated, kept from segment to segment: a reversed one is
+  // told once for the segments that share it.
+  int told_lfac;
   unsigned char work[kWorkSize + 1];
 };
 

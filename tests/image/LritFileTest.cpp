@@ -96,6 +96,27 @@ std::string navSegment(int32_t cfac, int32_t lfac, int seg, int nseg, int cols, 
                  ramp(cols, rows));
 }
 
+// The segment with the LFAC of its navigation record replaced: the records walked by their lengths up
+// to the primary header's total header length.
+std::string withLineFactor(std::string bytes, int32_t lfac) {
+  auto u = [&](size_t at, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; i++) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+    return v;
+  };
+  size_t end = u(4, 4);
+  for (size_t pos = 0; pos + 3 <= end && pos + 3 <= bytes.size();) {
+    size_t n = u(pos + 1, 2);
+    if (n < 3) break;
+    if (uint8_t(bytes[pos]) == 2 && pos + 3 + 40 <= bytes.size()) {
+      bytes.replace(pos + 3 + 36, 4, be32(uint32_t(lfac)));
+      break;
+    }
+    pos += n;
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TEST(LritFile, ReadsTheHeaderRecordsAndRawPixels) {
@@ -156,8 +177,6 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
        "segment 3 of 10: first line 2751, centre line 2751 + 687"},
       {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, -(25 - 10) * dx, (200 - 50.5) * dx, true,
        "negative CFAC: columns run west, same cell size"},
-      {40932549, -40932549, 2, 4, 20, 100, 4, 300, 1, -1, (4 - 10) * dx, -(300 - 150.5) * dx, true,
-       "negative LFAC: lines run north"},
       {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, 0.0, (1000 + 1375 * 0.5) * dx, false,
        "no segment record: segment number 0, the centre line nrow x (0 - 0.5)"},
   };
@@ -187,8 +206,10 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
 }
 
 // The real segments are 309, 309, 308 and 308 lines high; their identification records give the
-// first lines 1, 310, 619 and 927. Each segment's centre lies (lines - 1) / 2 below its first line,
-// where the segment number alone (lines x (number - 0.5)) would put the last two 2.5 lines off.
+// first lines 1, 310, 619 and 927. As they are (LFAC -8170135) they get no map position, each with its
+// warning. With the sign of their LFAC turned to the standard one, each segment's centre lies
+// (lines - 1) / 2 below its first line, where the segment number alone (lines x (number - 0.5)) would
+// put the last two 2.5 lines off; segments above the equator's line LOFF 1010 lie north of it.
 TEST(LritFile, TheCentreOfUnequalSegmentsComesFromTheirFirstLine) {
   ZOL_REQUIRE_SHARED(first, "lrit/IMG_ENH_01_VIS_20120101_000920_01.lrit");
   ZOL_REQUIRE_TOOL("proj");
@@ -198,21 +219,128 @@ TEST(LritFile, TheCentreOfUnequalSegmentsComesFromTheirFirstLine) {
     double centreLine;
   };
   const Case cases[] = {{1, 309, 1, 155}, {2, 309, 310, 464}, {3, 308, 619, 772.5}, {4, 308, 927, 1080.5}};
+  ZOLTest::TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     std::string path = ZOLTest::sharedData("lrit/IMG_ENH_01_VIS_20120101_000920_0" + std::to_string(c.number) + ".lrit");
     LritFile lrit(path.c_str());
     Image img;
-    ASSERT_EQ(lrit.read(img), 1);
+    std::string err = ZOLTest::captureStderr([&] { ASSERT_EQ(lrit.read(img), 1); });
     EXPECT_EQ(lrit.getSegment(), c.number);
     EXPECT_EQ(lrit.getLines(), c.lines);
     EXPECT_EQ(lrit.getSegmentLine(), c.firstLine);
-    // GEOS(128.2), COFF 773, LOFF 1010, a negative LFAC: lines run north.
+    EXPECT_EQ(lrit.getLfac(), -8170135);
+    EXPECT_EQ(img.getDomainVal().proj, -9999);
+    EXPECT_EQ(err, "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: " + path +
+                       "\n");
+
+    std::string standard = dir.file("seg" + std::to_string(c.number));
+    ASSERT_TRUE(ZOLTest::writeFile(standard, withLineFactor(ZOLTest::readFile(path), 8170135)));
+    LritFile turned(standard.c_str());
+    ASSERT_EQ(turned.read(img), 1);
+    // GEOS(128.2), COFF 773, LOFF 1010.
     ZOL::DomainVal dv = img.getDomainVal();
+    ASSERT_EQ(dv.proj, ZOL::DomainVal::SAT);
     double lat = 0, lon = 0;
-    ASSERT_TRUE(projGeos(128.2, (773 - 1547 / 2) * dy, -(1010 - c.centreLine) * dy, lat, lon));
+    ASSERT_TRUE(projGeos(128.2, (773 - 1547 / 2) * dy, (1010 - c.centreLine) * dy, lat, lon));
+    EXPECT_EQ(lat > 0.0, c.centreLine < 1010);
     EXPECT_NEAR(dv.clat, lat, 0.002);
     EXPECT_NEAR(dv.clon, lon, 0.002);
+  }
+}
+
+// A pair of built segments of each sign of LFAC, read through one reader as a program reads the
+// segments of an image: the standard sign places them, the first north of the second; the reversed
+// sign places neither and says why once, naming the first. Each reader tells its own segment.
+TEST(LritFile, AReversedLineFactorLeavesTheSegmentsUnplaced) {
+  struct Case {
+    int32_t lfac;
+    bool placed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {2945438, true, "the standard sign"},
+      {-2945438, false, "the reversed sign"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string names[2];
+    for (int k = 0; k < 2; k++) {
+      names[k] = dir.file("pair00" + std::to_string(k + 1));
+      ASSERT_TRUE(ZOLTest::writeFile(names[k], navSegment(2945438, c.lfac, k + 1, 2, 40, 10, 20, 10, "GEOS(128.2)")));
+    }
+    LritFile lrit;
+    Image img[2];
+    std::string err = ZOLTest::captureStderr([&] {
+      for (int k = 0; k < 2; k++) {
+        ASSERT_EQ(lrit.open(names[k].c_str()), 1);
+        ASSERT_EQ(lrit.read(img[k]), 1);
+        lrit.close();
+      }
+    });
+    for (int k = 0; k < 2; k++) {
+      EXPECT_EQ(img[k].getWidth(), 40);
+      EXPECT_EQ(img[k].getHeight(), 10);
+      EXPECT_EQ(rowsOf(img[k]), ramp(40, 10)) << "the pixels stay in file order";
+      EXPECT_EQ(img[k].getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+    }
+    if (c.placed) {
+      EXPECT_EQ(err, "");
+      EXPECT_GT(img[0].getDomainVal().clat, 0.0f);
+      EXPECT_LT(img[1].getDomainVal().clat, 0.0f);
+    } else {
+      EXPECT_EQ(err, "LritFile: line factor -2945438 departs from the standard sign: the image is not placed: " +
+                         names[0] + "\n");
+      for (const std::string& name : names) {
+        LritFile alone(name.c_str());
+        Image one;
+        EXPECT_EQ(ZOLTest::captureStderr([&] { alone.read(one); }),
+                  "LritFile: line factor -2945438 departs from the standard sign: the image is not placed: " + name +
+                      "\n");
+        EXPECT_EQ(one.getDomainVal().proj, -9999);
+      }
+    }
+  }
+}
+
+// The full disc as a COMS ground station lays it out: 2200 x 2200 pixels in ten segments of 220 lines,
+// CFAC 8170135 and COFF = LOFF = 1099 in every segment. With the standard sign each segment lies where
+// its lines are (the first five north of the equator, the last five south, the first checked against
+// PROJ); with the reversed sign no segment gets a position, each with its warning.
+TEST(LritFile, TheSegmentsOfAFullDiscByTheSignOfTheirLineFactor) {
+  ZOL_REQUIRE_TOOL("proj");
+  const double d = 65536.0 / 8170135.0 * double(ZOL::Const::DRC) * double(421.641f);
+  for (int32_t lfac : {8170135, -8170135}) {
+    SCOPED_TRACE(lfac);
+    for (int k = 1; k <= 10; k++) {
+      SCOPED_TRACE(k);
+      Reader r;
+      std::string err;
+      err = ZOLTest::captureStderr(
+          [&] { ASSERT_EQ(r.read(navSegment(8170135, lfac, k, 10, 2200, 220, 1099, 1099, "GEOS(128.2)")), 1); });
+      ZOL::DomainVal dv = r.img.getDomainVal();
+      if (lfac < 0) {
+        EXPECT_EQ(dv.proj, -9999);
+        EXPECT_EQ(err, "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: " +
+                           r.dir.file("seg001") + "\n");
+        continue;
+      }
+      EXPECT_EQ(err, "");
+      ASSERT_EQ(dv.proj, ZOL::DomainVal::SAT);
+      if (k <= 5) {
+        EXPECT_GT(dv.clat, 0.0f);
+      } else {
+        EXPECT_LT(dv.clat, 0.0f);
+      }
+      if (k == 1) {
+        // Its centre line 110.5: 988.5 lines north of LOFF.
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(projGeos(128.2, (1099 - 1100) * d, (1099 - 110.5) * d, lat, lon));
+        EXPECT_NEAR(dv.clat, lat, 0.002);
+        EXPECT_NEAR(dv.clon, lon, 0.002);
+      }
+    }
   }
 }
 

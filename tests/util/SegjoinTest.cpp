@@ -145,39 +145,22 @@ TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
   EXPECT_EQ(d.hour, 23);
   EXPECT_EQ(d.min, 45);
 
-  // Each segment's domain: GEOS(128.2), CFAC 8170135, LFAC -8170135, COFF 773, LOFF 1010. A negative
-  // LFAC turns the line direction, so the first segment's centre line 155 (its first line 1 and 154
-  // below) lies at plane y = -(1010 - 155) dy, in the southern half of the disc.
-  const double dx = 65536.0 / 8170135.0 * double(ZOL::Const::DRC) * double(421.641f);
+  // Each segment's navigation: GEOS(128.2), CFAC 8170135, LFAC -8170135, COFF 773, LOFF 1010. The
+  // negative LFAC departs from the standard sign while the lines run north to south: neither a segment
+  // nor the mosaic gets a map position, and the run says why once, naming the first segment.
   ZOL::LritFile lrit(dir.file("seg001").c_str());
   Image seg;
   ASSERT_EQ(lrit.read(seg), 1);
-  ZOL::DomainVal sv = seg.getDomainVal();
-  EXPECT_EQ(sv.proj, ZOL::DomainVal::SAT);
-  EXPECT_NEAR(sv.plon, 128.2, 1e-4);
-  EXPECT_NEAR(sv.param[0], 421.641, 1e-3);
-  EXPECT_NEAR(sv.dx, dx, 1e-5);
-  EXPECT_NEAR(sv.dy, dx, 1e-5);
-  EXPECT_EQ(sv.nx, 1547);
-  EXPECT_EQ(sv.ny, 309);
-  auto viaProj = [&](double y, double& lat, double& lon) {
-    const double a = 6378136.8, h = 42164100.0 - a;
-    char args[200];
-    std::snprintf(args, sizeof args, "-I +proj=geos +h=%.1f +lon_0=128.2 +a=%.1f +b=6356752 -f %%.6f", h, a);
-    return ZOLTest::runProj(args, 0, y / 421.641 * h, lon, lat);
-  };
-  double lat = 0, lon = 0;
-  ASSERT_TRUE(viaProj(-(1010 - 155) * dx, lat, lon));
-  EXPECT_NEAR(sv.clat, lat, 0.01);
-  EXPECT_NEAR(sv.clon, lon, 0.01);
-  // The mosaic's centre lies 616.5 lines below the first segment's top row: beyond the disc's edge,
-  // where no latitude exists. The mosaic then keeps its size without a map.
-  double topRow = -(1010 - 155) * dx + (309 - 1) * 0.5 * dx;
-  EXPECT_FALSE(viaProj(topRow - (1234 - 1) * 0.5 * dx, lat, lon));
+  EXPECT_EQ(seg.getDomainVal().proj, -9999);
   ZOL::DomainVal dv = img.getDomainVal();
   EXPECT_EQ(dv.proj, -9999);
   EXPECT_EQ(dv.nx, 1547);
   EXPECT_EQ(dv.ny, 1234);
+  int status = -1;
+  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' seg 4 again.imgz >/dev/null 2>err.txt", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")),
+            "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: seg001\n");
 }
 
 TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
@@ -196,7 +179,9 @@ TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
       {"-n 3 -c 50 -l 12 -b 16", 3, kScript, true, "raw 16-bit"},
       {"-n 2 -c 40 -l 10 -N", 2, kScript, false, "no navigation: joined by size alone"},
       {"-n 3 -c 64 -l 16 -L 8 -j 8", 3, kScriptWithPil, true, "8-bit JPEG"},
-      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F -2945438", 2, kScriptWithPil, true, "8-bit JPEG, negative CFAC and LFAC"},
+      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F 2945438", 2, kScriptWithPil, true, "8-bit JPEG, negative CFAC"},
+      {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F -2945438", 2, kScriptWithPil, false,
+       "8-bit JPEG, negative CFAC and LFAC: not placed"},
       {"-n 3 -c 64 -l 16 -L 12 -j 12 -q 100", 3, kReaderOnly, true, "12-bit JPEG"},
   };
   for (const Case& c : cases) {
@@ -232,6 +217,89 @@ TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
     EXPECT_EQ(size_t(mosaic.getHeight()) * size_t(width), want.size());
     EXPECT_TRUE(rowsOf(mosaic) == want);
     EXPECT_EQ(mosaic.getDomainVal().proj, c.map ? ZOL::DomainVal::SAT : -9999);
+  }
+}
+
+// The full disc as a COMS ground station lays it out: 2200 x 2200 pixels in ten segments of 220 lines,
+// CFAC 8170135 and COFF = LOFF = 1099 in every segment, joined whole and taken alone. With the standard
+// sign of LFAC the joined disc is north up, its centre pixel at the sub-satellite point and its rim
+// where the earth's limb is: seen from 42164.1 km the limb of the CGMS ellipsoid (6378.169 km, 6356.5838
+// km) lies asin(6378.169 / 42164.1) = 8.70054 degrees east and west of the centre and
+// atan(6356.5838 / sqrt(42164.1^2 - 6378.169^2)) = 8.67154 degrees north and south, 1084.66 and
+// 1081.05 pixels of 2^16 / 8170135 degrees. With the reversed sign nothing is placed, and the run says
+// why once, naming its first segment.
+TEST(Segjoin, JoinsAFullDiscByTheSignOfItsLineFactor) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 10 -c 2200 -l 220 -C 8170135 -F 8170135 -o 1099 -O 1099 -g 128.2 std"));
+  ASSERT_TRUE(makeLrit(dir, "-n 10 -c 2200 -l 220 -C 8170135 -F -8170135 -o 1099 -O 1099 -g 128.2 rev"));
+  ASSERT_EQ(symlink("std010", dir.file("stdlast001").c_str()), 0);
+  ASSERT_EQ(symlink("rev010", dir.file("revlast001").c_str()), 0);
+  const std::string why = "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: ";
+  struct Case {
+    const char* prefix;
+    int count;
+    int lines;
+    int hemisphere;  // of the centre: 1 north, -1 south, 0 the disc's centre, 2 not placed
+    const char* why;
+  };
+  const Case cases[] = {
+      {"std", 10, 2200, 0, "the standard sign, joined"},
+      {"std", 1, 220, 1, "the standard sign, the first segment alone"},
+      {"stdlast", 1, 220, -1, "the standard sign, the last segment alone"},
+      {"rev", 10, 2200, 2, "the reversed sign, joined"},
+      {"rev", 1, 220, 2, "the reversed sign, the first segment alone"},
+      {"revlast", 1, 220, 2, "the reversed sign, the last segment alone"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + c.prefix + " " + std::to_string(c.count) +
+                            " out.imgz >/dev/null 2>err.txt",
+                        &status);
+    ASSERT_EQ(status, 0);
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ZOL::DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.nx, 2200);
+    EXPECT_EQ(dv.ny, c.lines);
+    if (c.hemisphere == 2) {
+      EXPECT_EQ(err, why + c.prefix + "001\n");
+      EXPECT_EQ(dv.proj, -9999);
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(dv.proj, ZOL::DomainVal::SAT);
+    if (c.hemisphere != 0) {
+      EXPECT_EQ(dv.clat > 0, c.hemisphere > 0) << dv.clat;
+      continue;
+    }
+    // The centre pixel: within 0.1 degrees (about 2 pixels) of the sub-satellite point.
+    EXPECT_NEAR(dv.clat, 0.0, 0.1);
+    EXPECT_NEAR(dv.clon, 128.2, 0.1);
+    auto onEarth = [&](int x, int y, double* lat = nullptr) {
+      ZOL::GridPoint g(static_cast<float>(x), static_cast<float>(y));
+      ZOL::EarthPoint e;
+      img.tran(g, e);
+      if (lat) *lat = e.lat;
+      return e.lat != -9999;
+    };
+    // The pixels on the earth along the row and the column through the sub-satellite point (line and
+    // column 1099 counted from 1).
+    int across = 0, down = 0;
+    for (int i = 0; i < 2200; i++) {
+      across += onEarth(i, 1098);
+      down += onEarth(1098, i);
+    }
+    EXPECT_NEAR(across, 2 * 1084.66, 1.5);
+    EXPECT_NEAR(down, 2 * 1081.05, 1.5);
+    // North up: the rim's top is north, its bottom south, each near the pole.
+    double top = 0, bottom = 0;
+    ASSERT_TRUE(onEarth(1098, 1098 - 1075, &top));
+    ASSERT_TRUE(onEarth(1098, 1098 + 1075, &bottom));
+    EXPECT_GT(top, 60.0);
+    EXPECT_LT(bottom, -60.0);
   }
 }
 
