@@ -96,6 +96,12 @@ std::string navSegment(int32_t cfac, int32_t lfac, int seg, int nseg, int cols, 
                  ramp(cols, rows));
 }
 
+// The warning for a segment whose line factor has the reversed sign.
+std::string unplaced(int32_t lfac, const std::string& file) {
+  return "LritFile: line factor " + std::to_string(lfac) +
+         " departs from the standard sign: the image is not placed: " + file + "\n";
+}
+
 // The segment with the LFAC of its navigation record replaced: the records walked by their lengths up
 // to the primary header's total header length.
 std::string withLineFactor(std::string bytes, int32_t lfac) {
@@ -231,8 +237,7 @@ TEST(LritFile, TheCentreOfUnequalSegmentsComesFromTheirFirstLine) {
     EXPECT_EQ(lrit.getSegmentLine(), c.firstLine);
     EXPECT_EQ(lrit.getLfac(), -8170135);
     EXPECT_EQ(img.getDomainVal().proj, -9999);
-    EXPECT_EQ(err, "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: " + path +
-                       "\n");
+    EXPECT_EQ(err, unplaced(-8170135, path));
 
     std::string standard = dir.file("seg" + std::to_string(c.number));
     ASSERT_TRUE(ZOLTest::writeFile(standard, withLineFactor(ZOLTest::readFile(path), 8170135)));
@@ -290,14 +295,11 @@ TEST(LritFile, AReversedLineFactorLeavesTheSegmentsUnplaced) {
       EXPECT_GT(img[0].getDomainVal().clat, 0.0f);
       EXPECT_LT(img[1].getDomainVal().clat, 0.0f);
     } else {
-      EXPECT_EQ(err, "LritFile: line factor -2945438 departs from the standard sign: the image is not placed: " +
-                         names[0] + "\n");
+      EXPECT_EQ(err, unplaced(-2945438, names[0]));
       for (const std::string& name : names) {
         LritFile alone(name.c_str());
         Image one;
-        EXPECT_EQ(ZOLTest::captureStderr([&] { alone.read(one); }),
-                  "LritFile: line factor -2945438 departs from the standard sign: the image is not placed: " + name +
-                      "\n");
+        EXPECT_EQ(ZOLTest::captureStderr([&] { alone.read(one); }), unplaced(-2945438, name));
         EXPECT_EQ(one.getDomainVal().proj, -9999);
       }
     }
@@ -322,8 +324,7 @@ TEST(LritFile, TheSegmentsOfAFullDiscByTheSignOfTheirLineFactor) {
       ZOL::DomainVal dv = r.img.getDomainVal();
       if (lfac < 0) {
         EXPECT_EQ(dv.proj, -9999);
-        EXPECT_EQ(err, "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: " +
-                           r.dir.file("seg001") + "\n");
+        EXPECT_EQ(err, unplaced(-8170135, r.dir.file("seg001")));
         continue;
       }
       EXPECT_EQ(err, "");
