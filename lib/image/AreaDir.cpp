@@ -28,6 +28,7 @@ void text(char* dst, const unsigned char* bytes, int n, int words) { memcpy(dst,
 AreaDir::AreaDir() {
   init();
   for (uint32_t& r : reserved) r = 0;
+  ncards = 0;
 }
 
 int AreaDir::init() {
@@ -81,7 +82,8 @@ int AreaDir::set(const unsigned char* b, const Swap& s) {
   levlen = number(b, 51, s);
   text(stype, b, 52, 1);
   text(ctype, b, 53, 1);
-  for (int i = 0; i < 11; i++) reserved[i] = number(b, 54 + i, s);
+  for (int i = 0; i < 10; i++) reserved[i] = number(b, 54 + i, s);
+  ncards = number(b, 64, s);
   return 1;
 }
 

@@ -59,7 +59,8 @@ public:
   uint32_t levlen;     // 51 prefix band list length
   char stype[4];       // 52 source type
   char ctype[4];       // 53 calibration type
-  uint32_t reserved[11];  // 54-64
+  uint32_t reserved[10];  // 54-63
+  uint32_t ncards;        // 64 comment cards of 80 characters, at the data offset in distributed files
 };
 
 }  // namespace ZOL

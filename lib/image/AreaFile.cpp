@@ -27,8 +27,9 @@ constexpr int kSyncAttempts = 1024;
 constexpr unsigned char kSync[8] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
 constexpr int kInfraredBand = 8;  // band map value of the infrared channel
 // The eight bytes every PNG stream starts with. AREA files are commonly distributed with their lines
-// compressed into one PNG stream at the data offset; this reader takes uncompressed lines only.
+// compressed into one PNG stream near the data offset; this reader takes uncompressed lines only.
 constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr int64_t kCommentCardBytes = 80;  // one comment card: 80 characters, no line end
 
 bool isGoes(uint32_t satid) { return satid >= 70 && satid <= 79; }
 
@@ -234,10 +235,22 @@ int AreaFile::readData(Image& image) {
   return readPixels(image);
 }
 
-bool AreaFile::dataIsPng() {
+bool AreaFile::pngAt(int64_t offset) {
   unsigned char start[sizeof kPngSignature];
-  return dir.navkey >= uint32_t(AreaDir::kBytes) && file.seek(int64_t(dir.navkey), SEEK_SET) == 0 &&
-         file.read(start, int(sizeof start)) == int(sizeof start) && memcmp(start, kPngSignature, sizeof start) == 0;
+  return file.seek(offset, SEEK_SET) == 0 && file.read(start, int(sizeof start)) == int(sizeof start) &&
+         memcmp(start, kPngSignature, sizeof start) == 0;
+}
+
+// As services distribute them, the data offset points at the comment cards (as many as word 64
+// says) and the PNG stream follows the cards; files made otherwise have the stream at the data
+// offset itself. The card count comes from the file: cards the file cannot hold are no such layout.
+bool AreaFile::dataIsPng() {
+  if (dir.navkey < uint32_t(AreaDir::kBytes)) return false;
+  if (pngAt(int64_t(dir.navkey))) return true;
+  if (dir.ncards == 0 || file.seek(int64_t(dir.navkey), SEEK_SET) != 0) return false;
+  const int64_t left = file.bytesLeft();
+  const int64_t cards = int64_t(dir.ncards) * kCommentCardBytes;
+  return left >= 0 && cards + int64_t(sizeof kPngSignature) <= left && pngAt(int64_t(dir.navkey) + cards);
 }
 
 int AreaFile::readPixels(Image& image) {

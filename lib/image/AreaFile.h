@@ -80,7 +80,8 @@ public:
 private:
   int readNavigation();
   int readPixels(Image& image);
-  bool dataIsPng();  // whether a PNG stream starts at the data offset
+  bool pngAt(int64_t offset);  // whether a PNG stream starts at the offset
+  bool dataIsPng();  // whether a PNG stream starts at the data offset or after the comment cards there
   int mapDomain(DomainVal& v, double x, double y);
 
   File file;

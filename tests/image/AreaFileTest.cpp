@@ -285,22 +285,35 @@ TEST(AreaFile, FilesThatCannotDeliverTheirPixelsAnswerZero) {
   }
 }
 
-// AREA files are commonly distributed with their lines as one PNG stream at the data offset, after
-// the directory, navigation and comment blocks. Such a file is named for what it is, whether its
-// stream is shorter than the pixels it stands for or longer; the streams are PIL's.
+// AREA files are commonly distributed with their lines as one PNG stream: the data offset points at
+// the comment cards (80 characters each, their count in word 64) and the stream follows them; files
+// made otherwise have the stream at the data offset itself. Such a file is named for what it is,
+// whether its stream is shorter than the pixels it stands for or longer; the streams are PIL's.
 TEST(AreaFile, PngCompressedDataIsNamedNotReadAsPixels) {
   ZOLTest::PythonOracle o("areapng",
                           "from PIL import Image\n"
                           "def png(path, w, h):\n"
                           "    px = bytes((x * 7 + y) & 255 for y in range(h) for x in range(w))\n"
                           "    Image.frombytes('L', (w, h), px).save(path, 'PNG')\n");
+  // Comment cards as a service writes them: 80 characters each, blank-filled, no line ends.
+  auto cards = [](int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += ("CARD " + std::to_string(i + 1) + " OF THE SERVICE" + std::string(80, ' ')).substr(0, 80);
+    return out;
+  };
   struct Case {
     int width, height;
+    bool big;
+    int cards;          // comment cards before the stream, counted in word 64
+    uint32_t dataAt;    // the data offset, 0 for right after the navigation block
     const char* why;
   };
   const Case cases[] = {
-      {1740, 1400, "a full disc sector: the stream far shorter than its 2436000 pixels"},
-      {6, 4, "a small area: the stream longer than its 24 pixels, which it would fill with its own bytes"},
+      {1740, 1400, true, 0, 256 + 512 + 160, "a full disc sector: the stream far shorter than its 2436000 pixels"},
+      {6, 4, true, 0, 0, "a small area: the stream longer than its 24 pixels, which it would fill with its own bytes"},
+      {640, 350, true, 4, 0, "as services distribute them: data offset 768, four cards, the stream at 1088"},
+      {6, 4, false, 1, 0, "one card in a little-endian file: word 64 in the file's byte order"},
+      {6, 4, true, 0, 256, "the data right after the 256-octet directory, the navigation after the data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -308,12 +321,18 @@ TEST(AreaFile, PngCompressedDataIsNamedNotReadAsPixels) {
     o.run("png('" + png + "', " + std::to_string(c.width) + ", " + std::to_string(c.height) + ")\n");
     std::string stream = ZOLTest::readFile(png);
     ASSERT_EQ(stream.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    AreaBuilder b;
-    b.set(9, uint32_t(c.height)).set(10, uint32_t(c.width)).set(4, 108032).set(5, 153045);
-    // Two comment cards of 80 characters between the navigation block and the data.
-    b.keepOffsets = true;
-    b.set(34, 256 + 512 + 160).set(35, 256);
-    b.dataBlock = stream;
+    AreaBuilder b(c.big);
+    b.set(9, uint32_t(c.height)).set(10, uint32_t(c.width)).set(4, 108032).set(5, 153045).set(64, uint32_t(c.cards));
+    if (c.dataAt == 256) {
+      b.navAfterData = true;
+    } else if (c.dataAt != 0) {
+      b.keepOffsets = true;
+      b.set(34, c.dataAt).set(35, 256);
+    }
+    b.dataBlock = cards(c.cards) + stream;
+    std::string bytes = b.build();
+    uint32_t dataAt = c.dataAt ? c.dataAt : 768;
+    ASSERT_EQ(bytes.substr(dataAt + 80 * uint32_t(c.cards), 4), "\x89PNG") << "the stream where the layout puts it";
     Result r = readArea(b);
     EXPECT_EQ(r.ok, 0);
     EXPECT_NE(r.warnings.find("AREA data compressed as PNG is not read"), std::string::npos) << r.warnings;
@@ -321,6 +340,21 @@ TEST(AreaFile, PngCompressedDataIsNamedNotReadAsPixels) {
     EXPECT_EQ(r.image.getWidth(), c.width) << "the header is read";
     EXPECT_EQ(r.image.getHeight(), c.height);
     EXPECT_EQ(r.image.getDate().year, 2008);
+  }
+
+  // A card count read from the file is weighed against the bytes there: a count that lands on the
+  // stream only in 32-bit arithmetic (4 + 2^28 cards of 80 octets wrap to 320), or one past the end
+  // of the file, leaves the data block taken as lines, which the file cannot hold.
+  for (uint32_t count : {uint32_t(4 + (1u << 28)), uint32_t(1000), uint32_t(0xFFFFFFFF)}) {
+    SCOPED_TRACE(count);
+    o.run("png('" + o.file("lines.png") + "', 640, 350)\n");
+    AreaBuilder b;
+    b.set(9, 350).set(10, 640).set(64, count);
+    b.dataBlock = cards(4) + ZOLTest::readFile(o.file("lines.png"));
+    Result r = readArea(b);
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_EQ(r.warnings.find("compressed as PNG"), std::string::npos) << r.warnings;
+    EXPECT_NE(r.warnings.find("640 x 350 pixels cannot come from"), std::string::npos) << r.warnings;
   }
 
   // Pixels that only begin like the signature are pixels.

@@ -1,8 +1,10 @@
 // Builds McIDAS AREA files for tests from the published layout: a 64-word directory, a navigation
 // block (128 words, 640 for GVAR) and a data block of lines with optional prefixes, in either byte
-// order; or, in place of the lines, any bytes at the data offset (a compressed stream, say).
+// order; or, in place of the lines, any bytes at the data offset (a compressed stream, say). The
+// navigation block may also follow the data block, as word 35 allows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,10 +61,20 @@ public:
 
   std::string build() const {
     std::vector<uint32_t> d = dir;
-    int navBytes = 4 * int(nav.size());
+    std::string navBytes = navType;
+    for (size_t i = 1; i < nav.size(); i++) {
+      bool text = false;
+      for (const auto& t : textWords)
+        if (t.first == int(i) + 1) {
+          navBytes += t.second;
+          text = true;
+        }
+      if (!text) navBytes += number(uint32_t(nav[i]));
+    }
+    std::string data = dataBlock.empty() ? lines() : dataBlock;
     if (!keepOffsets) {
-      d[34 - 1] = uint32_t(256 + navBytes);
-      d[35 - 1] = 256;
+      d[34 - 1] = uint32_t(navAfterData ? 256 : 256 + navBytes.size());
+      d[35 - 1] = uint32_t(navAfterData ? 256 + data.size() : 256);
     }
     std::string out;
     for (int n = 1; n <= kDirWords; n++) {
@@ -74,22 +86,28 @@ public:
       out += number(d[n - 1]);
       if (n == 24) out += std::string((comment + std::string(32, ' ')).substr(0, 32));
     }
-    out += navType;
-    for (size_t i = 1; i < nav.size(); i++) {
-      bool text = false;
-      for (const auto& t : textWords)
-        if (t.first == int(i) + 1) {
-          out += t.second;
-          text = true;
-        }
-      if (!text) out += number(uint32_t(nav[i]));
-    }
+    if (!navAfterData) out += navBytes;
     out += std::string(std::max<int64_t>(0, int64_t(d[34 - 1]) - int64_t(out.size())), '\0');
-    int width = int(d[10 - 1]), height = int(d[9 - 1]), bytes = int(d[11 - 1]), prefix = int(d[15 - 1]);
-    if (!dataBlock.empty()) return out + dataBlock;
+    out += data;
+    if (navAfterData) out += navBytes;
+    return out;
+  }
+
+  bool big;
+  bool keepOffsets = false;  // words 34 and 35 as set, not worked out from the block sizes
+  bool navAfterData = false;  // the data block right after the directory, the navigation block after it
+  int maxLines = -1;         // lines of the data block written (all when negative)
+  std::string dataBlock;     // bytes written at the data offset in place of the pixel lines
+  std::string comment;
+
+private:
+  // The pixel lines of the data block, with their prefixes.
+  std::string lines() const {
+    int width = int(dir[10 - 1]), height = int(dir[9 - 1]), bytes = int(dir[11 - 1]), prefix = int(dir[15 - 1]);
+    std::string out;
     size_t k = 0;
-    int lines = maxLines >= 0 && maxLines < height ? maxLines : height;
-    for (int y = 0; y < lines; y++) {
+    int count = maxLines >= 0 && maxLines < height ? maxLines : height;
+    for (int y = 0; y < count; y++) {
       out += std::string(size_t(prefix), '\xEE');
       for (int x = 0; x < width; x++, k++) {
         uint32_t v = k < values_.size() ? values_[k] : 0;
@@ -100,13 +118,6 @@ public:
     return out;
   }
 
-  bool big;
-  bool keepOffsets = false;  // words 34 and 35 as set, not worked out from the block sizes
-  int maxLines = -1;         // lines of the data block written (all when negative)
-  std::string dataBlock;     // bytes written at the data offset in place of the pixel lines
-  std::string comment;
-
-private:
   std::string number(uint32_t v) const {
     unsigned char b[4];
     for (int i = 0; i < 4; i++) b[big ? i : 3 - i] = (unsigned char)(v >> (24 - 8 * i));
