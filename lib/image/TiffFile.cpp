@@ -39,6 +39,7 @@ constexpr int kBitsPerSample = 258;
 constexpr int kCompression = 259;
 constexpr int kStripOffsets = 273;
 constexpr int kSamplesPerPixel = 277;
+constexpr int kRowsPerStrip = 278;
 constexpr int kStripByteCounts = 279;
 constexpr int kTileWidth = 322;
 constexpr int kTileLength = 323;
@@ -440,7 +441,7 @@ int TiffFile::read(Image& image) {
   // The entry count, the entries and the offset of the next directory.
   int64_t dir_end = dir_start + 2 + int64_t(entries) * kEntrySize + 4;
 
-  Entry e, w, l, bits, comp, spp, offsets, counts, scale, tie, matrix, keys, doubles;
+  Entry e, w, l, bits, comp, spp, offsets, rows, counts, scale, tie, matrix, keys, doubles;
   bool tiled = false;
   for (int i = 0; i < entries; i++) {
     if (!readEntry(dir.data() + int64_t(i) * kEntrySize, e)) continue;
@@ -452,6 +453,7 @@ int TiffFile::read(Image& image) {
       case kCompression: comp = std::move(e); break;
       case kSamplesPerPixel: spp = std::move(e); break;
       case kStripOffsets: offsets = std::move(e); break;
+      case kRowsPerStrip: rows = std::move(e); break;
       case kStripByteCounts: counts = std::move(e); break;
       case kTileWidth:
       case kTileLength:
@@ -496,18 +498,20 @@ int TiffFile::read(Image& image) {
   if (!offsets.tag) return refuse("TIFF: no strip offsets");
   std::unique_ptr<Strip[]> strips;
   int64_t n = 0;
-  if (!readStrips(offsets, counts.tag ? &counts : nullptr, strips, n)) return 0;
-  // The image is allocated only when the octets that are there could fill it: as many as the pixels,
-  // or for PackBits two for every run of at most 128.
-  int64_t pixels = int64_t(width) * height;
-  int64_t have = 0;
+  if (!readStrips(offsets, rows.tag ? &rows : nullptr, counts.tag ? &counts : nullptr, strips, n)) return 0;
+  // The image is allocated only when the octets that are there could fill the strips that have any:
+  // as many as their pixels, or for PackBits two for every run of at most 128. A strip without octets
+  // costs the file nothing but its entry and reads as zeros.
+  int64_t have = 0, wanted = 0, least = 0;
   for (int64_t i = 0; i < n; i++) {
     const Strip& s = strips[i];
+    if (s.count == 0 || s.pixels == 0) continue;
     have += file_size < 0 ? s.count : std::min(s.count, std::max<int64_t>(file_size - s.offset, 0));
+    wanted += s.pixels;
+    least += compression == kPackBits ? (s.pixels + kPackBitsLongestRun - 1) / kPackBitsLongestRun * 2 : s.pixels;
   }
-  int64_t least = compression == kPackBits ? (pixels + kPackBitsLongestRun - 1) / kPackBitsLongestRun * 2 : pixels;
   if (have < least)
-    return refuse("TIFF: %lld octets of pixel data cannot hold %lld pixels", (long long)have, (long long)pixels);
+    return refuse("TIFF: %lld octets of pixel data cannot hold %lld pixels", (long long)have, (long long)wanted);
   if (!checkStrips(strips.get(), n, dir_start, dir_end)) return 0;
 
   setDomain(image, scale.tag ? &scale : nullptr, tie.tag ? &tie : nullptr, matrix.tag ? &matrix : nullptr);
@@ -847,9 +851,10 @@ int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned 
 }
 
 // Each strip at its own offset with its own byte count, in the order of the image's rows; where they
-// lie in the file is the writer's choice. A single strip without byte counts runs to the end of the
-// file.
-int TiffFile::readStrips(const Entry& offsets, const Entry* counts, std::unique_ptr<Strip[]>& strips,
+// lie in the file is the writer's choice. Each holds RowsPerStrip rows, the last strip what is left;
+// a writer that gives several strips but no RowsPerStrip shares the rows out evenly among them. A
+// single strip without byte counts runs to the end of the file.
+int TiffFile::readStrips(const Entry& offsets, const Entry* rows, const Entry* counts, std::unique_ptr<Strip[]>& strips,
                          int64_t& n) const {
   n = offsets.count;
   uint32_t first = 0;
@@ -857,6 +862,12 @@ int TiffFile::readStrips(const Entry& offsets, const Entry* counts, std::unique_
   if (!counts && n != 1) return refuse("TIFF: %lld strips without byte counts", (long long)n);
   if (counts && counts->count != n)
     return refuse("TIFF: %lld strip offsets but %lld byte counts", (long long)n, (long long)counts->count);
+  uint32_t given = 0;
+  int64_t strip_rows = rows && integer(*rows, 0, given) && given > 0 ? std::min<int64_t>(given, height)
+                                                                    : (height + n - 1) / n;
+  if (n * strip_rows < height)
+    return refuse("TIFF: %d rows in strips of %lld rows need %lld strips, the file gives %lld", height,
+                  (long long)strip_rows, (long long)((height + strip_rows - 1) / strip_rows), (long long)n);
   // As many strips as the file holds offsets for: the entry's values were read whole.
   strips.reset(new (std::nothrow) Strip[size_t(n)]);
   if (!strips) return refuse("TIFF: no room for %lld strips", (long long)n);
@@ -868,12 +879,17 @@ int TiffFile::readStrips(const Entry& offsets, const Entry* counts, std::unique_
     s.offset = at;
     s.count = counts ? int64_t(size) : std::max<int64_t>(file_size - at, 0);
     s.index = i;
+    // Strips past the image's last row (a writer's spare ones) hold no pixels of it.
+    int64_t row = std::min<int64_t>(i * strip_rows, height);
+    s.first = row * width;
+    s.pixels = (std::min<int64_t>(row + strip_rows, height) - row) * width;
   }
   return 1;
 }
 
-// Strips may lie in any order and with gaps between them, but a strip over the header, over the
-// directory or over another strip is no image a writer made.
+// Strips may lie in any order and with gaps between them, and may share octets (a writer that stores
+// identical strips once points them all at one copy), but a strip over the header or over the
+// directory is no image a writer made.
 int TiffFile::checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const {
   constexpr int64_t kHeaderSize = 8;
   std::unique_ptr<Strip[]> sorted(new (std::nothrow) Strip[size_t(n)]);
@@ -887,47 +903,65 @@ int TiffFile::checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int
       return refuse("TIFF: strip %lld lies over the header or the directory", (long long)i);
     sorted[m++] = s;
   }
-  std::sort(sorted.get(), sorted.get() + m, [](const Strip& a, const Strip& b) { return a.offset < b.offset; });
+  // Strips at one offset in their order in the file, so that the pair named does not depend on the sort.
+  std::sort(sorted.get(), sorted.get() + m, [](const Strip& a, const Strip& b) {
+    return a.offset != b.offset ? a.offset < b.offset : a.index < b.index;
+  });
   for (int64_t k = 1; k < m; k++)
-    if (sorted[k - 1].offset + sorted[k - 1].count > sorted[k].offset)
-      return refuse("TIFF: strips %lld and %lld overlap", (long long)sorted[k - 1].index, (long long)sorted[k].index);
+    if (sorted[k - 1].offset + sorted[k - 1].count > sorted[k].offset) {
+      warn("TIFF: strips %lld and %lld share octets", (long long)sorted[k - 1].index, (long long)sorted[k].index);
+      break;
+    }
   return 1;
 }
 
-// The strips' pixels follow each other in the image as the strips follow each other in the
-// directory. Each strip is checked against the file before it is read; one that runs past the end
-// of the file gives the octets that are there and ends the image.
+// Each strip's pixels go to its own rows. A strip without octets leaves its rows zero; a strip whose
+// byte count runs past the end of the file gives the octets that are there, and only the pixels
+// they cannot give are missing. Each of these is named once for the file.
 int TiffFile::readPixels(Image& image, const Strip* strips, int64_t n) {
   int64_t pixels = int64_t(width) * height;
   unsigned char* out = image.getRowData(0);
   if (!out || image.getDataSize() < pixels) return 0;
-  int64_t got = 0;
-  bool cut = false;
-  for (int64_t i = 0; i < n && got < pixels && !cut; i++) {
+  int64_t empty = 0, first_empty = -1;
+  for (int64_t i = 0; i < n; i++)
+    if (strips[i].count == 0 && strips[i].pixels > 0 && empty++ == 0) first_empty = i;
+  if (empty > 0)
+    warn("TIFF: %lld of %lld strips hold no octets: their rows read as zeros (the first: strip %lld)",
+         (long long)empty, (long long)n, (long long)first_empty);
+  bool past_end = false;
+  for (int64_t i = 0; i < n; i++) {
     const Strip& s = strips[i];
-    if (s.count == 0) continue;
+    if (s.pixels == 0) continue;
+    unsigned char* at = out + s.first;
+    if (s.count == 0) {
+      std::memset(at, 0, size_t(s.pixels));
+      continue;
+    }
     if (file.seek(s.offset, SEEK_SET) != 0) return refuse("TIFF: strip %lld cannot be reached", (long long)i);
     int64_t left = file.bytesLeft();
     int64_t want = s.count;
     if (left >= 0 && want > left) {
-      warn("TIFF: strip %lld runs past the end of the file", (long long)i);
+      if (!past_end) warn("TIFF: strip %lld runs past the end of the file", (long long)i);
+      past_end = true;
       want = left;
-      cut = true;
     }
-    if (compression == kNoCompression && want > pixels - got) want = pixels - got;
+    // Octets after a strip's pixels (padding to a writer's block) are not image.
+    if (compression == kNoCompression && want > s.pixels) want = s.pixels;
     Block data;
     char part[40];
     snprintf(part, sizeof part, "TIFF strip %lld", (long long)i);
     if (!data.read(file, want, what(part).c_str())) return 0;
+    int64_t got = 0;
     if (compression == kPackBits) {
-      got += unpackBits(data.data(), data.size(), out + got, pixels - got);
+      got = unpackBits(data.data(), data.size(), at, s.pixels);
     } else {
-      if (data.size() > 0) std::memcpy(out + got, data.data(), size_t(data.size()));
-      got += data.size();
+      if (data.size() > 0) std::memcpy(at, data.data(), size_t(data.size()));
+      got = data.size();
     }
+    if (got < s.pixels)
+      return refuse("TIFF: the pixel data ends after %lld of %lld pixels", (long long)(s.first + got),
+                    (long long)pixels);
   }
-  if (got < pixels || cut)
-    return refuse("TIFF: the pixel data ends after %lld of %lld pixels", (long long)got, (long long)pixels);
   return 1;
 }
 

@@ -27,12 +27,17 @@ class Image;
 // angular unit this reader does not know leaves the image with its size alone, after a warning.
 // Everything else in the directory is listed at debug1.
 //
+// Each strip holds its RowsPerStrip rows. As other readers take them, a strip without octets reads as
+// rows of zeros (sparse files), strips may share octets, and a strip whose byte count runs past the
+// end of the file gives the octets that are there: the image is whole when every pixel is in the
+// file, with a warning that names each such oddity once.
+//
 // read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
 // and after a warning that names the file for an image this reader does not decode (more than one
 // sample or other than 8 bits per pixel, compressions other than none and PackBits, tiles, no strips,
-// strips over the header, the directory or each other) and for pixel data cut short (a strip that
-// runs past the end of the file among them); in that last case the pixels decoded so far stay in
-// the image.
+// fewer strips than the rows need, strips over the header or the directory) and for pixel data cut
+// short (pixels a strip cannot give, the file's end among the causes); in that last case the pixels
+// decoded so far stay in the image.
 // TIFF output does not exist: opening for writing is refused and write() answers 0.
 class TiffFile {
 public:
@@ -65,11 +70,13 @@ private:
     Block values;
   };
 
-  // Where one strip's octets lie, and its place among the strips of the image.
+  // Where one strip's octets lie, its place among the strips of the image, and the pixels it holds.
   struct Strip {
     int64_t offset = 0;
     int64_t count = 0;
     int64_t index = 0;
+    int64_t first = 0;   // the strip's first pixel in the image
+    int64_t pixels = 0;  // its rows times the width; 0 for a strip past the last row
   };
 
   // A warning that ends with the file's name; refuse() answers 0 after it.
@@ -95,7 +102,8 @@ private:
   bool primeMeridian(double& longitude) const;
   bool conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north,
                   double meridian) const;
-  int readStrips(const Entry& offsets, const Entry* counts, std::unique_ptr<Strip[]>& strips, int64_t& n) const;
+  int readStrips(const Entry& offsets, const Entry* rows, const Entry* counts, std::unique_ptr<Strip[]>& strips,
+                 int64_t& n) const;
   int checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const;
   int readPixels(Image& image, const Strip* strips, int64_t n);
 

@@ -4,6 +4,7 @@
 // entry, GeoKeys that point elsewhere) and for hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1138,7 +1139,7 @@ TEST(TiffFile, HostileFilesAreRefused) {
   };
   auto pastEnd = [&] {
     // Two PackBits strips of a row each; the second lies after the directory and claims more
-    // octets than the file holds.
+    // octets than the file holds, and those there give one of its eight pixels.
     TiffBuilder b = grey(false, 8, 2, std::string("\xF9\x05", 2), 32773);
     b.ints(273, 4, {8, 0});
     b.ints(279, 4, {2, 100});
@@ -1146,7 +1147,12 @@ TEST(TiffFile, HostileFilesAreRefused) {
     b = grey(false, 8, 2, std::string("\xF9\x05", 2), 32773);
     b.ints(273, 4, {8, end});
     b.ints(279, 4, {2, 100});
-    b.trailer = std::string("\xF9\x06", 2);
+    b.trailer = std::string("\x00\x06", 2);
+    return b;
+  };
+  auto fewStrips = [&] {
+    TiffBuilder b = withStrips({8}, {16});
+    b.ints(278, 3, {2});
     return b;
   };
   Case cases[] = {
@@ -1154,9 +1160,10 @@ TEST(TiffFile, HostileFilesAreRefused) {
       {withStrips({8, 28}, {16, 16}), "strip 1 lies over the header or the directory", false,
        "a strip over the directory, which follows the pixels"},
       {withStrips({8, 4}, {16, 16}), "strip 1 lies over the header or the directory", false, "a strip over the header"},
-      {withStrips({8, 20}, {16, 16}), "strips 0 and 1 overlap", false, "strips over each other"},
-      {withStrips({24, 8, 20}, {8, 8, 16}), "strips 2 and 0 overlap", false, "strips over each other out of order"},
-      {pastEnd(), "strip 1 runs past the end of the file", true, "a strip that runs past the end, after the directory"},
+      {pastEnd(), "strip 1 runs past the end of the file", true,
+       "a strip that runs past the end, after the directory, without the octets of its pixels"},
+      {fewStrips(), "4 rows in strips of 2 rows need 2 strips, the file gives 1", false,
+       "fewer strips than the rows need"},
       {withStrips({8, 24}, {16, 16, 16}), "byte counts", false, "counts that do not match the offsets"},
       {withStrips({8, 24}, {}), "without byte counts", false, "strips whose extent is not known"},
       {sized(70000, 70000), "70000 x 70000", false, "an absurd size"},
@@ -1228,6 +1235,168 @@ TEST(TiffFile, StripsInAnyOrderAreReadAtTheirOwnOffsets) {
       EXPECT_EQ(readTiff(d.file("s.tif"), img, &warnings), 1) << warnings;
       EXPECT_EQ(warnings, "");
       EXPECT_EQ(imagePixels(img), c.want);
+    }
+  }
+}
+
+// Strips as libtiff-era writers leave them: an empty strip (offset 0, no octets) stands for rows of
+// zeros, strips may share octets, a last strip may claim more octets than the file has left, and a
+// strip may carry octets after its pixels. The image is whole when every pixel is in the file; each
+// oddity is named once for the file.
+TEST(TiffFile, EmptySharedOverlongAndPaddedStripsAreRead) {
+  // An 8 x 6 image in three strips of two rows, and the same in PackBits (each strip two rows of one
+  // repeated value).
+  const std::string px = ramp(48);
+  const std::string s0 = px.substr(0, 16), s1 = px.substr(16, 16), s2 = px.substr(32, 16), zeros(16, '\0');
+  const std::string p0("\xF1\x01", 2), p1("\xF1\x02", 2), p2("\xF1\x03", 2);
+  const std::string q0(16, '\x01'), q1(16, '\x02'), q2(16, '\x03');
+  constexpr uint32_t kAtZero = 0xFFFFFFFF;  // the offset 0 itself, as sparse writers give it
+  struct Case {
+    std::string stored;             // the octets from offset 8
+    std::string trailer;            // the octets after the directory, the end of the file
+    std::vector<uint32_t> offsets;  // from offset 8, or from the trailer's start past 1000
+    std::vector<uint32_t> counts;
+    uint32_t rows;  // RowsPerStrip
+    int compression;
+    std::string want;
+    std::vector<const char*> warnings;  // each the text of one warning line
+    const char* why;
+  };
+  const char* kOneEmpty = "1 of 3 strips hold no octets: their rows read as zeros (the first: strip 1)";
+  const Case cases[] = {
+      {px + "PADDING!", "", {0}, {56}, 6, 1, px, {}, "one strip of 48 pixels and 8 octets of padding after them"},
+      {s0 + "PAD!" + s1 + "PAD!" + s2, "", {0, 20, 40}, {20, 20, 16}, 2, 1, px, {},
+       "padding after each strip's pixels is not taken as the next rows"},
+      {s0 + s2, "", {0, kAtZero, 16}, {16, 0, 16}, 2, 1, s0 + zeros + s2, {kOneEmpty},
+       "an empty strip at offset 0, as GDAL's sparse files have it"},
+      {p0 + p2, "", {0, kAtZero, 2}, {2, 0, 2}, 2, 32773, q0 + zeros + q2, {kOneEmpty}, "an empty PackBits strip"},
+      {s0 + s2, "", {0, 16, 16}, {16, 0, 16}, 2, 1, s0 + zeros + s2, {kOneEmpty},
+       "an empty strip whose offset points at another strip"},
+      {s0 + s1, "", {0, 16, 0}, {16, 16, 16}, 2, 1, s0 + s1 + s0, {"strips 0 and 2 share octets"},
+       "the first and last strips stored once"},
+      {p0 + p1, "", {0, 2, 0}, {2, 2, 2}, 2, 32773, q0 + q1 + q0, {"strips 0 and 2 share octets"},
+       "PackBits strips stored once"},
+      {px.substr(0, 40), "", {0, 8, 24}, {16, 16, 16}, 2, 1, px.substr(0, 16) + px.substr(8, 16) + px.substr(24, 16),
+       {"strips 0 and 1 share octets"}, "strips over part of each other"},
+      {px.substr(0, 32), "", {16, 0, 8}, {16, 16, 16}, 2, 1, px.substr(16, 16) + px.substr(0, 16) + px.substr(8, 16),
+       {"strips 1 and 2 share octets"}, "strips over each other out of order: the first pair in the file named"},
+      {s0 + s1, s2, {0, 16, 1000}, {16, 16, 400}, 2, 1, px, {"strip 2 runs past the end of the file"},
+       "a last strip whose byte count runs past the end, every pixel there"},
+      {p0 + p1, p2, {0, 2, 1000}, {2, 2, 100}, 2, 32773, q0 + q1 + q2, {"strip 2 runs past the end of the file"},
+       "a last PackBits strip that runs past the end, its runs all there"},
+      {"", s0, {1000, kAtZero, 1000}, {400, 0, 400}, 2, 1, s0 + zeros + s0,
+       {kOneEmpty, "strips 0 and 2 share octets", "strip 0 runs past the end of the file"},
+       "every oddity at once, each named once"},
+  };
+  for (bool little : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(little ? "II" : "MM");
+      auto build = [&](uint32_t trailerAt) {
+        TiffBuilder b = grey(little, 8, 6, c.stored, c.compression);
+        std::vector<uint32_t> at;
+        for (uint32_t o : c.offsets) at.push_back(o == kAtZero ? 0 : o >= 1000 ? trailerAt + o - 1000 : 8 + o);
+        b.ints(273, 4, at);
+        b.ints(278, 3, {c.rows});
+        b.ints(279, 4, c.counts);
+        b.trailer = c.trailer;
+        return b;
+      };
+      TiffBuilder probe = build(0);
+      std::string bytes = build(uint32_t(probe.bytes().size() - c.trailer.size())).bytes();
+      ZOLTest::TempDir d;
+      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), bytes));
+      Image img;
+      std::string warnings;
+      EXPECT_EQ(readTiff(d.file("s.tif"), img, &warnings), 1) << warnings;
+      EXPECT_EQ(imagePixels(img), c.want);
+      std::string lines;
+      for (const char* w : c.warnings) lines += std::string("TIFF: ") + w + ": " + d.file("s.tif") + "\n";
+      std::vector<std::string> got, expected;
+      std::istringstream gs(warnings), es(lines);
+      for (std::string l; std::getline(gs, l);) got.push_back(l);
+      for (std::string l; std::getline(es, l);) expected.push_back(l);
+      std::sort(got.begin(), got.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(got, expected) << "each oddity named once, with the file";
+    }
+  }
+}
+
+// GDAL's sparse files (SPARSE_OK): strips of zeros are not written, their offset and byte count 0.
+// GDAL itself reads them back as zeros: its dense copy, read by PIL, is the truth; the strips' entries
+// as the file holds them come from the directory. The same file with its last strip's byte count
+// raised past the end of the file still holds every pixel.
+TEST(TiffFile, GdalSparseFilesGiveGdalsPixels) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOLTest::TempDir dir;
+  // 40 x 30 in six strips of five rows; strips 1 and 3 all zero.
+  std::string src = dir.file("src.tif");
+  int status = -1;
+  ZOLTest::runCapture(kPy + " -c \"from PIL import Image; Image.frombytes('L', (40, 30), bytes(0 if y // 5 in (1, 3) "
+                            "else (x * 7 + y * 13) % 255 + 1 for y in range(30) for x in range(40))).save('" + src + "')\"",
+                      &status);
+  ASSERT_EQ(status, 0);
+  // The strips' offsets and byte counts; with a second name, a copy whose last byte count runs 200
+  // octets past the end of the file (its strip ending the file).
+  const char* script = R"PY(
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+e = '<' if data[:2] == b'II' else '>'
+ifd = struct.unpack(e + 'I', data[4:8])[0]
+n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
+tags = {}
+for i in range(n):
+    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+    size = {3: 2, 4: 4}.get(typ, 0)
+    if size:
+        at = ifd + 10 + 12 * i if count * size <= 4 else value
+        tags[tag] = (at, size, [struct.unpack(e + ('H' if size == 2 else 'I'), data[at + size * k:at + size * (k + 1)])[0]
+                                for k in range(count)])
+offs, (cntAt, cntSize, counts) = tags[273][2], tags[279]
+print(' '.join(map(str, offs)), '/', ' '.join(map(str, counts)))
+if len(sys.argv) > 2:
+    assert offs[-1] + counts[-1] == len(data)
+    at = cntAt + cntSize * (len(counts) - 1)
+    data[at:at + cntSize] = struct.pack(e + ('H' if cntSize == 2 else 'I'), counts[-1] + 200)
+    open(sys.argv[2], 'wb').write(data)
+)PY";
+  ZOLTest::writeFile(dir.file("strips.py"), script);
+  std::string want = pilPixels(src);
+  for (const char* order : {"LITTLE", "BIG"}) {
+    for (const char* compress : {"NONE", "PACKBITS"}) {
+      SCOPED_TRACE(std::string(order) + " " + compress);
+      std::string sparse = dir.file("sparse.tif"), dense = dir.file("dense.tif"), longer = dir.file("longer.tif");
+      ZOLTest::runCapture(std::string("gdal_translate -q -co SPARSE_OK=TRUE -co BLOCKYSIZE=5 -co ENDIANNESS=") + order +
+                              " -co COMPRESS=" + compress + " " + src + " " + sparse,
+                          &status);
+      ASSERT_EQ(status, 0);
+      ZOLTest::runCapture("gdal_translate -q " + sparse + " " + dense, &status);
+      ASSERT_EQ(status, 0);
+      ASSERT_EQ(pilPixels(dense), want) << "GDAL reads its empty strips as zeros";
+      std::string entries = ZOLTest::runCapture(kPy + " " + dir.file("strips.py") + " " + sparse + " " + longer, &status);
+      ASSERT_EQ(status, 0);
+      std::istringstream in(entries);
+      std::vector<std::string> offs(6), counts(6);
+      std::string slash;
+      for (auto& o : offs) in >> o;
+      in >> slash;
+      for (auto& c : counts) in >> c;
+      EXPECT_TRUE(offs[1] == "0" && offs[3] == "0" && counts[1] == "0" && counts[3] == "0") << entries;
+      EXPECT_TRUE(offs[0] != "0" && counts[5] != "0") << entries;
+
+      Image img;
+      std::string warnings;
+      EXPECT_EQ(readTiff(sparse, img, &warnings), 1) << warnings;
+      EXPECT_EQ(imagePixels(img), want);
+      EXPECT_EQ(warnings, "TIFF: 2 of 6 strips hold no octets: their rows read as zeros (the first: strip 1): " + sparse + "\n");
+
+      Image img2;
+      EXPECT_EQ(readTiff(longer, img2, &warnings), 1) << warnings;
+      EXPECT_EQ(imagePixels(img2), want);
+      EXPECT_NE(warnings.find("TIFF: strip 5 runs past the end of the file: " + longer + "\n"), std::string::npos)
+          << warnings;
+      EXPECT_EQ(warnings.find("ends after"), std::string::npos) << warnings;
     }
   }
 }
