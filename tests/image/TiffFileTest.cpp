@@ -164,6 +164,25 @@ void readGdalFile(const std::string& command, const std::string& src, const std:
   EXPECT_EQ(imagePixels(img), pilPixels(src));
 }
 
+// Python that reads the first directory of the TIFF named first on its command line: `data` (the
+// file's octets), `e` (its byte order for struct) and `tags` (for each SHORT or LONG entry: where its
+// values lie, their size, the values).
+const std::string kTiffTagsPy = R"PY(
+import struct, sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+e = '<' if data[:2] == b'II' else '>'
+ifd = struct.unpack(e + 'I', data[4:8])[0]
+n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
+tags = {}
+for i in range(n):
+    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+    size = {3: 2, 4: 4}.get(typ, 0)
+    if size:
+        at = ifd + 10 + 12 * i if count * size <= 4 else value
+        tags[tag] = (at, size, [struct.unpack(e + ('H' if size == 2 else 'I'), data[at + size * k:at + size * (k + 1)])[0]
+                                for k in range(count)])
+)PY";
+
 // A TIFF put together field by field, for the files the tools never write. Pixel octets start at
 // offset 8; the directory follows them, the longer values follow the directory, and the trailer
 // ends the file.
@@ -249,6 +268,27 @@ TiffBuilder grey(bool little, int w, int h, const std::string& pixels, int compr
   b.ints(277, 3, {1});
   b.ints(279, 4, {uint32_t(pixels.size())});
   return b;
+}
+
+constexpr uint32_t kAtZero = 0xFFFFFFFF;  // a strip offset of 0 itself, as sparse writers give it
+
+// An 8 x 6 grey image in strips of `rows` rows: `stored` lies from offset 8, the trailer after the
+// directory ends the file. Offsets count from 8, or from the trailer's start past 1000; kAtZero is
+// the offset 0 itself.
+std::string stripFile(bool little, const std::string& stored, const std::string& trailer,
+                      const std::vector<uint32_t>& offsets, const std::vector<uint32_t>& counts, uint32_t rows,
+                      int compression) {
+  auto build = [&](uint32_t trailerAt) {
+    TiffBuilder b = grey(little, 8, 6, stored, compression);
+    std::vector<uint32_t> at;
+    for (uint32_t o : offsets) at.push_back(o == kAtZero ? 0 : o >= 1000 ? trailerAt + o - 1000 : 8 + o);
+    b.ints(273, 4, at);
+    b.ints(278, 3, {rows});
+    b.ints(279, 4, counts);
+    b.trailer = trailer;
+    return b;
+  };
+  return build(uint32_t(build(0).bytes().size() - trailer.size())).bytes();
 }
 
 std::string ramp(int n) {
@@ -1216,20 +1256,9 @@ TEST(TiffFile, StripsInAnyOrderAreReadAtTheirOwnOffsets) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.why);
       SCOPED_TRACE(little ? "II" : "MM");
-      auto build = [&](uint32_t trailerAt) {
-        TiffBuilder b = grey(little, 8, 6, c.stored, c.compression);
-        std::vector<uint32_t> at;
-        for (uint32_t o : c.offsets) at.push_back(o >= 1000 ? trailerAt + o - 1000 : 8 + o);
-        b.ints(273, 4, at);
-        b.ints(278, 3, {2});
-        b.ints(279, 4, c.counts);
-        b.trailer = c.trailer;
-        return b;
-      };
-      TiffBuilder probe = build(0);
-      std::string bytes = build(uint32_t(probe.bytes().size() - c.trailer.size())).bytes();
       ZOLTest::TempDir d;
-      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), bytes));
+      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), stripFile(little, c.stored, c.trailer, c.offsets, c.counts, 2,
+                                                                 c.compression)));
       Image img;
       std::string warnings;
       EXPECT_EQ(readTiff(d.file("s.tif"), img, &warnings), 1) << warnings;
@@ -1250,7 +1279,6 @@ TEST(TiffFile, EmptySharedOverlongAndPaddedStripsAreRead) {
   const std::string s0 = px.substr(0, 16), s1 = px.substr(16, 16), s2 = px.substr(32, 16), zeros(16, '\0');
   const std::string p0("\xF1\x01", 2), p1("\xF1\x02", 2), p2("\xF1\x03", 2);
   const std::string q0(16, '\x01'), q1(16, '\x02'), q2(16, '\x03');
-  constexpr uint32_t kAtZero = 0xFFFFFFFF;  // the offset 0 itself, as sparse writers give it
   struct Case {
     std::string stored;             // the octets from offset 8
     std::string trailer;            // the octets after the directory, the end of the file
@@ -1292,20 +1320,9 @@ TEST(TiffFile, EmptySharedOverlongAndPaddedStripsAreRead) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.why);
       SCOPED_TRACE(little ? "II" : "MM");
-      auto build = [&](uint32_t trailerAt) {
-        TiffBuilder b = grey(little, 8, 6, c.stored, c.compression);
-        std::vector<uint32_t> at;
-        for (uint32_t o : c.offsets) at.push_back(o == kAtZero ? 0 : o >= 1000 ? trailerAt + o - 1000 : 8 + o);
-        b.ints(273, 4, at);
-        b.ints(278, 3, {c.rows});
-        b.ints(279, 4, c.counts);
-        b.trailer = c.trailer;
-        return b;
-      };
-      TiffBuilder probe = build(0);
-      std::string bytes = build(uint32_t(probe.bytes().size() - c.trailer.size())).bytes();
       ZOLTest::TempDir d;
-      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), bytes));
+      ASSERT_TRUE(ZOLTest::writeFile(d.file("s.tif"), stripFile(little, c.stored, c.trailer, c.offsets, c.counts, c.rows,
+                                                                 c.compression)));
       Image img;
       std::string warnings;
       EXPECT_EQ(readTiff(d.file("s.tif"), img, &warnings), 1) << warnings;
@@ -1339,20 +1356,7 @@ TEST(TiffFile, GdalSparseFilesGiveGdalsPixels) {
   ASSERT_EQ(status, 0);
   // The strips' offsets and byte counts; with a second name, a copy whose last byte count runs 200
   // octets past the end of the file (its strip ending the file).
-  const char* script = R"PY(
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-e = '<' if data[:2] == b'II' else '>'
-ifd = struct.unpack(e + 'I', data[4:8])[0]
-n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
-tags = {}
-for i in range(n):
-    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
-    size = {3: 2, 4: 4}.get(typ, 0)
-    if size:
-        at = ifd + 10 + 12 * i if count * size <= 4 else value
-        tags[tag] = (at, size, [struct.unpack(e + ('H' if size == 2 else 'I'), data[at + size * k:at + size * (k + 1)])[0]
-                                for k in range(count)])
+  const std::string script = kTiffTagsPy + R"PY(
 offs, (cntAt, cntSize, counts) = tags[273][2], tags[279]
 print(' '.join(map(str, offs)), '/', ' '.join(map(str, counts)))
 if len(sys.argv) > 2:
@@ -1412,19 +1416,7 @@ TEST(TiffFile, GdalStripsStoredBackwardsGivePilsPixels) {
   ZOLTest::runCapture("gdal_translate -q -co COMPRESS=NONE -co BLOCKYSIZE=3 " + src + " " + made, &status);
   ASSERT_EQ(status, 0);
   // Moves the strips' octets into the reverse order and mends the offsets in place.
-  const char* script = R"PY(
-import struct, sys
-data = bytearray(open(sys.argv[1], 'rb').read())
-e = '<' if data[:2] == b'II' else '>'
-ifd = struct.unpack(e + 'I', data[4:8])[0]
-n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
-tags = {}
-for i in range(n):
-    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
-    size = {3: 2, 4: 4}[typ]
-    at = ifd + 10 + 12 * i if count * size <= 4 else value
-    tags[tag] = (at, size, [struct.unpack(e + ('H' if size == 2 else 'I'), data[at + size * k:at + size * (k + 1)])[0]
-                            for k in range(count)])
+  const std::string script = kTiffTagsPy + R"PY(
 offAt, offSize, offs = tags[273]
 counts = tags[279][2]
 assert offSize == 4 and len(offs) > 5 and offs == sorted(offs)
