@@ -916,6 +916,12 @@ TEST(GribFile, FieldsWhoseValuesAreNotReadDoNotEndAScan) {
       {ed1(gds1(0, 3, 2), 4), 3, "second-order packing", "edition 1, second-order packing"},
       {ed1(gds1(0, 3, 2), 8), 3, "spherical harmonic coefficients", "edition 1, harmonics in the data"},
       {ed1(gds1(50, 3, 2), 8), -9999, "spherical harmonic coefficients (type 50)", "edition 1, a harmonic grid"},
+      {ed1(gds1(60, 3, 2), 8), -9999, "rotated spherical harmonic coefficients (type 60)",
+       "edition 1, rotated harmonics"},
+      {ed1(gds1(70, 3, 2), 8), -9999, "stretched spherical harmonic coefficients (type 70)",
+       "edition 1, stretched harmonics"},
+      {ed1(gds1(80, 3, 2), 8), -9999, "stretched and rotated spherical harmonic coefficients (type 80)",
+       "edition 1, stretched and rotated harmonics"},
   };
   const std::string before = text(oneField(0, 0, 0)), after = text(oneField(3, 18, 30));
   for (const Case& c : cases) {
@@ -980,6 +986,7 @@ TEST(GribFile, Edition1GridsReadWithoutAMapPosition) {
       {4, 0, "Gaussian grid (type 4)", "Gaussian"},
       {90, 0, "space view perspective or orthographic grid (type 90)", "space view"},
       {99, 0, "grid of type 99", "a type without a name"},
+      {81, 0, "grid of type 81", "next to the stretched and rotated harmonics, not one of them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
