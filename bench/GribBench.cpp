@@ -5,7 +5,13 @@
 // this process (file bytes in the page cache), ecCodes by grib_eccodes_ref, which reads the file
 // into memory and times its own decoding loop. Counters: values per second, and the peak memory
 // that decoding one file adds, as a ratio to the decoded values (4-byte floats).
+//
+// The search on hostile input: a block of fake edition 1 indicators, one every 8 octets, each
+// naming a length that runs to the block's end, in front of one good message, scanned with
+// read alone and with peek then read. The time must grow with the block, not with its square.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -136,6 +142,91 @@ void eccodes(benchmark::State& state, const std::string& (*pick)(Files&)) {
   state.counters["peak_per_values"] = (peak - before) * 1024.0 / (4.0 * double(values));
 }
 
+// A 3 x 2 latitude/longitude field of edition 1, simple packing of 8 bits.
+std::string goodMessage() {
+  std::string m = "GRIB";
+  auto put = [&m](unsigned long v, int n) {
+    for (int k = n - 1; k >= 0; k--) m.push_back(char((v >> (8 * k)) & 0xff));
+  };
+  const int pds = 28, gds = 32, bds = 18;
+  put(8 + pds + gds + bds + 4, 3);
+  put(1, 1);
+  // Product: centre 7, model 84, grid 255 with a grid section, parameter 11 at the surface.
+  const unsigned char product[pds] = {0, 0, pds, 2, 7, 84, 255, 128, 11, 1, 0, 0, 4, 12, 8, 12,
+                                      0, 1, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0};
+  m.append(reinterpret_cast<const char*>(product), pds);
+  // Grid: 3 x 2 points from 60N 10E to 50N 20E, increments given.
+  const unsigned char grid[gds] = {0, 0, gds, 0, 255, 0, 0, 3, 0, 2, 0, 0xea, 0x60, 0, 0x27, 0x10,
+                                   128, 0, 0xc3, 0x50, 0, 0x4e, 0x20, 0x03, 0xe8, 0x03, 0xe8, 0, 0, 0, 0, 0};
+  m.append(reinterpret_cast<const char*>(grid), gds);
+  const unsigned char data[bds] = {0, 0, bds, 0, 0, 0, 0, 0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 0};
+  m.append(reinterpret_cast<const char*>(data), bds);
+  return m + "7777";
+}
+
+// The block of fake indicators of `bytes` octets.
+std::string fakeHeaders(long bytes) {
+  std::string b;
+  b.reserve(size_t(bytes));
+  for (long at = 0; at < bytes; at += 8) {
+    long length = bytes - at;
+    const char head[8] = {'G', 'R', 'I', 'B', char((length >> 16) & 0xff), char((length >> 8) & 0xff),
+                          char(length & 0xff), 1};
+    b.append(head, 8);
+  }
+  return b;
+}
+
+// The reader's warnings go to /dev/null while the block is scanned (one line per candidate before
+// the search counted them), so that the figures are those of the search, not of a terminal.
+struct QuietStderr {
+  int saved = dup(2);
+  QuietStderr() {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 2);
+      ::close(null);
+    }
+  }
+  ~QuietStderr() {
+    if (saved >= 0) {
+      dup2(saved, 2);
+      ::close(saved);
+    }
+  }
+};
+
+// state.range(0): MiB of fake indicators; state.range(1): 1 when each field is peeked before it is
+// read. Counts the fields read (1: the good message after the block).
+void BM_FakeHeaderScan(benchmark::State& state) {
+  char tmpl[] = "/tmp/zolfake.XXXXXX";
+  int fd = mkstemp(tmpl);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  std::string bytes = fakeHeaders(state.range(0) << 20) + goodMessage();
+  bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  ::close(fd);
+  if (!written) {
+    std::remove(tmpl);
+    state.SkipWithError("the fake block could not be written");
+    return;
+  }
+  long fields = 0;
+  for (auto _ : state) {
+    QuietStderr quiet;
+    ZOL::GribFile gf(tmpl);
+    ZOL::Grid g;
+    fields = 0;
+    while (state.range(1) ? gf.peek(g) && gf.read(g) : gf.read(g) != 0) fields++;
+    benchmark::DoNotOptimize(fields);
+  }
+  std::remove(tmpl);
+  state.counters["fields"] = double(fields);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 const std::string& eta(Files& f) { return f.eta; }
 const std::string& simple(Files& f) { return f.simple; }
 const std::string& complexPacking(Files& f) { return f.complex; }
@@ -152,6 +243,15 @@ void BM_EccodesJpeg(benchmark::State& s) { eccodes(s, jpeg); }
 
 }  // namespace
 
+BENCHMARK(BM_FakeHeaderScan)
+    ->ArgNames({"MiB", "peek"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({16, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZolEta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EccodesEta)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZolSimple)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,48 @@ constexpr int kWmoHeader = 19;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
+// The octets of a file read ahead in chunks for the search of messages: passing over candidates
+// one after another reads each octet once, not a window of 1000 octets again for each of them.
+class Lookahead {
+public:
+  explicit Lookahead(File& f) : file(f) {}
+  // Up to n octets (n at most a chunk) from offset off, at p: their number (fewer at the file's end).
+  int at(int64_t off, int n, const unsigned char*& p) {
+    bool inside = off >= base && off <= base + held;
+    if (!inside || (off + n > base + held && !last)) {
+      base = off;
+      held = 0;
+      last = true;
+      int got = file.seek(off, SEEK_SET) == 0 ? file.read(chunk, kChunk) : 0;
+      held = got > 0 ? got : 0;
+      last = held < kChunk;
+    }
+    p = chunk + (off - base);
+    return int(std::min<int64_t>(n, base + held - off));
+  }
+  // The offset of the first occurrence of the four octets `what` that begins in [from, before), -1
+  // when none does.
+  int64_t find(const char* what, int64_t from, int64_t before) {
+    for (int64_t off = from; off < before;) {
+      const unsigned char* p;
+      int n = at(off, int(std::min<int64_t>(before - off + 3, kChunk)), p);
+      if (n < 4) return -1;
+      for (int i = 0; i + 3 < n; i++)
+        if (p[i] == what[0] && std::memcmp(p + i, what, 4) == 0) return off + i;
+      off += n - 3;
+    }
+    return -1;
+  }
+
+private:
+  static constexpr int kChunk = 16384;
+  File& file;
+  unsigned char chunk[kChunk];
+  int64_t base = 0;
+  int held = 0;
+  bool last = false;  // the chunk reaches the file's end
+};
+
 }  // namespace
 
 GribFile::GribFile()
@@ -281,28 +323,44 @@ int GribFile::readHeader(bool whole) {
 }
 
 int GribFile::searchGRIB(bool whole) {
+  int64_t start = file.tell();
+  if (start < 0) return 0;
+  int64_t left = file.bytesLeft();
+  const int64_t fileSize = left >= 0 ? start + left : -1;
+  Lookahead ahead(file);
+  // The end marks looked at: hostile blocks name the same end again and again.
+  int64_t markAt = -1;
+  bool markOk = false;
+  auto endsInMark = [&](int64_t at) {
+    if (at != markAt) {
+      unsigned char end[4];
+      markAt = at;
+      markOk = file.seek(at, SEEK_SET) == 0 && file.read(end, 4) == 4 && std::memcmp(end, "7777", 4) == 0;
+    }
+    return markOk;
+  };
+  // Candidates that are not messages are said once for the search, with their number and span.
+  int64_t passed = 0, firstPassed = -1, lastPassed = -1;
+  auto passOver = [&](int64_t at) {
+    if (passed++ == 0) firstPassed = at;
+    lastPassed = at;
+  };
+  bool cutSaid = false;
+  int64_t lost = -1;  // where a search that found nothing began its last window
+  int found = 0;
   for (;;) {
-    int64_t start = file.tell();
-    if (start < 0) return 0;
-    unsigned char buf[kSearchWindow + 3];
-    int got = file.read(buf, sizeof buf);
-    if (got <= 0) return 0;
-    int at = -1;
-    for (int i = 0; i + 3 < got && i < kSearchWindow; i++) {
-      if (buf[i] == 'G' && buf[i + 1] == 'R' && buf[i + 2] == 'I' && buf[i + 3] == 'B') {
-        at = i;
-        break;
-      }
+    const unsigned char* p;
+    // The end of the file ends the search without a word.
+    if (ahead.at(start, 1, p) <= 0) break;
+    gloc = ahead.find("GRIB", start, start + kSearchWindow);
+    if (gloc < 0) {
+      lost = start;
+      break;
     }
-    if (at < 0) {
-      Zol::outWarning("searchGRIB failed to find GRIB: %" PRId64 "\n", start);
-      return 0;
-    }
-    gloc = start + at;
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
-    file.seek(gloc, SEEK_SET);
-    int n = file.read(ind, kIndicator2);
+    int n = ahead.at(gloc, kIndicator2, p);
+    std::memcpy(ind, p, size_t(n));
     int edition = n >= 8 ? ind[7] : -1;
     int64_t length = 0;
     if (edition == 1 && n >= kIndicator1) {
@@ -310,28 +368,37 @@ int GribFile::searchGRIB(bool whole) {
     } else if (edition == 2 && n >= kIndicator2) {
       uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
       length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    } else if (edition == 0) {
-      length = -2;
     }
+    // The search goes on after a candidate's "GRIB".
+    start = gloc + 4;
     if (edition < 0 || edition > 2) {
-      // A stray "GRIB" (text that happens to spell it): passed over, the search goes on.
+      // A stray "GRIB" (text that happens to spell it): passed over.
       Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
-      file.seek(gloc + 4, SEEK_SET);
       continue;
     }
     if (edition == 0) length = edition0Length();
     int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
-    if (length < minimum) {
-      Zol::outWarning("GRIB message at %" PRId64 " has the invalid length %" PRId64 "\n", gloc, length);
-      file.seek(gloc + 4, SEEK_SET);
+    if (length < minimum || length > Limits::kMaxBytes) {
+      passOver(gloc);
       continue;
     }
-    int taken = takeMessage(length, whole);
-    if (taken != 1) {
-      // Cut short (said already), or its end mark is not where its length says: not a message.
-      if (taken == 0) Zol::outWarning("GRIB message at %" PRId64 " does not end where its length says\n", gloc);
+    if (fileSize >= 0 && length > fileSize - gloc) {
+      // The first such candidate of a search is taken for a message cut off by the file's end;
+      // further ones are not messages.
+      if (cutSaid) {
+        passOver(gloc);
+      } else {
+        Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n",
+                        gloc, length, fileSize - gloc);
+        cut_loc = gloc;
+        cutSaid = true;
+      }
+      continue;
+    }
+    // The end mark is looked at before the message is read: a candidate costs a few octets.
+    if (!endsInMark(gloc + length - 4) || !takeMessage(length, whole)) {
       dropMessage();
-      file.seek(gloc + 4, SEEK_SET);
+      passOver(gloc);
       continue;
     }
     version = edition;
@@ -341,35 +408,24 @@ int GribFile::searchGRIB(bool whole) {
     Zol::outDebug(3, "GRIB %d\n", edition);
     // The file now stands at the message's end; the bit map of a previous message is gone.
     releaseField();
-    return 1;
+    found = 1;
+    break;
   }
+  if (passed > 0)
+    Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", passed,
+                    firstPassed, lastPassed);
+  if (lost >= 0) Zol::outWarning("searchGRIB failed to find GRIB: %" PRId64 "\n", lost);
+  return found;
 }
 
-// The message of `length` octets at gloc: its first octets into msg (the sections that describe a
-// field mostly lie there; all of them when `whole`), and its end mark where the length says; the
-// file is left at the message's end. 0 when it does not end in "7777" or cannot be read, -1 (with a
-// warning) when the file does not hold it whole. The file's size is looked at before anything is
-// read, so the message is named by its offset and its whole length however much of it is read.
+// The message of `length` octets at gloc, which the file holds whole and which ends in "7777":
+// its first octets into msg (the sections that describe a field mostly lie there; all of them when
+// `whole`); the file is left at the message's end. 0 when it cannot be read.
 int GribFile::takeMessage(int64_t length, bool whole) {
   dropMessage();
-  if (length > Limits::kMaxBytes) return 0;
   if (file.seek(gloc, SEEK_SET) != 0) return 0;
-  int64_t left = file.bytesLeft();
-  if (left >= 0 && left < length) {
-    Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", gloc,
-                    length, left);
-    cut_loc = gloc;
-    return -1;
-  }
   int64_t head = whole ? length : std::min(length, kHeadOctets);
-  if (!msg.read(file, head, "GRIB message")) return 0;
-  unsigned char end[4];
-  if (head == length) {
-    std::memcpy(end, msg.data() + length - 4, 4);
-  } else if (file.seek(gloc + length - 4, SEEK_SET) != 0 || file.read(end, 4) != 4) {
-    return 0;
-  }
-  if (std::memcmp(end, "7777", 4) != 0 || file.seek(gloc + length, SEEK_SET) != 0) return 0;
+  if (!msg.read(file, head, "GRIB message") || file.seek(gloc + length, SEEK_SET) != 0) return 0;
   mfile = true;
   return 1;
 }

@@ -295,6 +295,18 @@ inline Bytes grib1(const std::vector<Bytes>& sections) {
   return m;
 }
 
+// A block of fake edition 1 indicators, one every 8 octets: each names a length that runs to the
+// block's end (where no "7777" lies), or `length` when that is given.
+inline Bytes fakeIndicators1(size_t octets, uint32_t length = 0) {
+  Bytes b;
+  for (size_t at = 0; at < octets; at += 8) {
+    b.insert(b.end(), {'G', 'R', 'I', 'B'});
+    put(b, length ? length : uint32_t(octets - at), 3);
+    b.push_back(1);
+  }
+  return b;
+}
+
 inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 }  // namespace GribBuild

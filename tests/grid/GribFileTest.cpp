@@ -75,6 +75,36 @@ std::vector<std::vector<float>> readAll(const std::string& path) {
   return out;
 }
 
+// How often `what` occurs in `text`.
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The fields a reader gives by a sequence of calls (p peek, r read) until a read answers 0; each
+// read's grid kept, and what the reader wrote to standard error.
+struct Scan {
+  std::vector<Grid> fields;
+  std::string warnings;
+};
+
+Scan scanFile(GribFile& gf, const char* calls) {
+  Scan out;
+  out.warnings = ZOLTest::captureStderr([&] {
+    Grid g;
+    for (const char* call = calls;; call++) {
+      if (*call == 'p') {
+        if (!gf.peek(g)) break;
+        continue;
+      }
+      if (!gf.read(g)) break;
+      out.fields.push_back(g);
+    }
+  });
+  return out;
+}
+
 }  // namespace
 
 TEST(GribFile, SimpleFieldRowsNorthToSouth) {
@@ -855,39 +885,6 @@ TEST(GribFile, Edition2VariableKinds) {
   }
 }
 
-namespace {
-
-// How often `what` occurs in `text`.
-int occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
-// The fields a reader gives by a sequence of calls (p peek, r read) until a read answers 0; each
-// read's grid kept, and what the reader wrote to standard error.
-struct Scan {
-  std::vector<Grid> fields;
-  std::string warnings;
-};
-
-Scan scanFile(GribFile& gf, const char* calls) {
-  Scan out;
-  out.warnings = ZOLTest::captureStderr([&] {
-    Grid g;
-    for (const char* call = calls;; call++) {
-      if (*call == 'p') {
-        if (!gf.peek(g)) break;
-        continue;
-      }
-      if (!gf.read(g)) break;
-      out.fields.push_back(g);
-    }
-  });
-  return out;
-}
-
-}  // namespace
 
 // A field whose values this reader does not unpack is delivered described and without values, with
 // one warning naming its message's offset and what is not read, and the scan goes on with the next
@@ -1140,4 +1137,66 @@ TEST(GribFile, Edition2StatisticalRanges) {
     EXPECT_FLOAT_EQ(c.from, ft.tim1);
     EXPECT_FLOAT_EQ(c.to, ft.tim2);
   }
+}
+
+// A block of candidates that are not messages (fake edition 1 indicators, one every 8 octets) in
+// front of a good message: the message is still read, by read alone and after a peek, and the
+// candidates passed over are said once for the search, with their number and the offsets of the
+// first and the last. The first candidate that runs past the end of the file is taken for a cut
+// message and said as one.
+TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  const size_t block = 65536;
+  const std::string cutSaid = "GRIB message at 0: 16777215 octets named, only " +
+                              std::to_string(block + good.size()) + " in the file\n";
+  struct Case {
+    std::string fakes;
+    std::string said;
+    std::string cut;
+    int64_t cutAt;
+    const char* why;
+  };
+  const Case cases[] = {
+      {text(fakeIndicators1(block)), "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n", "", -1,
+       "lengths to the block's end, where no 7777 lies"},
+      {text(fakeIndicators1(block, 20)), "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n", "", -1,
+       "lengths below the least a message has"},
+      {text(fakeIndicators1(block, 0xffffff)), "GRIB: 8191 candidates at offsets 8 to 65528 are not messages\n",
+       cutSaid, 0, "lengths past the file's end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.fakes + good);
+    for (const char* calls : {"rr", "prpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
+      EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "are not messages")) << scan.warnings;
+      EXPECT_EQ(c.cut.empty() ? 0 : 1, occurrences(scan.warnings, "octets named")) << scan.warnings;
+      if (!c.cut.empty()) {
+        EXPECT_EQ(1, occurrences(scan.warnings, c.cut)) << scan.warnings;
+      }
+      EXPECT_EQ(0, occurrences(scan.warnings, "GRIB message at 8")) << "no candidate said on its own";
+      EXPECT_EQ(c.cutAt, gf.getCutOffset());
+    }
+  }
+  // Through a header file, each line's search says its own candidates.
+  std::string path = fx.write(text(fakeIndicators1(block)) + good);
+  std::string hdr = fx.write("0 a / GRIB2 S7\n4000 b / GRIB2 S7\n", "test.hdr");
+  ZOL::Filename f;
+  f.setName(path.c_str());
+  f.setHeader(hdr.c_str());
+  GribFile gf(f);
+  Scan scan = scanFile(gf, "prprpr");
+  ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
+  EXPECT_FLOAT_EQ(31.0f, scan.fields[1].getValue(0, 0));
+  EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n"))
+      << scan.warnings;
+  EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 7692 candidates at offsets 4000 to 65528 are not messages\n"))
+      << scan.warnings;
+  EXPECT_EQ(2, occurrences(scan.warnings, "are not messages")) << scan.warnings;
 }
