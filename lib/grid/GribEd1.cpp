@@ -332,14 +332,8 @@ int GribFile::readBDB(Grid& g) {
   bmlen = 0;
   if (sect_flag & 64) {
     Block b;
-    if (!sectionAt(off, 6, b)) {
-      Zol::outWarning("GRIB1 bit map section has an invalid length\n");
-      return 0;
-    }
-    if (b.u(4, 2) != 0) {
-      Zol::outWarning("GRIB1 predefined bit map %u is not known\n", b.u(4, 2));
-      return 0;
-    }
+    if (!sectionAt(off, 6, b)) return notRead("GRIB1 bit map section has an invalid length");
+    if (b.u(4, 2) != 0) return notRead("GRIB1 predefined bit map %u is not known", b.u(4, 2));
     bmlen = b.size() - 6;
     bmb = new (std::nothrow) unsigned char[bmlen > 0 ? bmlen : 1];
     if (!bmb) return 0;
@@ -347,29 +341,22 @@ int GribFile::readBDB(Grid& g) {
     off += b.size();
   }
   Block s;
-  if (!sectionAt(off, kBdsHead, s)) {
-    Zol::outWarning("GRIB1 data section has an invalid length\n");
-    return 0;
-  }
+  if (!sectionAt(off, kBdsHead, s)) return notRead("GRIB1 data section has an invalid length");
   int flags = int(s.u(3, 1));
   if (flags & (128 | 64 | 16)) {
     // Spherical harmonics, second-order packing, extra flags: not grid point simple packing.
     char kind[120];
     packingName(1, flags, kind, sizeof kind);
-    notRead(kind, "is not read");
-    return kNotRead;
+    return notRead("%s is not read", kind);
   }
   sfac = convScale(s.at(4, 2));
   ref = convIBMFloat(s.at(6, 4));
   // IBM floats reach 7.2e75; a reference beyond the range of float comes from a damaged octet and
   // would make every value of the field infinite.
-  if (!std::isfinite(ref)) {
-    Zol::outWarning("GRIB1 reference value is beyond the range of float: the field is not read\n");
-    return 0;
-  }
+  if (!std::isfinite(ref)) return notRead("GRIB1 reference value is beyond the range of float");
   bpval = int(s.u(10, 1));
   Zol::outDebug(3, "Bits per value: %d\n", bpval);
-  if (bpval > 32) return 0;
+  if (bpval > 32) return notRead("GRIB1 data section of %d bits per value", bpval);
 
   int nx = g.getNx(), ny = g.getNy();
   if (!Limits::isSizeAllowed(nx, ny)) return 0;
@@ -416,29 +403,22 @@ int GribFile::readBDB(Grid& g) {
   }
   int64_t values = points;
   if (bmb) {
-    if (bmlen * 8 < points) {
-      Zol::outWarning("GRIB1 bit map shorter than the field\n");
-      return 0;
-    }
+    if (bmlen * 8 < points) return notRead("GRIB1 bit map shorter than the field");
     values = 0;
     for (int64_t j = 0; j < points; j++) values += (bmb[j >> 3] >> (7 - (j & 7))) & 1;
   }
   const unsigned char* packed = s.at(kBdsHead, s.size() - kBdsHead);
   size_t packedLen = size_t(s.size() - kBdsHead);
   // The values must be in the section before the grid is allocated for them.
-  if (bpval > 0 && values > int64_t(packedLen) * 8 / bpval) {
-    Zol::outWarning("GRIB1 data section holds fewer than %" PRId64 " values\n", values);
-    return 0;
-  }
+  if (bpval > 0 && values > int64_t(packedLen) * 8 / bpval)
+    return notRead("GRIB1 data section holds fewer than %" PRId64 " values", values);
   if (!g.allocData()) return 0;
   GribUnpack::Scale sc;
   sc.ref = ref;
   sc.binary = sfac;
   sc.decimal = dscale;
-  if (!GribUnpack::simple(packed, packedLen, bpval, values, sc, g.getData())) {
-    Zol::outWarning("GRIB1 data section holds fewer than %" PRId64 " values\n", values);
-    return 0;
-  }
+  if (!GribUnpack::simple(packed, packedLen, bpval, values, sc, g.getData()))
+    return notRead("GRIB1 data section holds fewer than %" PRId64 " values", values);
   int64_t cut = badValueStart(packed, packedLen, rows, nx, ny);
   if (cut >= 0) {
     float* v = g.getData();

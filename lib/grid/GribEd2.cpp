@@ -80,6 +80,7 @@ int GribFile::walkSections() {
   // The kind of the variable and the packing belong to each field.
   pdb.var.setType(0);
   drs_temp = -1;
+  drs_fault = nullptr;
   // Sections are read from the file as the walk reaches them; the data section's body is not (the
   // message's last four octets are known to be "7777").
   while (moff >= 0 && moff + 4 <= size) {
@@ -133,13 +134,16 @@ int GribFile::walkSections() {
     cont = next >= 1 && next <= 7;
   }
   if (!found) return -1;
-  drs_known = drsOk && drsSeen;
+  if (!drsSeen)
+    drs_fault = "GRIB2 field without a data representation section of its own";
+  else if (drsOk)
+    drs_fault = nullptr;
   if (!pdsOk) return 0;
   if (!grid_ok) {
     if (gds_temp >= 0 && !isPlaced2(gds_temp)) {
       char kind[120];
       gridName(2, gds_temp, kind, sizeof kind);
-      notRead(kind, "is not read");
+      notRead("%s is not read", kind);
     } else {
       Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
     }
@@ -437,7 +441,9 @@ int GribFile::readPDS(GribPDB& p, const Block& s) {
   return 1;
 }
 
+// 0 when the field's values cannot be unpacked by it: drs_fault says why.
 int GribFile::readDRS(const Block& s) {
+  drs_fault = "GRIB2 data representation section is too short";
   if (!s.has(0, 11)) return 0;
   data_pnts = u(s, 6, 4);
   drs_temp = int(u(s, 10, 2));
@@ -449,7 +455,7 @@ int GribFile::readDRS(const Block& s) {
     sfac = std::ldexp(1.0, sm(s, 16, 2));
     dscale = std::pow(10.0, -sm(s, 18, 2));
     if (std::isfinite(ref)) return true;
-    Zol::outWarning("GRIB2 reference value is not a finite number: the field is not read\n");
+    drs_fault = "GRIB2 reference value is not a finite number";
     return false;
   };
   switch (drs_temp) {
@@ -495,13 +501,17 @@ int GribFile::readDRS(const Block& s) {
       num_map = 0;
       if (!s.has(17, int64_t(levels) * 2)) return 0;
       map = new (std::nothrow) float[levels > 0 ? levels : 1];
-      if (!map) return 0;
+      if (!map) {
+        drs_fault = "GRIB2 run length levels cannot be held";
+        return 0;
+      }
       num_map = levels;
       for (int i = 0; i < levels; i++) map[i] = float(s.u(17 + 2 * i, 2) * dscale);
       return 1;
     }
     default:
       // Named when the field's values are read.
+      drs_fault = "GRIB2 data template is not unpacked";
       return 0;
   }
 }
@@ -516,10 +526,10 @@ int GribFile::readBMS(const Block& s) {
   delete[] bmb;
   bmb = nullptr;
   bmlen = 0;
+  bm_unknown = -1;
   if (indicator == 255) return 1;
   if (indicator != 0) {
-    Zol::outWarning("GRIB2 predefined bit map %d is not known\n", indicator);
-    bmlen = -1;  // the field cannot be placed
+    bm_unknown = indicator;  // the field cannot be placed: said when its values are read
     return 0;
   }
   int64_t n = s.size() - 6;
@@ -533,7 +543,9 @@ int GribFile::readBMS(const Block& s) {
 
 int GribFile::readDS(Grid& g) {
   Zol::outDebug(3, "Data section %" PRId64 "\n", doff);
-  if (!drs_known || bmlen < 0 || doff <= 0) return 0;
+  if (drs_fault) return notRead("%s", drs_fault);
+  if (bm_unknown >= 0) return notRead("GRIB2 predefined bit map %d is not known", bm_unknown);
+  if (doff <= 0) return 0;
   int nx = g.getNx(), ny = g.getNy();
   if (!Limits::isSizeAllowed(nx, ny)) return 0;
   int64_t points = int64_t(nx) * ny;
@@ -553,19 +565,14 @@ int GribFile::readDS(Grid& g) {
   }
   int64_t values = data_pnts;
   if (!bmb && values > points) values = points;  // extra values have no cell
-  if (values > points) {
-    Zol::outWarning("GRIB2 field holds more values than cells\n");
-    return 0;
-  }
+  if (values > points) return notRead("GRIB2 field holds more values than cells");
   const unsigned char* body = msg.data() + doff + kSectionHead;
   size_t bodyLen = size_t(dlen - kSectionHead);
   // What the message holds must cover the cells before they are allocated: a bit map of every
   // cell, or a value for every cell, as many as the packed octets can carry.
-  if (bmb ? bmlen * 8 < points : (drs_temp != 200 && values < points)) {
-    Zol::outWarning("GRIB2 field of %" PRId64 " cells holds %" PRId64 " values%s\n", points, values,
-                    bmb ? " and a shorter bit map" : "");
-    return 0;
-  }
+  if (bmb ? bmlen * 8 < points : (drs_temp != 200 && values < points))
+    return notRead("GRIB2 field of %" PRId64 " cells holds %" PRId64 " values%s", points, values,
+                   bmb ? " and a shorter bit map" : "");
   // Only a template this reader unpacks may have its cells allocated (a message can reach here with
   // the template of an earlier, refused section).
   bool fits = isUnpacked(drs_temp);
@@ -589,10 +596,7 @@ int GribFile::readDS(Grid& g) {
   }
   if ((drs_temp == 40 || drs_temp == 40000) && bpval > 0 && bodyLen > 0)
     fits = GribUnpack::jpeg2000Points(body, bodyLen) == values;
-  if (!fits) {
-    Zol::outWarning("GRIB2 data section of template %d cannot hold its %" PRId64 " values\n", drs_temp, values);
-    return 0;
-  }
+  if (!fits) return notRead("GRIB2 data section of template %d cannot hold its %" PRId64 " values", drs_temp, values);
   if (!g.allocData()) return 0;
   GribUnpack::Scale sc;
   sc.ref = ref;
@@ -630,11 +634,9 @@ int GribFile::readDS(Grid& g) {
     default:
       break;
   }
-  if (!ok) {
-    Zol::outWarning("GRIB2 data section of template %d could not be unpacked\n", drs_temp);
-    return 0;
-  }
-  if (!placeValues(g, values, rows.p)) return 0;
+  if (!ok) return notRead("GRIB2 data section of template %d could not be unpacked", drs_temp);
+  int placed = placeValues(g, values, rows.p);
+  if (placed != 1) return placed;
   Zol::outDebug(4, "Grid read: %" PRId64 "\n", values);
   return 1;
 }

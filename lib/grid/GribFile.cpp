@@ -130,7 +130,7 @@ int GribFile::init() {
   cont = pcont = false;
   data_pnts = 0;
   drs_temp = -1;
-  drs_known = false;
+  drs_fault = nullptr;
   lat = 0;
   ydir = 1;
   xalt = 0;
@@ -175,6 +175,7 @@ void GribFile::releaseField() {
   delete[] bmb;
   bmb = nullptr;
   bmlen = 0;
+  bm_unknown = -1;
 }
 
 int GribFile::setParam(const char* text) {
@@ -558,8 +559,8 @@ int GribFile::read(Grid& g) {
   described = false;
   int r = readValues(g);
   if (version != 2) num++;
-  // A field that holds what this reader does not read is given described, without values: a scan
-  // goes on with the next field.
+  // A field whose values the message does not give (a packing this reader does not read, a damaged
+  // data section) is given described, without values: a scan goes on with the next field.
   return r == kNotRead ? 1 : r;
 }
 
@@ -600,16 +601,12 @@ int GribFile::readValues(Grid& g) {
   char kind[120];
   if (version == 2 && drs_temp >= 0 && !isUnpacked(drs_temp)) {
     packingName(2, drs_temp, kind, sizeof kind);
-    notRead(kind, "is not read");
-    return kNotRead;
+    return notRead("%s is not read", kind);
   }
   if (version != 2 && grid_rep >= 0 && !isPlaced1(grid_rep)) {
     gridName(1, grid_rep, kind, sizeof kind);
-    if (isHarmonic1(grid_rep)) {
-      notRead(kind, "is not read");
-      return kNotRead;
-    }
-    notRead(kind, "is read without a map position");
+    if (isHarmonic1(grid_rep)) return notRead("%s is not read", kind);
+    notRead("%s is read without a map position", kind);
   }
   if (!grid_ok) return 0;
   // The data section is read now: edition 1 ends with it, edition 2 named where it lies.
@@ -633,10 +630,8 @@ int GribFile::placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows) 
     for (int i = 0; i < ny; i++) points += rows[i].count;
   }
   if (bmb && bmlen > 0) {
-    if (!GribUnpack::spreadBitmap(v, values, points, bmb, bmlen, miss)) {
-      Zol::outWarning("GRIB bit map shorter than the field's %" PRId64 " points\n", points);
-      return 0;
-    }
+    if (!GribUnpack::spreadBitmap(v, values, points, bmb, bmlen, miss))
+      return notRead("GRIB bit map shorter than the field's %" PRId64 " points", points);
   } else {
     for (int64_t i = values; i < points; i++) v[i] = float(Const::MISS);
   }

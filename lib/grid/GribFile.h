@@ -126,12 +126,13 @@ private:
   int hold(int64_t n);
   int sectionAt(int64_t off, int minimum, Block& out);
   int describe(Grid& g);
-  // The values of the field described: 1 read, 0 they cannot be had, kNotRead the field holds a
-  // grid or packing this reader does not read (said in a warning).
+  // The values of the field described: 1 read, kNotRead the message does not give them (a grid or
+  // packing this reader does not read, or a damaged bit map or data section: said in a warning),
+  // 0 they cannot be had for another reason (no memory, a failed read of the file).
   static constexpr int kNotRead = -1;
   int readValues(Grid& g);
-  // The warning "GRIB message at <offset>: <kind> <what>".
-  int notRead(const char* kind, const char* what);
+  // The warning "GRIB message at <offset>: <what>", what formatted as printf does; kNotRead.
+  int notRead(const char* format, ...) __attribute__((format(printf, 2, 3)));
   int endMessage();
   // Edition 1 (GribEd1.cpp).
   int readPDB(GribPDB& p);
@@ -201,7 +202,8 @@ private:
   bool pcont;
   int64_t data_pnts;
   int drs_temp;
-  bool drs_known;  // the data representation of the current field can be unpacked
+  // Why the data representation of the current field cannot be unpacked; null when it can.
+  const char* drs_fault;
   float lat;
   int ydir;        // 1 rows stored south to north, -1 north to south
   int xalt;        // 1 successive rows run in opposite directions
@@ -216,6 +218,7 @@ private:
   int data_type;
   unsigned char* bmb;
   int64_t bmlen;
+  int bm_unknown;  // edition 2: the predefined bit map named that is not known, -1 none
   int bpval;
   int num_bits;
   int split_method, miss_type;

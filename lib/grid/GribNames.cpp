@@ -1,7 +1,8 @@
 // GribFile: the names of the grids and packings by their codes, for the warnings that say what a
-// field holds that this reader does not read. One table per code list, so that every warning names
-// a kind the same way.
+// field holds that this reader does not read, and the one form of those warnings. One table per
+// code list, so that every warning names a kind the same way.
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 
 #include "base/Zol.h"
@@ -145,9 +146,14 @@ int GribFile::packingName(int edition, int code, char* out, int n) {
   return 1;
 }
 
-int GribFile::notRead(const char* kind, const char* what) {
-  Zol::outWarning("GRIB message at %" PRId64 ": %s %s\n", gloc, kind, what);
-  return 1;
+int GribFile::notRead(const char* format, ...) {
+  char what[300];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  Zol::outWarning("GRIB message at %" PRId64 ": %s\n", gloc, what);
+  return kNotRead;
 }
 
 }  // namespace ZOL

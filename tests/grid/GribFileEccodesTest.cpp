@@ -79,7 +79,8 @@ TEST(GribFileEccodes, FixturesWrittenByEccodes) {
 }
 
 // A JPEG 2000 code stream whose image (its size header) is not the field's number of values is
-// refused before it is decoded: here the grid and the number of values claim one row more.
+// refused before it is decoded, and the field given described without values: here the grid and
+// the number of values claim one row more.
 TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
   ZOL_REQUIRE_ECCODES();
   ZOLTest::TempDir dir;
@@ -110,8 +111,10 @@ TEST(GribFileEccodes, JpegStreamOfAnotherSizeIsRefused) {
   std::string path = dir.file("wrong_size.grib2");
   ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
   std::string out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
-  EXPECT_EQ(std::string::npos, out.find("field 0")) << out;
-  EXPECT_NE(std::string::npos, out.find("cannot hold its")) << out;
+  EXPECT_NE(std::string::npos, out.find("field 0")) << out;
+  EXPECT_NE(std::string::npos, out.find("novalues")) << out;
+  EXPECT_EQ(std::string::npos, out.find("\nvalues\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("GRIB message at 0: GRIB2 data section of template 40 cannot hold its")) << out;
 }
 
 // Edition 1 messages that ecCodes writes on the predefined grids 21 to 26 and 61 to 64, without a

@@ -15,6 +15,7 @@
 #include "base/Zol.h"
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
+#include "grid/GridFile.h"
 #include "grid/GridSpec.h"
 #include "grid/Grids.h"
 #include "support/TestSupport.h"
@@ -341,10 +342,10 @@ TEST(GribFile, CorruptSectionsAreRefused) {
 }
 
 // Every field of a message carries its own sections 4 to 7. A second field without a data
-// representation section is refused rather than unpacked by the first field's template. A field
-// whose section names a template the reader does not know, on a grid of 2^28 cells, is described
-// without values: no cell is allocated for it.
-TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
+// representation section is given without values rather than unpacked by the first field's
+// template. A field whose section names a template the reader does not know, on a grid of 2^28
+// cells, is described without values: no cell is allocated for it.
+TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsNotUnpacked) {
   Fixture fx;
   std::vector<uint32_t> v = {1, 2, 3, 4, 5, 6};
   std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
@@ -357,7 +358,13 @@ TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
   Grid g;
   ASSERT_EQ(1, gf.read(g));
   EXPECT_FLOAT_EQ(1.0f, g.getValue(0, 0)) << "the first field is whole";
-  EXPECT_EQ(0, gf.read(g)) << "the second field has no section 5";
+  std::string said = ZOLTest::captureStderr([&] { EXPECT_EQ(1, gf.read(g)) << "the second field is described"; });
+  EXPECT_FLOAT_EQ(12.0f, g.getForeTime().tim1);
+  EXPECT_FALSE(g.isData()) << "the second field has no section 5";
+  EXPECT_EQ(1, occurrences(said, "GRIB message at 0: GRIB2 field without a data representation section of its own\n"))
+      << said;
+  EXPECT_EQ(1, occurrences(said, "GRIB message")) << said;
+  EXPECT_EQ(0, gf.read(g)) << "the end of the file";
 
   Bytes unknown = drs0(6, 0.0f, 0, 0, 8);
   unknown[9] = 0x37;  // template 14135
@@ -371,9 +378,9 @@ TEST(GribFile, FieldWithoutItsOwnDataRepresentationIsRefused) {
 }
 
 // A damaged exponent of the reference value makes it NaN, infinite or (edition 1, IBM float) too
-// large for a float: every value of the field would be no number, so the field is refused; the same
-// field with a sound reference is read.
-TEST(GribFile, ReferenceValueThatIsNoFiniteNumberIsRefused) {
+// large for a float: every value of the field would be no number, so the field is given without
+// values, with a warning naming its message; the same field with a sound reference is read.
+TEST(GribFile, ReferenceValueThatIsNoFiniteNumberGivesNoValues) {
   Fixture fx;
   auto edition2 = [](float ref) {
     std::vector<uint32_t> v = {1, 2, 3, 4, 5, 6};
@@ -389,24 +396,31 @@ TEST(GribFile, ReferenceValueThatIsNoFiniteNumberIsRefused) {
   };
   struct Case {
     std::string bytes;
-    int result;
+    const char* said;  // the warning, or null when the field is read
     const char* why;
   };
+  const char* const ieee = "GRIB message at 0: GRIB2 reference value is not a finite number\n";
+  const char* const ibm = "GRIB message at 0: GRIB1 reference value is beyond the range of float\n";
   const Case cases[] = {
-      {edition2(std::numeric_limits<float>::quiet_NaN()), 0, "edition 2, NaN"},
-      {edition2(std::numeric_limits<float>::infinity()), 0, "edition 2, infinity"},
-      {edition2(-std::numeric_limits<float>::infinity()), 0, "edition 2, minus infinity"},
-      {edition2(2.5f), 1, "edition 2, a sound reference"},
-      {edition1(0x7f), 0, "edition 1, 16^63 / 2"},
-      {edition1(0xff), 0, "edition 1, -16^63 / 2"},
-      {edition1(0x41), 1, "edition 1, 8"},
+      {edition2(std::numeric_limits<float>::quiet_NaN()), ieee, "edition 2, NaN"},
+      {edition2(std::numeric_limits<float>::infinity()), ieee, "edition 2, infinity"},
+      {edition2(-std::numeric_limits<float>::infinity()), ieee, "edition 2, minus infinity"},
+      {edition2(2.5f), nullptr, "edition 2, a sound reference"},
+      {edition1(0x7f), ibm, "edition 1, 16^63 / 2"},
+      {edition1(0xff), ibm, "edition 1, -16^63 / 2"},
+      {edition1(0x41), nullptr, "edition 1, 8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     GribFile gf(fx.write(c.bytes).c_str());
     Grid g;
-    EXPECT_EQ(c.result, gf.read(g));
-    if (c.result) {
+    std::string said = ZOLTest::captureStderr([&] { EXPECT_EQ(1, gf.read(g)); });
+    EXPECT_EQ(c.said ? 1 : 0, occurrences(said, "GRIB message at")) << said;
+    if (c.said) {
+      EXPECT_EQ(1, occurrences(said, c.said)) << said;
+    }
+    EXPECT_EQ(c.said == nullptr, g.isData());
+    if (!c.said) {
       EXPECT_TRUE(std::isfinite(g.getValue(0, 0))) << g.getValue(0, 0);
     }
   }
@@ -1199,4 +1213,83 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
   EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 7692 candidates at offsets 4000 to 65528 are not messages\n"))
       << scan.warnings;
   EXPECT_EQ(2, occurrences(scan.warnings, "are not messages")) << scan.warnings;
+}
+
+// A field whose bit map or data section is damaged is described and given without values, with one
+// warning naming its message and what is wrong; the scan goes on with the next message, read after
+// a peek or not. A read of that one grid through GridFile answers 0, and the next read the good
+// field.
+TEST(GribFile, CorruptFieldsDoNotEndAScan) {
+  Fixture fx;
+  const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  // Edition 1, 3 x 2 points, its data section's stated length replaced (when given).
+  auto ed1 = [&](int64_t dataLength, const Bytes& bitmap = {}) {
+    Bytes data = bds1(six, 8);
+    if (dataLength >= 0) {
+      data[0] = (unsigned char)(dataLength >> 16);
+      data[1] = (unsigned char)((dataLength >> 8) & 0xff);
+      data[2] = (unsigned char)(dataLength & 0xff);
+    }
+    if (bitmap.empty()) return text(grib1({pds1(255, 128, 1, 0, 6), gds1(0, 3, 2), data}));
+    return text(grib1({pds1(255, 128 | 64, 1, 0, 6), gds1(0, 3, 2), bitmap, data}));
+  };
+  auto ed2 = [&](const Bytes& representation, const Bytes& bitmap, const Bytes& data) {
+    return text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 1, 6), representation, bitmap, ds(data)}));
+  };
+  const Bytes simple = drs0(6, 0.0f, 0, 0, 8);
+  // JPEG 2000: reference 0, scales 0, 8 bits, lossless; a code stream that is none.
+  const Bytes jpeg = drs(40, 6, Bytes{0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 0, 255});
+  struct Case {
+    std::string bytes;
+    const char* what;
+    const char* why;
+  };
+  const Case cases[] = {
+      {ed1(0), "GRIB1 data section has an invalid length", "edition 1, data section length 0"},
+      {ed1(1), "GRIB1 data section has an invalid length", "edition 1, data section length 1"},
+      {ed1(3), "GRIB1 data section has an invalid length", "edition 1, data section length 3"},
+      {ed1(0xffffff), "GRIB1 data section has an invalid length", "edition 1, data section length 0xFFFFFF"},
+      {ed1(14), "GRIB1 data section holds fewer than 6 values", "edition 1, data section of 3 values"},
+      {ed1(-1, Bytes{0, 0, 6, 0, 0, 5}), "GRIB1 predefined bit map 5 is not known",
+       "edition 1, a predefined bit map"},
+      {ed1(-1, Bytes{0, 0, 1, 0, 0, 0}), "GRIB1 bit map section has an invalid length",
+       "edition 1, bit map section length 1"},
+      {ed2(simple, bms(255), {}), "GRIB2 data section of template 0 cannot hold its 6 values",
+       "edition 2, an empty section 7"},
+      {ed2(simple, bms(255), bits({1, 2, 3}, 8)), "GRIB2 data section of template 0 cannot hold its 6 values",
+       "edition 2, short data"},
+      {ed2(simple, bms(7), bits(six, 8)), "GRIB2 predefined bit map 7 is not known", "edition 2, a predefined bit map"},
+      {ed2(jpeg, bms(255), Bytes(20, 0xab)), "GRIB2 data section of template 40 cannot hold its 6 values",
+       "edition 2, JPEG 2000 that is no code stream"},
+      {ed2(drs(0, 6, Bytes{0, 0}), bms(255), bits(six, 8)), "GRIB2 data representation section is too short",
+       "edition 2, a data representation section cut short"},
+  };
+  const std::string good = text(oneField(3, 18, 30));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes + good);
+    const std::string warning = std::string("GRIB message at 0: ") + c.what + "\n";
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
+      const Grid& bad = scan.fields[0];
+      EXPECT_FALSE(bad.isData());
+      EXPECT_FLOAT_EQ(6.0f, bad.getForeTime().tim1) << "the field is described";
+      EXPECT_EQ(3, bad.getNx());
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[1]));
+      EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB message at")) << scan.warnings;
+    }
+    SCOPED_TRACE("GridFile");
+    ZOL::GridFile gfile;
+    ASSERT_EQ(1, gfile.open(path.c_str()));
+    Grid g;
+    std::string said = ZOLTest::captureStderr([&] { EXPECT_EQ(0, gfile.read(g)); });
+    EXPECT_FALSE(g.isData());
+    EXPECT_EQ(1, occurrences(said, warning)) << said;
+    ZOLTest::captureStderr([&] { EXPECT_EQ(1, gfile.read(g)) << "the next field"; });
+    EXPECT_FLOAT_EQ(31.0f, g.getValue(0, 0));
+  }
 }
