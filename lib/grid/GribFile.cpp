@@ -114,6 +114,7 @@ int GribFile::init() {
   sect_flag = 0;
   ploc = gloc = dloc = 0;
   cut_loc = -1;
+  passed_from = passed_to = -1;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -349,6 +350,8 @@ int GribFile::searchGRIB(bool whole) {
   bool cutSaid = false;
   int64_t lost = -1;  // where a search that found nothing began its last window
   int found = 0;
+  const int64_t from = start;
+  bool joined = false;  // the search met the span an earlier one passed over
   for (;;) {
     const unsigned char* p;
     // The end of the file ends the search without a word.
@@ -357,6 +360,14 @@ int GribFile::searchGRIB(bool whole) {
     if (gloc < 0) {
       lost = start;
       break;
+    }
+    if (gloc >= passed_from && gloc < passed_to) {
+      // A candidate an earlier search passed over (and said): from it the road is the one that
+      // search took, to the message at the span's end, so the block is not walked again.
+      Zol::outDebug(3, "GRIB at %" PRId64 " passed over before: on at %" PRId64 "\n", gloc, passed_to);
+      joined = true;
+      start = passed_to;
+      continue;
     }
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
@@ -411,6 +422,11 @@ int GribFile::searchGRIB(bool whole) {
     releaseField();
     found = 1;
     break;
+  }
+  // A cut message said in this search would not be said again by a search through the span.
+  if (found && !cutSaid && (passed > 0 || joined)) {
+    passed_from = joined ? std::min(passed_from, from) : from;
+    passed_to = gloc;
   }
   if (passed > 0)
     Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", passed,

@@ -181,6 +181,11 @@ private:
   int64_t gloc;    // offset of the current message's "GRIB"
   int64_t dloc;    // offset of the current field's data section, or the offset a header line gives
   int64_t cut_loc; // offset of a message the file does not hold whole, -1 while none was met
+  // The span a search passed over before it found a message at its end: every "GRIB" in it is a
+  // candidate that is not a message (said then), so a later search that meets one of them (header
+  // lines pointing into one block) goes on at the message. Both -1 while none.
+  int64_t passed_from;
+  int64_t passed_to;
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;

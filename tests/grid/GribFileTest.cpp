@@ -1198,21 +1198,37 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
       EXPECT_EQ(c.cutAt, gf.getCutOffset());
     }
   }
-  // Through a header file, each line's search says its own candidates.
+  // Through a header file, lines pointing into the block: the block is walked and said once, a later
+  // search that meets a candidate passed over before goes on at the message; candidates in front of
+  // the span walked before are said on their own.
+  struct Lines {
+    const char* header;
+    std::vector<std::string> said;
+    const char* why;
+  };
+  const Lines lines[] = {
+      {"0 a / GRIB2 S7\n4000 b / GRIB2 S7\n", {"GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n"},
+       "the second line inside the span the first walked"},
+      {"4000 a / GRIB2 S7\n0 b / GRIB2 S7\n",
+       {"GRIB: 7692 candidates at offsets 4000 to 65528 are not messages\n",
+        "GRIB: 500 candidates at offsets 0 to 3992 are not messages\n"},
+       "the second line in front of it"},
+  };
   std::string path = fx.write(text(fakeIndicators1(block)) + good);
-  std::string hdr = fx.write("0 a / GRIB2 S7\n4000 b / GRIB2 S7\n", "test.hdr");
-  ZOL::Filename f;
-  f.setName(path.c_str());
-  f.setHeader(hdr.c_str());
-  GribFile gf(f);
-  Scan scan = scanFile(gf, "prprpr");
-  ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
-  EXPECT_FLOAT_EQ(31.0f, scan.fields[1].getValue(0, 0));
-  EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n"))
-      << scan.warnings;
-  EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 7692 candidates at offsets 4000 to 65528 are not messages\n"))
-      << scan.warnings;
-  EXPECT_EQ(2, occurrences(scan.warnings, "are not messages")) << scan.warnings;
+  for (const Lines& l : lines) {
+    SCOPED_TRACE(l.why);
+    std::string hdr = fx.write(l.header, "test.hdr");
+    ZOL::Filename f;
+    f.setName(path.c_str());
+    f.setHeader(hdr.c_str());
+    GribFile gf(f);
+    Scan scan = scanFile(gf, "prprpr");
+    ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
+    EXPECT_FLOAT_EQ(31.0f, scan.fields[0].getValue(0, 0));
+    EXPECT_FLOAT_EQ(31.0f, scan.fields[1].getValue(0, 0));
+    for (const std::string& said : l.said) EXPECT_EQ(1, occurrences(scan.warnings, said)) << scan.warnings;
+    EXPECT_EQ(int(l.said.size()), occurrences(scan.warnings, "are not messages")) << scan.warnings;
+  }
 }
 
 // A field whose bit map or data section is damaged is described and given without values, with one
