@@ -11,6 +11,9 @@
 //                     of a new pair less one of a known pair)
 //   BM_Interpolation  six remaps between a known pair of domains
 //   BM_MaskAndWrite   the flags of every cell and the binary own grid file
+//   BM_ModelTableThatNeverAnswers  the program on a run of 573 small fields with "mod_name.lup" a
+//                     link to /dev/zero, which the line reader reads for 4 MiB before it gives up:
+//                     the table is read once for the run, not once per field
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -250,6 +253,40 @@ void BM_MaskAndWrite(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MaskAndWrite)->Unit(benchmark::kMillisecond);
+
+void BM_ModelTableThatNeverAnswers(benchmark::State& state) {
+  std::string dir = kDir + "/frostzone_devzero";
+  std::string db = dir + "/db";
+  // Three forecast hours of 185 further fields and the six: 573 fields, each of which asks for the
+  // model's name.
+  std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + "/data " + db + " && cp " + kSource + "/share/* " +
+                    db + " && ln -sf /dev/zero " + db + "/mod_name.lup && /usr/bin/python3 " + kSource +
+                    "/tools/make_model_run.py --size 20x15 --fhours 0,1,2 --extra 185 " + dir +
+                    "/data/08122512_ruc4.grb";
+  if (std::system(cmd.c_str()) != 0) {
+    state.SkipWithError("the generator did not run");
+    return;
+  }
+  std::string prog = kBin + "/frostzone";
+  std::string data = dir + "/data";
+  std::string grids = dir + "/grids";
+  std::string text = dir + "/text";
+  setenv("zolcurtime", "200812251230", 1);
+  const char* argv[] = {prog.c_str(), "-fp", db.c_str(), "-dp", data.c_str(), "-gp", grids.c_str(),
+                        "-tp", text.c_str(), "-me", "none", nullptr};
+  long peak = 0;
+  for (auto _ : state) {
+    int status = -1;
+    double t = runChild(argv, &peak, &status);
+    if (status != 0) {
+      state.SkipWithError("frostzone failed");
+      return;
+    }
+    state.SetIterationTime(t);
+  }
+  state.counters["fields"] = 573;
+}
+BENCHMARK(BM_ModelTableThatNeverAnswers)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,16 +28,35 @@ int ModelName::init() {
   src = Zol::MISS;
   mod = Zol::MISS;
   name[0] = '\0';
+  unopened = false;
+  nmissed = 0;
+  nextMissed = 0;
   return 1;
+}
+
+bool ModelName::isMissed(int wantSrc, int wantMod) const {
+  for (int i = 0; i < nmissed; i++)
+    if (missedSrc[i] == wantSrc && missedMod[i] == wantMod) return true;
+  return false;
+}
+
+void ModelName::addMissed(int missSrc, int missMod) {
+  int slot = nextMissed;
+  nextMissed = (nextMissed + 1) % kMaxMissed;
+  if (nmissed < kMaxMissed) nmissed++;
+  missedSrc[slot] = missSrc;
+  missedMod[slot] = missMod;
 }
 
 const char* ModelName::get(int wantSrc, int wantMod) {
   if (wantMod == mod && wantSrc == src) return name;
+  if (unopened || isMissed(wantSrc, wantMod)) return "";
   String path;
   FileTool::addPath(Zol::getDatabasePath(), kTableName, path);
   File file;
   if (!file.open(path.get(), "r")) {
     Zol::outWarning("ModelName: Unable to open file: %s\n", path.get());
+    unopened = true;
     return "";
   }
   char line[kLineSize];
@@ -77,6 +96,7 @@ const char* ModelName::get(int wantSrc, int wantMod) {
     return name;
   }
   file.close();
+  addMissed(wantSrc, wantMod);
   return "";
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "base/String.h"
 #include "base/Zol.h"
@@ -14,6 +17,8 @@ using ZOL::ModelName;
 using ZOL::Zol;
 
 namespace {
+
+bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 const char* const kTable =
     "# centre:model name\n"
@@ -69,7 +74,7 @@ TEST_F(ModelNameTest, SecondLookupComesFromTheCache) {
   testing::internal::CaptureStderr();
   EXPECT_STREQ(names.get(7, 84), "ETA");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the cache answers without the file";
-  // A miss reaches the file, which is gone now: a warning each time, and the cache stays.
+  // A miss reaches the file, which is gone now: a warning, and the cache stays.
   testing::internal::CaptureStderr();
   EXPECT_STREQ(names.get(7, 86), "");
   std::string err = testing::internal::GetCapturedStderr();
@@ -85,6 +90,54 @@ TEST_F(ModelNameTest, MissKeepsThePreviousEntry) {
   testing::internal::CaptureStderr();
   EXPECT_STREQ(names.get(7, 86), "RUC");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A look-up that found nothing is remembered for the object's life, as a name found is: a table that
+// does not open is not tried again, and a pair that a table did not hold is not looked for in it
+// again, so a table that never answers costs one read, not one per field of a GRIB file. Each row
+// puts the table right after the first look-up; the second look-up of the pair still answers "",
+// which shows the table was not read again.
+TEST_F(ModelNameTest, LookupThatFoundNothingIsNotRepeated) {
+  struct Case {
+    const char* before;  // the table at the first look-up: "none", "dev/zero" or "lacking"
+    int src, mod;
+    const char* other;   // what another pair answers after the mend of the table
+    bool warned;         // the first look-up warns that the table does not open
+    const char* why;
+  };
+  const Case cases[] = {
+      {"none", 7, 84, "", true, "a table that is not there is not tried again"},
+      {"dev/zero", 7, 84, "RUC", false,
+       "a link to /dev/zero, read for 4 MiB without a line end, holds no pair"},
+      {"lacking", 7, 1000, "RUC", false, "a table that lacks the pair"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::remove(table().c_str());
+    if (same(c.before, "dev/zero")) {
+      ASSERT_EQ(symlink("/dev/zero", table().c_str()), 0);
+    } else if (same(c.before, "lacking")) {
+      ASSERT_TRUE(ZOLTest::writeFile(table(), kTable));
+    }
+    ModelName names;
+    std::string err = ZOLTest::captureStderr([&] { EXPECT_STREQ(names.get(c.src, c.mod), ""); });
+    EXPECT_EQ(err.find("ModelName: Unable to open file: " + table()) != std::string::npos, c.warned) << err;
+    std::remove(table().c_str());
+    ASSERT_TRUE(ZOLTest::writeFile(table(), std::string(kTable).insert(0, "7:1000 LATE\n")));
+    err = ZOLTest::captureStderr([&] { EXPECT_STREQ(names.get(c.src, c.mod), ""); });
+    EXPECT_EQ(err, "") << "no second read";
+    EXPECT_STREQ(names.get(7, 86), c.other) << "another pair";
+  }
+}
+
+TEST_F(ModelNameTest, PairsNotFoundAreRememberedUpToALimit) {
+  ModelName names;
+  const int pairs = ModelName::kMaxMissed + 1;
+  for (int k = 0; k < pairs; k++) EXPECT_STREQ(names.get(7, 1000 + k), "");
+  const int newest = 1000 + pairs - 1;
+  ASSERT_TRUE(ZOLTest::writeFile(table(), "7:1000 FIRST\n7:" + std::to_string(newest) + " LAST\n"));
+  EXPECT_STREQ(names.get(7, newest), "") << "the newest pair is remembered";
+  EXPECT_STREQ(names.get(7, 1000), "FIRST") << "the oldest made room and is looked for again";
 }
 
 TEST_F(ModelNameTest, FreshObjectAnswersMissingPairAtOnce) {
