@@ -10,7 +10,8 @@
 // "bref_list"), the ramp chosen from the fields at the site.
 //
 // Parameter words (-pa, comma-separated): "nohdr" reads the GRIB file without its header file;
-// "fhour=N" takes forecast hour N whatever the run's age.
+// "fhour=N" takes forecast hour N whatever the run's age (a value that is not a number is warned of
+// and leaves the choice to the run's age).
 //
 // Exit status: 0 done (and after the help text; an empty site list is warned of); NODATA (10) with
 // "Unable to find grid files" and a line naming the cause when the run cannot be gathered; NODBASE
@@ -69,7 +70,9 @@ void declareOptions(ResrcDBList& keyed, ResrcDBList& positional) {
 }
 
 // The forecast hour of a word "fhour=N": N, or MISS (the automatic choice) when no hour stands
-// after the word's sixth character. Nothing past the word is read.
+// after the word's sixth character. Nothing past the word is read. A value that is not a number
+// keeps the automatic choice too, but is named: a mistyped hour would otherwise give another hour's
+// mask without a word.
 int foreHourWord(const char* word) {
   constexpr size_t kValueAt = 6;
   if (std::strlen(word) <= kValueAt) return Const::MISS;
@@ -77,7 +80,11 @@ int foreHourWord(const char* word) {
   char* end = nullptr;
   errno = 0;
   long n = std::strtol(text, &end, 10);
-  if (end == text || errno != 0) return Const::MISS;
+  if (end == text) {
+    Zol::outWarning("frostzone: %s is not a whole number: the forecast hour is chosen from the run's age\n", word);
+    return Const::MISS;
+  }
+  if (errno != 0) return Const::MISS;
   if (n < 0 || n > 999) {
     Zol::outWarning("frostzone: %s names no forecast hour; the hour follows the run's age\n", word);
     return Const::MISS;

@@ -465,6 +465,32 @@ TEST_F(Frostzone, ForecastHourWords) {
   EXPECT_NE(r.err.find("fhour=-1 names no forecast hour"), std::string::npos) << r.err;
 }
 
+// A forecast hour that is not a number keeps the automatic choice, but is named; a bare word and a
+// number say nothing.
+TEST_F(Frostzone, ForecastHourThatIsNotANumberIsNamed) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  struct Case { const char* words; const char* warning; const char* why; };
+  const Case cases[] = {
+      {"-pa fhour=abc", "frostzone: fhour=abc is not a whole number: the forecast hour is chosen from the run's age\n",
+       "letters"},
+      {"-pa FHOUR=x,nohdr", "frostzone: FHOUR=x is not a whole number: the forecast hour is chosen from the run's age\n",
+       "any case, among other words"},
+      {"-pa fhour", nullptr, "a bare word restores the automatic choice without a word"},
+      {"-pa fhour=0", nullptr, "a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Result r = run(c.words);
+    EXPECT_EQ(r.status, 0) << r.out << r.err << "the run half an hour old gives its analysis";
+    if (c.warning != nullptr) {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err.find("whole number"), std::string::npos) << r.err;
+    }
+  }
+}
+
 // With a header file the fields are described by its lines; "nohdr" reads the GRIB file itself.
 TEST_F(Frostzone, HeaderFileAndNohdr) {
   ZOL_REQUIRE_MASK_ORACLE();
