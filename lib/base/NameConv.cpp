@@ -470,12 +470,11 @@ bool readWholeLine(File& f, char* buf) {
 
 }  // namespace
 
-int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fmtPart) {
+bool NameConv::findConvFile(String& cnvPath) {
   const char* cnv = Zol::getResrc("name_conv", "name.cnv");
   if (!StrLib::valid(cnv)) cnv = "name.cnv";
   const char* dirs = Zol::getResrc("file_path");
   if (dirs == nullptr) dirs = Zol::getDatabasePath();
-  String cnvPath(256);
   bool there = FileTool::addPath(dirs, cnv, cnvPath);
   if (!there) {
     String alt(256);
@@ -484,8 +483,16 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
       there = true;
     }
   }
+  return there;
+}
+
+int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fmtPart) {
+  String cnvPath(256);
+  bool there = findConvFile(cnvPath);
   File f;
-  if (there) f.open(cnvPath.get(), "r");
+  // A folder opens for reading but holds no line: taken as a convention file it would lack every
+  // convention, and each name would quietly become a file name of its own.
+  if (there && !FileTool::isDir(cnvPath.get())) f.open(cnvPath.get(), "r");
   if (!f.isOpen()) {
     Zol::outWarning("NameConv: No file name convention file: %s\n", cnvPath.get());
     setTemplate(file, name, "File");

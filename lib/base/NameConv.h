@@ -82,6 +82,10 @@ public:
   int setLatest(const char* spec, NameConvFile& result);
 
   static int parsePath(const char* name, const char* templ);
+  // The name convention file that set() reads: the resource name_conv (default "name.cnv") on the
+  // database path, else a file "name_conv" there. true when one exists; cnvPath then names it, else
+  // the first name tried.
+  static bool findConvFile(String& cnvPath);
   // "Now" as every time specification without a late date sees it: the program's current time when
   // set, else the environment variable zolcurtime (an optional '#', a four-digit year, then two
   // digits each for month, day, hour and minute as far as given), else the clock. A zolcurtime that

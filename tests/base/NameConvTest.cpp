@@ -121,15 +121,29 @@ TEST_F(NameConvTest, RefusalsAreReported) {
 }
 
 TEST_F(NameConvTest, MissingConventionFile) {
-  Zol::setResrc("file_path", dir("nowhere").c_str());
-  NameConv nc;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(0, nc.set("ruc4"));
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(std::string::npos, err.find("NameConv: No file name convention file: ")) << err;
-  // The name is then used literally.
-  EXPECT_STREQ("ruc4", nc.getFile());
-  EXPECT_EQ(M, nc.getOffset());
+  // A folder named like the convention file opens but holds no line: it is no convention file.
+  ZOLTest::runCapture("mkdir -p '" + dir("folder/name.cnv") + "'");
+  struct Case { const char* path; const char* why; };
+  const Case cases[] = {
+      {"nowhere", "no such file on the path"},
+      {"folder", "a folder in its place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Zol::setResrc("file_path", dir(c.path).c_str());
+    NameConv nc;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, nc.set("ruc4"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, err.find("NameConv: No file name convention file: " + dir(c.path) + "/name.cnv"))
+        << err;
+    // The name is then used literally.
+    EXPECT_STREQ("ruc4", nc.getFile());
+    EXPECT_EQ(M, nc.getOffset());
+    String path;
+    EXPECT_EQ(std::string(c.path) == "folder", NameConv::findConvFile(path));
+    EXPECT_EQ(dir(c.path) + "/name.cnv", path.get());
+  }
 }
 
 TEST_F(NameConvTest, ConventionFileFallbackAndResource) {
