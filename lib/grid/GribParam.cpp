@@ -14,9 +14,6 @@ namespace ZOL {
 
 namespace {
 
-constexpr const char* kVer1Table = "grib_var.lup";
-constexpr const char* kVer2Table = "grib2_var.lup";
-
 // Fields of a full line; the long name, the rest of the line, may be empty.
 constexpr int kVer1Fields = 6;       // edition centre table parameter abbreviation units
 constexpr int kVer1ShortFields = 5;  // edition centre parameter abbreviation units

@@ -18,6 +18,12 @@ public:
   static constexpr int kUnitsSize = 30;     // 29
   static constexpr int kLongNameSize = 80;  // 79
   static constexpr int kLineSize = 200;     // table lines are read as at most 199 characters
+  static constexpr const char* kVer1Table = "grib_var.lup";
+  static constexpr const char* kVer2Table = "grib2_var.lup";
+
+  // The table that names the parameters of a GRIB edition: "grib2_var.lup" for edition 2, else
+  // "grib_var.lup" (editions 0 and 1).
+  static const char* tableName(int edition) { return edition == 2 ? kVer2Table : kVer1Table; }
 
   GribParam() { init(); }
   int init();  // every member missing or empty; 1

@@ -5,23 +5,26 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/Calc.h"
 #include "base/File.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
-#include "base/ForeTime.h"
 #include "base/NameConv.h"
+#include "base/Resrc.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "geo/DomainVal.h"
 #include "geo/EarthPoint.h"
 #include "grid/GribFile.h"
 #include "grid/GridMath.h"
+#include "grid/GribParam.h"
 #include "grid/GridSpec.h"
 #include "grid/ModelSpec.h"
 #include "grid/Unit.h"
+#include "grid/VarName.h"
 
 namespace ZOL {
 
@@ -47,14 +50,6 @@ constexpr const char* kMaskInfo = "Winter Precip Mask";
 constexpr int kMaxClass = 6;
 constexpr int kMaxFreshHours = 3;  // a run this many hours old or younger supplies the field valid now
 constexpr int kMaxIdlePeeks = 1000;  // answers in a row that describe nothing at one place
-
-// The forecast-time code of a forecast of h hours.
-int foreCode(int h) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%dhr", h);
-  ForeTime ft(text);
-  return ft.toCode();
-}
 
 constexpr const char* kModelTable = "model.lup";
 
@@ -101,6 +96,60 @@ void appendDate(std::string& out, const Date& d) {
   String text;
   d.toText("%Y-%m-%d %H:%M", text);
   out += formatted(" (%s)", text.get());
+}
+
+// The selector text of wanted field k for forecast hour h: the table's text with the hour put in
+// place of its own, as the field is looked for and as the causes name it.
+std::string selectorText(int k, int h) {
+  const char* rest = std::strchr(kWanted[k].text, ':');
+  return formatted("%dhr%s", h, rest != nullptr ? rest : "");
+}
+
+// The cause for a file that is there but cannot be read, with the system's reason; empty when it
+// reads. A folder opens for reading but gives nothing: it is as unreadable as a file without rights.
+std::string unreadable(const char* path) {
+  int err = 0;
+  if (FileTool::isDir(path)) {
+    err = EISDIR;
+  } else {
+    File file;
+    errno = 0;
+    if (file.open(path, "r") && file.isOpen()) return std::string();
+    err = errno;
+  }
+  return formatted("%s cannot be read: %s", path, err != 0 ? std::strerror(err) : "not readable");
+}
+
+// The cause for a table of the database path that is not there or cannot be read; empty when it
+// reads. A table that is not there is told with the path it was looked for in and what set that
+// path (the -fp option, the environment variable zolfpath, a resource file), since a path naming no
+// folder, or the wrong one, leaves every table missing at once.
+std::string tableFault(const char* table) {
+  const char* list = Zol::getDatabasePath();
+  String path;
+  if (FileTool::addPath(list, table, path)) return unreadable(path.get());
+  if (!*list) return formatted("%s is not in the current folder, and no database path is set (-fp, zolfpath)", table);
+  std::string out = formatted("%s is not in the database path \"%s\"", table, list);
+  const char* given = Zol::getResrc("file_path");
+  if (given != nullptr && StrLib::equal(given, list)) {
+    const char* env = std::getenv("zolfpath");
+    switch (Zol::getResrcType("file_path")) {
+      case Resrc::kCommand: out += " (from -fp)"; break;
+      case Resrc::kEnv: out += env != nullptr && StrLib::equal(env, list) ? " (from zolfpath)" : " (from the environment)"; break;
+      case Resrc::kFile: out += " (from a resource file)"; break;
+      default: break;
+    }
+  }
+  bool folder = false;
+  for (int k = 0; k < FileTool::numPath(list) && !folder; k++) {
+    String dir;
+    FileTool::getPath(list, k, dir);
+    String expanded;
+    FileTool::addUserPath(dir.get(), expanded);
+    folder = FileTool::isDir(expanded.get());
+  }
+  if (!folder) out += ", which names no folder";
+  return out;
 }
 
 }  // namespace
@@ -225,26 +274,17 @@ bool RadMask::modelConv(char* conv, int size) {
   ModelSpec spec(model);
   if (spec.num > 0) StrLib::copy(conv, size, spec.items[0].name);
   if (!conv[0]) {
-    String path;
-    if (!FileTool::addPath(Zol::getDatabasePath(), kModelTable, path)) {
-      cause = formatted("%s is not in the database path \"%s\"", kModelTable, Zol::getDatabasePath());
-      return true;
-    }
-    // A folder opens for reading but gives no line: it is as unreadable as a file without rights.
-    File table;
-    errno = 0;
-    int err = FileTool::isDir(path.get()) ? EISDIR : table.open(path.get(), "r") ? 0 : errno;
-    if (err != 0 || !table.isOpen()) {
-      cause = formatted("%s cannot be read: %s", path.get(), err != 0 ? std::strerror(err) : "not readable");
-      return true;
-    }
-    cause = formatted("%s has no model %s", kModelTable, model);
+    cause = tableFault(kModelTable);
+    if (cause.empty()) cause = formatted("%s has no model %s", kModelTable, model);
     return true;
   }
   const char* table = Zol::getResrc("name_conv", "name.cnv");
   NameConv names;
   if (!names.set(conv)) {
-    cause = formatted("the name convention file %s cannot be read, so model %s names no file", table, model);
+    String path;
+    if (NameConv::findConvFile(path)) cause = unreadable(path.get());
+    if (cause.empty())
+      cause = formatted("the name convention file %s cannot be read, so model %s names no file", table, model);
     return false;
   }
   // Without a line of its own a convention is its name used as a file name.
@@ -263,18 +303,25 @@ int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Da
     // A selector whose variable the table lacks would match nothing (or, read loosely, anything):
     // the set-up is wrong, and no mask is better than one built from the wrong fields.
     if (wanted[k].isUnresolved() || !wanted[k].isVarSet()) {
-      cause = formatted("the variable of %s (%s) is not in variable.lup", kWanted[k].name, kWanted[k].text);
+      // Without the table no variable is known, and the fault is the table's, not the field's.
+      cause = tableFault(VarName::kFileName);
+      if (cause.empty())
+        cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name, kWanted[k].text, VarName::kFileName);
       Zol::outError("RadMask: %s\n", cause.c_str());
       return 0;
     }
   }
-  int state[kFields] = {ABSENT, ABSENT, ABSENT, ABSENT, ABSENT, ABSENT};
-  int foreHour = Const::MISS;
-  bool opened = false;
-  if (!gather(f, wanted, state, foreHour, opened)) {
-    if (!opened && cause.empty()) describeAbsentRun(f, conv, spec, late);
+  Scan scan;
+  for (int k = 0; k < kFields; k++) scan.state[k] = ABSENT;
+  scan.foreHour = Const::MISS;
+  scan.opened = false;
+  scan.cutAt = -1;
+  for (bool& e : scan.edition) e = false;
+  if (!gather(f, scan)) {
+    if (!scan.opened && cause.empty()) describeAbsentRun(f, conv, spec, late);
     return 0;
   }
+  const int* state = scan.state;
 
   bool all = true;
   for (int k = 0; k < kFields; k++) all = all && state[k] == FOUND;
@@ -286,12 +333,28 @@ int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Da
   for (int k = 0; k < kFields; k++) {
     if (state[k] != FOUND) Zol::outDebug(2, "%s grid missing\n", kWanted[k].name);
   }
-  describeLack(f, state, foreHour);
+  describeLack(f, scan);
   return 0;
 }
 
 // The cause of a run whose file did not open: the names a search tried, or the one file named.
 void RadMask::describeAbsentRun(const Filename& f, const char* conv, const char* spec, const Date* late) {
+  const char* name = f.getName();
+  // A run that is there but does not read (no rights, a folder) is told by the system's reason: a
+  // latest-file search takes it as found, so the names it tried say nothing of it. A run whose
+  // folder is not there is told by the folder, which is what the user mistyped.
+  if (FileTool::exist(name)) {
+    cause = unreadable(name);
+    if (!cause.empty()) return;
+  } else {
+    int slash = StrLib::lastIndex(name, '/');
+    std::string folder(name, slash > 0 ? size_t(slash) : 0);
+    if (!folder.empty() && !FileTool::isDir(folder.c_str())) {
+      cause = formatted("the data folder %s %s (%s)", folder.c_str(),
+                        FileTool::exist(folder.c_str()) ? "is not a folder" : "does not exist", name);
+      return;
+    }
+  }
   Date last = f.getBaseDate();
   String firstSpec;
   if (conv[0] && firstOfSearch(spec, firstSpec)) {
@@ -316,35 +379,53 @@ void RadMask::describeAbsentRun(const Filename& f, const char* conv, const char*
   if (conv[0]) appendDate(cause, last);
 }
 
-// The cause of a file that lacks fields: those not in it for the forecast hour wanted, then those
-// there but without values or without a map position.
-void RadMask::describeLack(const Filename& f, const int* state, int foreHour) {
+// The cause of a file that lacks fields: a parameter table of the file's GRIB edition that is not
+// there or cannot be read (no field is then named for what it is, so none matches); else the
+// message the file ends inside, when it does, then the fields not in it for the forecast hour
+// wanted, then those there but without values or without a map position, each by the selector
+// looked for.
+void RadMask::describeLack(const Filename& f, const Scan& scan) {
+  const int* state = scan.state;
+  bool absent = false;
+  for (int k = 0; k < kFields; k++) absent = absent || state[k] == ABSENT;
+  for (int e = 0; e < 3 && absent; e++) {
+    if (!scan.edition[e]) continue;
+    cause = tableFault(GribParam::tableName(e));
+    if (!cause.empty()) return;
+  }
   cause = f.getName();
+  bool cut = scan.cutAt >= 0;
+  if (cut) cause += formatted(" ends inside the message at offset %lld", static_cast<long long>(scan.cutAt));
   bool first = true;
   for (int k = 0; k < kFields; k++) {
     if (state[k] != ABSENT) continue;
-    cause += formatted("%s%s (%s)", first ? " has no " : ", ", kWanted[k].name, kWanted[k].text);
+    cause += formatted("%s%s (%s)", first ? (cut ? " and has no " : " has no ") : ", ", kWanted[k].name,
+                       selectorText(k, scan.foreHour).c_str());
     first = false;
   }
-  if (!first) cause += formatted(" for forecast hour %d", foreHour);
+  if (!first) cause += formatted(" for forecast hour %d", scan.foreHour);
   const char* told = first ? ": " : "; ";
   for (int k = 0; k < kFields; k++) {
     if (state[k] != NO_VALUES && state[k] != NO_POSITION) continue;
-    cause += formatted("%s%s (%s) of forecast hour %d %s", told, kWanted[k].name, kWanted[k].text, foreHour,
-                  state[k] == NO_VALUES ? "holds no values" : "has no map position");
+    cause += formatted("%s%s (%s) of forecast hour %d %s", told, kWanted[k].name,
+                       selectorText(k, scan.foreHour).c_str(), scan.foreHour,
+                       state[k] == NO_VALUES ? "holds no values" : "has no map position");
     told = "; ";
   }
 }
 
 // Walks the file once: every field is peeked, and a field that some wanted selectors match is read
-// once and handed to each of them; state tells what became of each wanted field, foreHour the
-// forecast hour wanted. false when the file does not open (opened false) or a temperature cannot
-// be brought to degrees Celsius.
-bool RadMask::gather(Filename& f, const GridSpec* wanted, int* state, int& foreHour, bool& opened) {
+// once and handed to each of them; scan tells what became of each wanted field, the forecast hour
+// wanted, the GRIB editions met and where the file was found cut. false when the file does not
+// open (scan.opened false) or a temperature cannot be brought to degrees Celsius.
+bool RadMask::gather(Filename& f, Scan& scan) {
+  int* state = scan.state;
   GribFile gfile;
   gfile.useHdrFile(use_hdr);
-  opened = gfile.open(f) && gfile.isOpen();
-  if (!opened) return false;
+  // A folder opens for reading and gives no message: it is a run that cannot be read, not one
+  // that lacks its fields.
+  scan.opened = !FileTool::isDir(f.getName()) && gfile.open(f) && gfile.isOpen();
+  if (!scan.opened) return false;
 
   f.getDate(fdate);
   hour = fdate.hour;
@@ -361,11 +442,9 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, int* state, int& foreH
   Zol::outMessage(6, "Hour: %d FHour: %d Offset: %d\n", hour, fhour, offset);
 
   GridSpec want[kFields];
-  foreHour = chooseForeHour(fhour, offset);
-  int code = foreCode(foreHour);
+  scan.foreHour = chooseForeHour(fhour, offset);
   for (int k = 0; k < kFields; k++) {
-    want[k] = wanted[k];
-    want[k].time = code;
+    want[k].decode(selectorText(k, scan.foreHour).c_str());
     if (Zol::isDebug(1)) want[k].print();
   }
 
@@ -379,6 +458,8 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, int* state, int& foreH
   while (gfile.peek(scratch)) {
     scratch.getSpec(got);
     if (Zol::isDebug(1)) got.print();
+    int edition = gfile.getVersion();
+    if (edition >= 0 && edition <= 2) scan.edition[edition] = true;
     // A reader that keeps answering without describing a field and without moving to another
     // message is stuck: the search ends rather than spinning.
     bool empty = !got.isSet() && scratch.getNx() <= 0;
@@ -433,6 +514,7 @@ bool RadMask::gather(Filename& f, const GridSpec* wanted, int* state, int& foreH
       if (match[k] && kWanted[k].temperature && GridMath::remap(*target(k), domain, scratch)) state[k] = FOUND;
     }
   }
+  scan.cutAt = gfile.getCutOffset();
   gfile.close();
   return true;
 }

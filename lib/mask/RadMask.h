@@ -40,9 +40,11 @@ public:
   int setDomain(const Domain& d);  // 1
   int setDomain(const DomainVal& d);  // 1
   int getDate(Date& d) const;      // the run's date; 1
-  // Why the last gathering answered 0, in one line without its newline: the files tried, the
-  // fields the file lacks for the forecast hour wanted, or the table that could not be read.
-  // Empty after a gathering that found all six fields.
+  // Why the last gathering answered 0, in one line without its newline: the files tried, a run
+  // file that is there but cannot be read (with the system's reason) or whose folder does not
+  // exist, the fields the file lacks (by the selectors looked for) and a message the file ends
+  // inside, or the table that is not in the database path or cannot be read. Empty after a
+  // gathering that found all six fields.
   const char* getCause() const { return cause.c_str(); }
   int getHour() const { return hour; }
   int getForeHour() const { return fhour; }
@@ -104,12 +106,20 @@ public:
   static const char* fieldName(int k);
 
 private:
+  // What one walk through a run's file found.
+  struct Scan {
+    int state[kFields];  // FieldState of each wanted field
+    int foreHour;        // the forecast hour the selectors asked for
+    bool opened;         // the file opened
+    int64_t cutAt;       // offset of a message the file does not hold whole, -1 when none
+    bool edition[3];     // fields of GRIB editions 0, 1 and 2 were met
+  };
   Grid* target(int k);
-  bool gather(Filename& f, const GridSpec* wanted, int* state, int& foreHour, bool& opened);
+  bool gather(Filename& f, Scan& scan);
   bool modelConv(char* conv, int size);
   int gatherRun(Filename& f, const char* conv, const char* spec, const Date* late);
   void describeAbsentRun(const Filename& f, const char* conv, const char* spec, const Date* late);
-  void describeLack(const Filename& f, const int* state, int foreHour);
+  void describeLack(const Filename& f, const Scan& scan);
 
   char model[kModelSize];
   Date fdate;

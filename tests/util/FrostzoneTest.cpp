@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "mask/MaskFixture.h"
@@ -34,17 +36,47 @@ protected:
     db = ZOLTest::shareDir();
   }
 
-  // Runs frostzone in the temporary folder with the project's support files, a fixed "now" and
-  // the data, grid and text paths under the folder.
-  Result run(const std::string& args, const std::string& now = kNow) {
+  // Runs frostzone in the temporary folder with the project's support files (db; no -fp when db is
+  // empty), a fixed "now", the data, grid and text paths under the folder, and env (words
+  // "name=value") in its environment. Unprivileged, it runs as the user nobody, so that rights on
+  // files apply to it even when the tests run as root.
+  Result run(const std::string& args, const std::string& now = kNow, const std::string& env = "",
+             bool unprivileged = false) {
     Result r;
     std::string errFile = dir.file("stderr.txt");
-    r.out = ZOLTest::runCapture("cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " '" +
-                                    kFrostzone + "' -fp '" + db + "' -dp data -gp grids -tp text " + args + " 2>'" +
-                                    errFile + "'",
-                                &r.status);
+    std::string outFile = dir.file("stdout.txt");
+    std::string fp = db.empty() ? "" : " -fp '" + db + "'";
+    std::string command = "cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " " + env +
+                          " '" + kFrostzone + "'" + fp + " -dp data -gp grids -tp text " + args + " 2>'" + errFile +
+                          "'";
+    if (unprivileged && geteuid() == 0) {
+      // Its folders open to nobody, the files keeping their rights; its outputs written afresh.
+      ZOLTest::runCapture("find '" + dir.path() + "' -type d -exec chmod a+rx {} + && chmod a+w '" + dir.path() +
+                          "' && rm -f '" + errFile + "' '" + outFile + "'");
+      r.status = runAsNobody(command + " >'" + outFile + "'");
+      r.out = ZOLTest::readFile(outFile);
+    } else {
+      r.out = ZOLTest::runCapture(command, &r.status);
+    }
     r.err = ZOLTest::readFile(errFile);
     return r;
+  }
+
+  // The shell command run as the user and group nobody (65534): its exit status, -1 when it could
+  // not be run.
+  static int runAsNobody(const std::string& command) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(127);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid) return -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
 
   bool exists(const std::string& name) { return !ZOLTest::readFile(dir.file(name)).empty(); }
@@ -183,66 +215,116 @@ TEST_F(Frostzone, NoRunIsNoData) {
 }
 
 // Each way of not finding the run ends NODATA with the line and one line naming the cause: the
-// names tried, the fields the file lacks for the forecast hour wanted, or the table that could not
-// be read.
+// names tried, a run that is there but cannot be read, a data folder that is not there, the fields
+// the file lacks by the selectors looked for (and a message the file ends inside), or the table
+// that is not in the database path or cannot be read.
 TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
   ZOL_REQUIRE_MASK_ORACLE();
   struct Case {
     const char* runOptions;  // the run written as data/08122512_ruc4.grb; none when null
     bool ieeeT0;             // its 0-30 mb temperature packed as IEEE floats, which is not read
+    bool cutLast;            // the file ends 100 octets into its last message
+    const char* folder;      // a shell command run in the temporary folder after that; none when null
     const char* database;    // a shell command changing a copy of the support files; none when null
+    const char* fp;          // the -fp folder; the support files when null, no -fp when empty
+    const char* env;         // words name=value for the environment
+    bool unprivileged;       // run as the user nobody
     const char* args;
     const char* now;
-    std::string cause;       // "{db}" stands for the database folder
+    int status;
+    std::string cause;       // "{db}" stands for the database folder, "{cut}" for the last message's offset
     const char* why;
   };
+  const char* later = "200812251530";  // a latest-file search from 15Z back finds the 12Z run
   const Case cases[] = {
-      {nullptr, false, nullptr, "-cu la#24", kNow,
+      {nullptr, false, false, nullptr, nullptr, nullptr, "", false, "-cu la#24", kNow, 10,
        "no ruc4 file from data/08122512_ruc4.grb (2008-12-25 12:00) back to data/08122413_ruc4.grb (2008-12-24 13:00)",
        "no file in a look-back window of 24 hourly names"},
-      {nullptr, false, nullptr, "-cu '#2008122509'", kNow, "no file data/08122509_ruc4.grb (2008-12-25 09:00)",
-       "the run of a given hour"},
-      {"--fhours 1 --extra 0", false, nullptr, "", kNow,
-       "data/08122512_ruc4.grb has no Tsfc (1hr:2m_ag:temp), Rsfc (1hr:2m_ag:rhum), T150 (1hr:150-180mb_ag:temp), "
-       "R150 (1hr:150-180mb_ag:rhum), T60 (1hr:60-90mb_ag:temp), T0 (1hr:0-30mb_ag:temp) for forecast hour 0",
-       "a run half an hour old wants its analysis, and the file has only the 1-hour forecast"},
-      {"--drop T0 --extra 0", false, nullptr, "", kNow,
-       "data/08122512_ruc4.grb has no T0 (1hr:0-30mb_ag:temp) for forecast hour 0", "one field left out"},
-      {"--drop T0 --extra 0", false, nullptr, "", "200812251630",
+      {nullptr, false, false, nullptr, nullptr, nullptr, "", false, "-cu '#2008122509'", kNow, 10,
+       "no file data/08122509_ruc4.grb (2008-12-25 09:00)", "the run of a given hour"},
+      {"--fhours 1 --extra 0", false, false, nullptr, nullptr, nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb has no Tsfc (0hr:2m_ag:temp), Rsfc (0hr:2m_ag:rhum), T150 (0hr:150-180mb_ag:temp), "
+       "R150 (0hr:150-180mb_ag:rhum), T60 (0hr:60-90mb_ag:temp), T0 (0hr:0-30mb_ag:temp) for forecast hour 0",
+       "a run half an hour old wants its analysis, and the file has only the 1-hour forecast: the selectors "
+       "are named as looked for"},
+      {"--drop T0 --extra 0", false, false, nullptr, nullptr, nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb has no T0 (0hr:0-30mb_ag:temp) for forecast hour 0", "one field left out"},
+      {"--drop T0 --extra 0", false, false, nullptr, nullptr, nullptr, "", false, "", "200812251630", 10,
        "data/08122512_ruc4.grb has no T0 (1hr:0-30mb_ag:temp) for forecast hour 1",
        "a run four hours old wants its 1-hour forecast"},
-      {"--edition 2 --extra 0", true, nullptr, "-pa fhour=1", kNow,
+      {"--edition 2 --extra 0", true, false, nullptr, nullptr, nullptr, "", false, "-pa fhour=1", kNow, 10,
        "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 1 holds no values",
        "a field that matched but whose values are not read"},
-      {"--extra 0", false, "rm model.lup", "", kNow, "model.lup is not in the database path \"{db}\"",
-       "the model table missing"},
-      {"--extra 0", false, "rm model.lup && mkdir model.lup", "", kNow, "{db}/model.lup cannot be read: Is a directory",
-       "the model table unreadable"},
-      {"--extra 0", false, nullptr, "-model nosuch", kNow, "model.lup has no model nosuch", "an unknown -model"},
-      {"--extra 0", false, "rm name.cnv", "", kNow,
+      {"--extra 0", false, false, nullptr, "rm model.lup", nullptr, "", false, "", kNow, 10,
+       "model.lup is not in the database path \"{db}\" (from -fp)", "the model table missing"},
+      {"--extra 0", false, false, nullptr, "rm model.lup && mkdir model.lup", nullptr, "", false, "", kNow, 10,
+       "{db}/model.lup cannot be read: Is a directory", "the model table unreadable"},
+      {"--extra 0", false, false, nullptr, nullptr, nullptr, "", false, "-model nosuch", kNow, 10,
+       "model.lup has no model nosuch", "an unknown -model"},
+      {"--extra 0", false, false, nullptr, "rm name.cnv", nullptr, "", false, "", kNow, 10,
        "the name convention file name.cnv cannot be read, so model ruc4 names no file", "the name conventions missing"},
-      {"--extra 0", false, "grep -v '^ruc4 ' name.cnv > n && mv n name.cnv", "", kNow,
-       "name.cnv has no convention ruc4 (model ruc4)", "the model's convention not among them"},
+      {"--extra 0", false, false, nullptr, "grep -v '^ruc4 ' name.cnv > n && mv n name.cnv", nullptr, "", false, "",
+       kNow, 10, "name.cnv has no convention ruc4 (model ruc4)", "the model's convention not among them"},
+      {"--extra 0", false, false, "chmod 000 data/08122512_ruc4.grb", nullptr, nullptr, "", true, "", later, 10,
+       "data/08122512_ruc4.grb cannot be read: Permission denied",
+       "the run is there, but its reader has no right to read it"},
+      {"--extra 0", false, false, "rm data/08122512_ruc4.grb && mkdir data/08122512_ruc4.grb", nullptr, nullptr, "",
+       false, "", "200812251630", 10, "data/08122512_ruc4.grb cannot be read: Is a directory",
+       "the run's name is a folder"},
+      {"--extra 0", false, false, nullptr, nullptr, nullptr, "", false, "-dp NOPE", kNow, 10,
+       "the data folder NOPE does not exist (NOPE/08122512_ruc4.grb)", "-dp names a folder that is not there"},
+      {"--extra 0", false, false, nullptr, "rm name.cnv && mkdir name.cnv", nullptr, "", false, "", kNow, 10,
+       "{db}/name.cnv cannot be read: Is a directory", "the name conventions a folder"},
+      {"--extra 0", false, false, nullptr, "rm variable.lup", nullptr, "", false, "", kNow, 10,
+       "variable.lup is not in the database path \"{db}\" (from -fp)", "the variable table missing"},
+      {"--edition 2 --extra 0", false, false, nullptr, "rm grib2_var.lup", nullptr, "", false, "", kNow, 10,
+       "grib2_var.lup is not in the database path \"{db}\" (from -fp)",
+       "the GRIB2 parameter table missing for a GRIB2 run"},
+      {"--extra 0", false, false, nullptr, "rm grib_var.lup", nullptr, "", false, "", kNow, 10,
+       "grib_var.lup is not in the database path \"{db}\" (from -fp)",
+       "the GRIB1 parameter table missing for a GRIB1 run"},
+      {"--extra 0", false, false, nullptr, nullptr, "nowhere", "", false, "", kNow, 10,
+       "variable.lup is not in the database path \"nowhere\" (from -fp), which names no folder",
+       "-fp names no folder"},
+      {"--extra 0", false, false, "mkdir empty", nullptr, "empty", "", false, "", kNow, 10,
+       "variable.lup is not in the database path \"empty\" (from -fp)", "-fp names an empty folder"},
+      {"--extra 0", false, false, nullptr, nullptr, "", "zolfpath=nowhere", false, "", kNow, 10,
+       "variable.lup is not in the database path \"nowhere\" (from zolfpath), which names no folder",
+       "zolfpath names no folder"},
+      {"--fhours 0 --extra 0", false, true, nullptr, nullptr, nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb ends inside the message at offset {cut} and has no T0 (0hr:0-30mb_ag:temp) for "
+       "forecast hour 0",
+       "the file cut off in its last field"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    ZOLTest::runCapture("rm -rf '" + dir.file("data") + "' '" + dir.file("db") + "' && mkdir '" + dir.file("data") + "'");
+    ZOLTest::runCapture("rm -rf '" + dir.file("data") + "' '" + dir.file("db") + "' '" + dir.file("empty") +
+                        "' && mkdir '" + dir.file("data") + "'");
     db = ZOLTest::shareDir();
+    std::string cause = c.cause;
     if (c.runOptions != nullptr) {
       std::string grib = makeRun(c.runOptions);
       if (c.ieeeT0) {
         ASSERT_TRUE(repackLowestLayerAsIeee(grib));
       }
+      if (c.cutLast) {
+        std::string bytes = ZOLTest::readFile(grib);
+        size_t last = bytes.rfind("GRIB");
+        ASSERT_NE(last, std::string::npos);
+        ASSERT_TRUE(ZOLTest::writeFile(grib, bytes.substr(0, last + 100)));
+        cause.replace(cause.find("{cut}"), 5, std::to_string(last));
+      }
     }
+    if (c.folder != nullptr) ZOLTest::runCapture("cd '" + dir.path() + "' && " + c.folder);
     if (c.database != nullptr) {
       useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
       ZOLTest::runCapture("cd '" + db + "' && " + c.database);
     }
-    std::string cause = c.cause;
     size_t at = cause.find("{db}");
     if (at != std::string::npos) cause.replace(at, 4, db);
-    Result r = run(c.args, c.now);
-    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    if (c.fp != nullptr) db = c.fp;
+    Result r = run(c.args, c.now, c.env, c.unprivileged);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find("Unable to find grid files\n" + cause + "\n"), std::string::npos) << r.err;
     EXPECT_FALSE(exists(kMaskName));
   }
@@ -280,12 +362,12 @@ TEST_F(Frostzone, FieldsThatCannotGoOnTheMask) {
   };
   const Case cases[] = {
       {1, t0Ed1, ZOLTest::Rewrite::RotatedGrid, ZOLTest::Place::Instead, 10,
-       "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 0 has no map position", rotated, 1,
+       "data/08122512_ruc4.grb: T0 (0hr:0-30mb_ag:temp) of forecast hour 0 has no map position", rotated, 1,
        "the only 0-30 mb temperature on a rotated grid: read, but it cannot be placed on the mask's map"},
       {1, t0Ed1, ZOLTest::Rewrite::RotatedGrid, ZOLTest::Place::After, 0, nullptr, rotated, 1,
        "a rotated copy after the 0-30 mb temperature on the model's grid: the earlier field stays"},
       {2, t0Ed2, ZOLTest::Rewrite::PngPacking, ZOLTest::Place::Instead, 10,
-       "data/08122512_ruc4.grb: T0 (1hr:0-30mb_ag:temp) of forecast hour 0 holds no values", png, 1,
+       "data/08122512_ruc4.grb: T0 (0hr:0-30mb_ag:temp) of forecast hour 0 holds no values", png, 1,
        "the 0-30 mb temperature packed as PNG among the other fields: described, no values"},
       {2, t1000Ed2, ZOLTest::Rewrite::PngPacking, ZOLTest::Place::First, 0, nullptr, png, -1,
        "a PNG-packed copy of the 1000 mb temperature first in the file: the scan goes on past it"},
