@@ -104,32 +104,40 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Runs the program once per iteration on the run under dir/data with the tables of db, each run
+// timed whole; *best gets the shortest, *peakKb the last run's peak resident memory. false (the
+// benchmark told) when a run fails.
+bool timeRuns(benchmark::State& state, const std::string& db, const std::string& dir, long* peakKb, double* best) {
+  std::string prog = kBin + "/frostzone";
+  std::string data = dir + "/data";
+  std::string grids = dir + "/grids";
+  std::string text = dir + "/text";
+  setenv("zolcurtime", "200812251230", 1);
+  const char* argv[] = {prog.c_str(), "-fp", db.c_str(), "-dp", data.c_str(), "-gp", grids.c_str(),
+                        "-tp", text.c_str(), "-me", "none", nullptr};
+  *best = 1e30;
+  for (auto _ : state) {
+    int status = -1;
+    double t = runChild(argv, peakKb, &status);
+    if (status != 0) {
+      state.SkipWithError("frostzone failed");
+      return false;
+    }
+    *best = std::min(*best, t);
+    state.SetIterationTime(t);
+  }
+  return true;
+}
+
 void BM_WholeRun(benchmark::State& state) {
   Files& f = files();
   if (!f.ok) {
     state.SkipWithError("the generator did not run");
     return;
   }
-  std::string prog = kBin + "/frostzone";
-  std::string share = kSource + "/share";
-  std::string data = kDir + "/frostzone/data";
-  std::string grids = kDir + "/frostzone/grids";
-  std::string text = kDir + "/frostzone/text";
-  setenv("zolcurtime", "200812251230", 1);
-  const char* argv[] = {prog.c_str(), "-fp", share.c_str(), "-dp", data.c_str(), "-gp", grids.c_str(),
-                        "-tp", text.c_str(), "-me", "none", nullptr};
   long peak = 0;
-  double best = 1e30;
-  for (auto _ : state) {
-    int status = -1;
-    double t = runChild(argv, &peak, &status);
-    if (status != 0) {
-      state.SkipWithError("frostzone failed");
-      return;
-    }
-    best = std::min(best, t);
-    state.SetIterationTime(t);
-  }
+  double best = 0;
+  if (!timeRuns(state, kSource + "/share", kDir + "/frostzone", &peak, &best)) return;
   state.counters["peak_kB"] = double(peak);
   if (floorSeconds > 0) state.counters["best_over_floor"] = best / floorSeconds;
 }
@@ -267,23 +275,9 @@ void BM_ModelTableThatNeverAnswers(benchmark::State& state) {
     state.SkipWithError("the generator did not run");
     return;
   }
-  std::string prog = kBin + "/frostzone";
-  std::string data = dir + "/data";
-  std::string grids = dir + "/grids";
-  std::string text = dir + "/text";
-  setenv("zolcurtime", "200812251230", 1);
-  const char* argv[] = {prog.c_str(), "-fp", db.c_str(), "-dp", data.c_str(), "-gp", grids.c_str(),
-                        "-tp", text.c_str(), "-me", "none", nullptr};
   long peak = 0;
-  for (auto _ : state) {
-    int status = -1;
-    double t = runChild(argv, &peak, &status);
-    if (status != 0) {
-      state.SkipWithError("frostzone failed");
-      return;
-    }
-    state.SetIterationTime(t);
-  }
+  double best = 0;
+  if (!timeRuns(state, db, dir, &peak, &best)) return;
   state.counters["fields"] = 573;
 }
 BENCHMARK(BM_ModelTableThatNeverAnswers)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
