@@ -19,8 +19,8 @@
 #include "geo/DomainVal.h"
 #include "geo/EarthPoint.h"
 #include "grid/GribFile.h"
-#include "grid/GridMath.h"
 #include "grid/GribParam.h"
+#include "grid/GridMath.h"
 #include "grid/GridSpec.h"
 #include "grid/ModelSpec.h"
 #include "grid/Unit.h"
@@ -134,10 +134,17 @@ std::string tableFault(const char* table) {
   if (given != nullptr && StrLib::equal(given, list)) {
     const char* env = std::getenv("zolfpath");
     switch (Zol::getResrcType("file_path")) {
-      case Resrc::kCommand: out += " (from -fp)"; break;
-      case Resrc::kEnv: out += env != nullptr && StrLib::equal(env, list) ? " (from zolfpath)" : " (from the environment)"; break;
-      case Resrc::kFile: out += " (from a resource file)"; break;
-      default: break;
+      case Resrc::kCommand:
+        out += " (from -fp)";
+        break;
+      case Resrc::kEnv:
+        out += env != nullptr && StrLib::equal(env, list) ? " (from zolfpath)" : " (from the environment)";
+        break;
+      case Resrc::kFile:
+        out += " (from a resource file)";
+        break;
+      default:
+        break;
     }
   }
   bool folder = false;
@@ -306,7 +313,8 @@ int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Da
       // Without the table no variable is known, and the fault is the table's, not the field's.
       cause = tableFault(VarName::kFileName);
       if (cause.empty())
-        cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name, kWanted[k].text, VarName::kFileName);
+        cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name, kWanted[k].text,
+                          VarName::kFileName);
       Zol::outError("RadMask: %s\n", cause.c_str());
       return 0;
     }

@@ -373,7 +373,8 @@ TEST_F(RadMaskRun, FieldWithoutValuesIsMissingAndNamed) {
   EXPECT_NE(err.find("RadMask: the values of a field of " + grib + " cannot be read"), std::string::npos) << err;
 }
 
-// A run that does not open is told by the file named: a run of a date, a name given as it is.
+// A run that does not open is told by the file named: a run of a date, a name given as it is, a
+// name that is a folder or whose folder is not there.
 TEST_F(RadMaskRun, RunThatDoesNotOpenIsNamed) {
   Date run(2008, 12, 25, 9, 0, 0.0f);
   struct Case { std::string name; const char* spec; std::string cause; const char* why; };
@@ -383,7 +384,17 @@ TEST_F(RadMaskRun, RunThatDoesNotOpenIsNamed) {
            dir.file("08122506_ruc4.grb") + " (2008-12-25 06:00)",
        "the run of a date, searched for as the convention's shortest search: min=180 is four files"},
       {dir.file("none.grb"), nullptr, "no file " + dir.file("none.grb"), "a name given as it is"},
+      {dir.file("folder.grb"), nullptr, dir.file("folder.grb") + " cannot be read: Is a directory",
+       "a folder by the run's name"},
+      {dir.file("nope/run.grb"), nullptr,
+       "the data folder " + dir.file("nope") + " does not exist (" + dir.file("nope/run.grb") + ")",
+       "a folder that is not there"},
+      {dir.file("plain/run.grb"), nullptr,
+       "the data folder " + dir.file("plain") + " is not a folder (" + dir.file("plain/run.grb") + ")",
+       "a plain file in place of the folder"},
   };
+  runCapture("mkdir -p '" + dir.file("folder.grb") + "'");
+  writeFile(dir.file("plain"), "x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     RadMask m;

@@ -556,7 +556,8 @@ TEST_F(Frostzone, ForecastHourThatIsNotANumberIsNamed) {
   const Case cases[] = {
       {"-pa fhour=abc", "frostzone: fhour=abc is not a whole number: the forecast hour is chosen from the run's age\n",
        "letters"},
-      {"-pa FHOUR=x,nohdr", "frostzone: FHOUR=x is not a whole number: the forecast hour is chosen from the run's age\n",
+      {"-pa FHOUR=x,nohdr",
+       "frostzone: FHOUR=x is not a whole number: the forecast hour is chosen from the run's age\n",
        "any case, among other words"},
       {"-pa fhour", nullptr, "a bare word restores the automatic choice without a word"},
       {"-pa fhour=0", nullptr, "a number"},
