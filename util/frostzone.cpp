@@ -84,8 +84,8 @@ int foreHourWord(const char* word) {
     Zol::outWarning("frostzone: %s is not a whole number: the forecast hour is chosen from the run's age\n", word);
     return Const::MISS;
   }
-  if (errno != 0) return Const::MISS;
-  if (n < 0 || n > 999) {
+  // A number beyond the long range is as far out of the hours as 1000 is.
+  if (errno != 0 || n < 0 || n > 999) {
     Zol::outWarning("frostzone: %s names no forecast hour; the hour follows the run's age\n", word);
     return Const::MISS;
   }

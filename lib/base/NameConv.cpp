@@ -490,9 +490,7 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
   String cnvPath(256);
   bool there = findConvFile(cnvPath);
   File f;
-  // A folder opens for reading but holds no line: taken as a convention file it would lack every
-  // convention, and each name would quietly become a file name of its own.
-  if (there && !FileTool::isDir(cnvPath.get())) f.open(cnvPath.get(), "r");
+  if (there) f.open(cnvPath.get(), "r");
   if (!f.isOpen()) {
     Zol::outWarning("NameConv: No file name convention file: %s\n", cnvPath.get());
     setTemplate(file, name, "File");

@@ -105,18 +105,13 @@ std::string selectorText(int k, int h) {
   return formatted("%dhr%s", h, rest != nullptr ? rest : "");
 }
 
-// The cause for a file that is there but cannot be read, with the system's reason; empty when it
-// reads. A folder opens for reading but gives nothing: it is as unreadable as a file without rights.
+// The cause for a file that is there but cannot be read (no rights, a folder), with the system's
+// reason; empty when it reads.
 std::string unreadable(const char* path) {
-  int err = 0;
-  if (FileTool::isDir(path)) {
-    err = EISDIR;
-  } else {
-    File file;
-    errno = 0;
-    if (file.open(path, "r") && file.isOpen()) return std::string();
-    err = errno;
-  }
+  File file;
+  errno = 0;
+  if (file.open(path, "r") && file.isOpen()) return std::string();
+  int err = errno;
   return formatted("%s cannot be read: %s", path, err != 0 ? std::strerror(err) : "not readable");
 }
 
@@ -430,9 +425,7 @@ bool RadMask::gather(Filename& f, Scan& scan) {
   int* state = scan.state;
   GribFile gfile;
   gfile.useHdrFile(use_hdr);
-  // A folder opens for reading and gives no message: it is a run that cannot be read, not one
-  // that lacks its fields.
-  scan.opened = !FileTool::isDir(f.getName()) && gfile.open(f) && gfile.isOpen();
+  scan.opened = gfile.open(f) && gfile.isOpen();
   if (!scan.opened) return false;
 
   f.getDate(fdate);

@@ -536,6 +536,7 @@ TEST_F(Frostzone, ForecastHourWords) {
       {"-pa fhour", 10, "nothing read past the word"},
       {"-pa fhour=x", 10, "no number: automatic"},
       {"-pa fhour=-1", 10, "no forecast hour: automatic, with a warning"},
+      {"-pa fhour=99999999999999999999", 10, "beyond any number's range: automatic, with a warning"},
       {"-pa other,fhour=1", 0, "other words are ignored"},
   };
   for (const Case& c : cases) {
@@ -543,8 +544,10 @@ TEST_F(Frostzone, ForecastHourWords) {
     Result r = run(c.words);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
   }
-  Result r = run("-pa fhour=-1");
-  EXPECT_NE(r.err.find("fhour=-1 names no forecast hour"), std::string::npos) << r.err;
+  for (const char* word : {"fhour=-1", "fhour=99999999999999999999"}) {
+    Result r = run(std::string("-pa ") + word);
+    EXPECT_NE(r.err.find(std::string(word) + " names no forecast hour"), std::string::npos) << r.err;
+  }
 }
 
 // A forecast hour that is not a number keeps the automatic choice, but is named; a bare word and a
