@@ -5,6 +5,10 @@
 //   BM_RemapKnownPair   one more field between the same domains: the kept positions serve
 //   BM_RemapSixFields   frostzone's six fields of one run, the first for a new pair
 //   BM_UnitsToCelsius   the conversion that precedes the remap of a temperature field (K to C)
+//   BM_RemapGlobal*     a 2.5-degree global model field (144 x 73 from 0 to 357.5 E, columns that go
+//                       once round the earth) onto the 0.25-degree global grid about Greenwich
+//                       "ll,0,0,1440,721,.25,.25", whose cells west of Greenwich lie across the
+//                       field's seam: a new pair of domains and a known one
 // Each reports cells per second; the time of six fields against one new pair is the ratio of
 // BM_RemapSixFields to BM_RemapNewPair.
 #include <benchmark/benchmark.h>
@@ -118,10 +122,67 @@ void BM_UnitsToCelsius(benchmark::State& state) {
   std::remove(dir);
 }
 
+// Two global fields whose domains differ in the last bit of the centre latitude, as above.
+constexpr const char* kGlobalText = "ll,0,178.75,144,73,2.5,2.5";
+constexpr const char* kQuarterText = "ll,0,0,1440,721,.25,.25";
+constexpr int kQuarterCells = 1440 * 721;
+
+struct GlobalFields {
+  Grid field[2];
+  Domain quarter;
+  GlobalFields() {
+    DomainTool::decode(quarter, kQuarterText);
+    for (int k = 0; k < 2; k++) {
+      Domain d;
+      DomainTool::decode(d, kGlobalText);
+      if (k == 1) {
+        d.clat = std::nextafter(d.clat, 90.0f);
+        d.setParam();
+      }
+      field[k].setDomain(d);
+      field[k].allocData();
+      for (int y = 0; y < 73; y++)
+        for (int x = 0; x < 144; x++) field[k].setValue(x, y, 250.0f + 0.05f * x + 0.1f * y);
+    }
+  }
+};
+
+GlobalFields& globalFields() {
+  static GlobalFields f;
+  return f;
+}
+
+void BM_RemapGlobalNewPair(benchmark::State& state) {
+  GlobalFields& f = globalFields();
+  Grid out;
+  int k = 0;
+  for (auto _ : state) {
+    GridMath::remap(out, f.quarter, f.field[k]);
+    k = 1 - k;
+    benchmark::DoNotOptimize(out.getData());
+  }
+  state.counters["cells/s"] =
+      benchmark::Counter(double(kQuarterCells), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RemapGlobalKnownPair(benchmark::State& state) {
+  GlobalFields& f = globalFields();
+  Grid out;
+  GridMath::remap(out, f.quarter, f.field[0]);
+  for (auto _ : state) {
+    GridMath::remap(out, f.quarter, f.field[0]);
+    benchmark::DoNotOptimize(out.getData());
+  }
+  state.counters["cells/s"] =
+      benchmark::Counter(double(kQuarterCells), benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_RemapNewPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapKnownPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapSixFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnitsToCelsius)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapGlobalNewPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemapGlobalKnownPair)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
