@@ -100,6 +100,16 @@ public:
   int where(const Point& p) const;
   int where(EarthPoint& e) const;
 
+  // A raster whose columns go once round the earth has a seam rather than an edge: a latitude-
+  // longitude or Mercator domain of at least 2 columns whose nx cells of dx span the plane width of
+  // one turn within half a cell (360 degrees; in the Mercator plane, in 100 km, the equator's length
+  // on the sphere or on the ellipsoid's scaled cylinder) is periodic, its first column following its
+  // last. Answers the columns that make the turn (nx), or 0 for a domain that is not periodic.
+  int turnColumns() const;
+  // A fractional column brought into 0..columns (columns excluded) by whole turns of a periodic
+  // raster of that many columns.
+  static float columnInTurn(float gx, int columns);
+
   // Brings a plane x within one turn (latitude-longitude and Mercator): -1 moved west, 1 east, 0 not.
   int adjust(Point& p) const;
   int adjust(Points& list) const;

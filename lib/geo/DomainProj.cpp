@@ -53,6 +53,13 @@ double inCentreTurn(double turn, double centre) {
   return turn;
 }
 
+// The Mercator ellipsoid's scale at the standard parallel of latitude pl (radians): the plane x is
+// this times the equatorial radius times the longitude in radians.
+double mercatorScale(double pl) {
+  double s = std::sin(pl);
+  return std::cos(pl) / std::sqrt(1 - kEcc2 * s * s);
+}
+
 double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 
 // The inverse of an azimuthal projection about a centre of longitude plon whose latitude has the
@@ -122,8 +129,7 @@ int Domain::computeConstants() const {
       break;
     case MERC:
       if (ellipse) {
-        double s = std::sin(pl);
-        k[0] = std::cos(pl) / std::sqrt(1 - kEcc2 * s * s);
+        k[0] = mercatorScale(pl);
         k[3] = kEcc;
       }
       break;
@@ -699,6 +705,26 @@ float Domain::turnWidth(float y) const {
     default:
       return 0;
   }
+}
+
+int Domain::turnColumns() const {
+  if ((proj != LATLON && proj != MERC) || nx < 2 || !(dx > 0) || !std::isfinite(dx)) return 0;
+  // Cell sizes are degrees in the latitude-longitude plane and 100 km in the Mercator plane. The
+  // scale is computed here rather than taken from the cached constants: grids are read by several
+  // threads at once, and the cache is filled on first use.
+  double turn = OFFSET_LL;
+  if (proj == MERC && !ellipse) turn = OFFSET_MERC;
+  if (proj == MERC && ellipse) turn = 2 * kPi * kA * mercatorScale(plat == kMiss ? 0 : double(plat) * kDeg);
+  return std::fabs(double(nx) * dx - turn) <= 0.5 * dx ? nx : 0;
+}
+
+float Domain::columnInTurn(float gx, int columns) {
+  if (columns < 1 || !std::isfinite(gx) || (gx >= 0 && gx < float(columns))) return gx;
+  double u = std::fmod(double(gx), double(columns));
+  if (u < 0) u += columns;
+  // A hair below a whole turn rounds to the turn itself in single precision: that is column 0.
+  float f = float(u);
+  return f < float(columns) ? f : 0.0f;
 }
 
 int Domain::offsetLine(Point& a, Point& b, int side) const {

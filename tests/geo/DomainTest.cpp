@@ -603,6 +603,59 @@ TEST(Domain, LongitudesInTheTurnOfTheCentre) {
   }
 }
 
+// Rasters whose columns go once round the earth. The Mercator turns are PROJ's: twice the plane x
+// of 180E, 20037508.34 m on WGS 84 (+proj=merc +ellps=WGS84), 17367530.45 m with +lat_ts=30, and
+// 20015777.95 m on the sphere of radius 6371.22 km, in cells of 100 km.
+TEST(Domain, ColumnsThatGoOnceRoundTheEarth) {
+  struct Case {
+    const char* text;
+    int columns;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ll,0,178.75,144,73,2.5,2.5", 144, "the 2.5-degree global grid from 0 to 357.5"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 144, "the same grid from -180 to 177.5"},
+      {"latlon:0:0:::,0,0,2880,1440,.125,.125", 2880, "a world image from -180 to 180 in pixels of 0.125"},
+      {"ll,0,178.75,144,73,2.508,2.5", 144, "361.15 degrees: within half a cell of a turn"},
+      {"ll,0,178.75,144,73,2.52,2.5", 0, "362.88 degrees: more than half a cell over"},
+      {"ll,0,177.5,143,73,2.5,2.5", 0, "143 columns stop a cell short of the turn"},
+      {"ll,0,180,145,73,2.5,2.5", 0, "0 to 360 with the first column again at 360: no gap to bridge"},
+      {"ll,50,0,61,21,1,1", 0, "a regional grid"},
+      {"merc:0:0:::,0,0,144,50,2.7799693,2.7799693", 144, "Mercator on the sphere: 400.31558 round"},
+      {"merc:0:0:::,0,0,144,50,2.5,2.5", 0, "Mercator cells are 100 km, not degrees"},
+      {"merc:e:0:0:::,0,0,2880,100,.13914936,.13914936", 2880, "Mercator on the ellipsoid: 400.75017 round"},
+      {"merc:0:0:::,0,0,2880,100,.13914936,.13914936", 0, "the ellipsoid's cells on the sphere: 3 cells over"},
+      {"merc:e:0:0:::,0,0,2880,100,.13899846,.13899846", 0, "the sphere's cells on the ellipsoid: 3 short"},
+      {"merc:e:30:0:::,0,0,2880,100,.12060785,.12060785", 2880, "the ellipsoid's cylinder true at 30N"},
+      {"ps,60,-100,144,73,2.5,2.5", 0, "a polar stereographic grid has no turn of columns"},
+      {"ll,0,180,1,73,360,2.5", 0, "a single column is no ring of columns"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.why << ": " << c.text);
+    EXPECT_EQ(domain(c.text).turnColumns(), c.columns);
+  }
+  EXPECT_EQ(Domain().turnColumns(), 0) << "an unset domain";
+
+  struct Column {
+    float gx;
+    float inTurn;
+    const char* why;
+  };
+  const Column columns[] = {
+      {143.5f, 143.5f, "within the turn: unchanged"},
+      {0, 0, "the first column"},
+      {-0.5f, 143.5f, "half a column west of the first: between the last and the first"},
+      {144, 0, "a whole turn on: the first column"},
+      {-1e-6f, 0, "a hair west of the first rounds to the turn: the first column"},
+      {288.25f, 0.25f, "two turns on"},
+      {-144.75f, 143.25f, "a turn and a bit west"},
+  };
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.why);
+    EXPECT_FLOAT_EQ(Domain::columnInTurn(c.gx, 144), c.inTurn);
+  }
+}
+
 TEST(Domain, LatitudeClamps) {
   Domain ps = domain("ps,40,-100,10,10,1,1");
   EarthPoint e(-80, -100);
