@@ -22,7 +22,9 @@ class String;
 // nx columns by ny rows of 32-bit floats stored row by row: the value of column x and row y is
 // element x + y * nx, row 0 being the northern row as in Domain. Missing cells hold -9999. A 1 x 1
 // grid is a constant: getValue(x, y) answers its value for every column and row. Between grid points
-// values are interpolated bilinearly, and a point next to a missing cell reads as missing.
+// values are interpolated bilinearly, and a point next to a missing cell reads as missing. A grid
+// whose columns go once round the earth (Domain::turnColumns) has no outside along its rows: between
+// its last and first column a value takes its neighbours across the seam.
 //
 // The header (nx, ny, domain) and the arrays are independent: setSize and setDomain change nx and ny
 // without touching the arrays, and allocData() makes an array of the size in force. The shape each
@@ -150,7 +152,9 @@ public:
   // getValues then answers exactly what getValue(g[k]) would on any grid whose array has the shape
   // w x h the points were located on (getDataNx, getDataNy); 0 without values or for another shape.
   struct Cell {
-    int32_t at;  // the cell at or before the point and whether it is in the last column or row; -1 outside
+    // The cell at or before the point and whether it is in the last column or row, or in the last
+    // column of a grid that goes round the earth; -1 outside.
+    int32_t at;
     float fx, fy;  // the point's fractions across the cell
   };
   int locate(const GridPoint* g, int64_t n, Cell* out) const;
@@ -187,6 +191,7 @@ private:
   void releaseArrays();
   int allocData(bool fill);
   static float* allocCells(int64_t n);  // nothrow, with an error message on failure
+  bool isRound() const;  // the value array holds columns that go once round the earth
   // Index of column x, row y in an array of the shape w x h, or -1 outside it.
   static int64_t cellIndex(int x, int y, int w, int h);
 

@@ -21,7 +21,8 @@ public:
   static int units(Grid& g, const char* units);
 
   // out becomes in re-sampled onto d: each cell of d takes in's bilinear value at the cell's
-  // latitude and longitude (-9999 outside in or next to a missing cell). With d's projection unset,
+  // latitude and longitude (-9999 outside in or next to a missing cell; a source whose columns go
+  // once round the earth has no outside along its rows). With d's projection unset,
   // out is a copy of in's values on in's own domain. Wind components are not turned (see adjustDir).
   // 0 when in has no values (out then described and missing everywhere) or out cannot be allocated.
   // The source position of every cell is kept for the last pair of domains, so remapping further

@@ -86,24 +86,30 @@ namespace {
 // Bilinear between the four cells around the point, in single precision and in this order of terms;
 // any missing corner makes the point missing. The last column and the last row have no neighbour
 // beyond them and interpolate along the other direction only; their shared corner answers the cell.
+// A grid whose columns go once round the earth (round) has no last column: a point is first brought
+// into the turn, and past the last column its neighbour is the first, across the seam.
 // data holds w x h cells. A point is first located (its cell and fractions), then its value blended
 // from the cell's corners: one body for the single point, the run of points and the run of points
 // located once for many fields, so all of them answer alike.
 constexpr int32_t kLastCol = int32_t(1) << 30;
 constexpr int32_t kLastRow = int32_t(1) << 29;
-constexpr int32_t kCellIndex = kLastRow - 1;  // arrays hold at most Limits::kMaxCells (2^28) cells
+constexpr int32_t kSeamCol = int32_t(1) << 28;
+constexpr int32_t kCellIndex = kSeamCol - 1;
+static_assert(Limits::kMaxCells <= int64_t(kSeamCol), "a cell index must fit below the flags");
 
-inline Grid::Cell cellAt(int w, int h, float gx, float gy) {
+inline Grid::Cell cellAt(int w, int h, float gx, float gy, bool round) {
   Grid::Cell c;
   c.at = -1;
   c.fx = c.fy = 0;
   if (!std::isfinite(gx) || !std::isfinite(gy)) return c;
-  if (gx < 0 || gy < 0 || gx > float(w - 1) || gy > float(h - 1)) return c;
+  if (round) gx = Domain::columnInTurn(gx, w);
+  if (gx < 0 || gy < 0 || gx > float(round ? w : w - 1) || gy > float(h - 1)) return c;
   int ix = int(gx);
   int iy = int(gy);
   c.fx = gx - float(ix);
   c.fy = gy - float(iy);
-  c.at = int32_t(int64_t(iy) * w + ix) | (ix == w - 1 ? kLastCol : 0) | (iy == h - 1 ? kLastRow : 0);
+  int32_t column = ix == w - 1 ? (round ? kSeamCol : kLastCol) : 0;
+  c.at = int32_t(int64_t(iy) * w + ix) | column | (iy == h - 1 ? kLastRow : 0);
   return c;
 }
 
@@ -120,33 +126,42 @@ inline float blend(const float* data, int w, const Grid::Cell& cell) {
     if (a == kMiss || c == kMiss) return kMiss;
     return (1 - fy) * a + fy * c;
   }
-  float b = data[i + 1];
+  // The cell to the east: the row's first across the seam.
+  int64_t east = cell.at & kSeamCol ? i + 1 - w : i + 1;
+  float b = data[east];
   if (lastRow) {
     if (a == kMiss || b == kMiss) return kMiss;
     return (1 - fx) * a + fx * b;
   }
   float c = data[i + w];
-  float d = data[i + w + 1];
+  float d = data[east + w];
   if (a == kMiss || b == kMiss || c == kMiss || d == kMiss) return kMiss;
   return a * (1 - fx) * (1 - fy) + b * fx * (1 - fy) + c * (1 - fx) * fy + d * fx * fy;
 }
 
 }  // namespace
 
+bool Grid::isRound() const {
+  // The array, not the header, must hold the whole turn.
+  return data && domain.turnColumns() == data_nx;
+}
+
 float Grid::getValue(const GridPoint& g) const {
   if (!data) return kMiss;
-  return blend(data, data_nx, cellAt(data_nx, data_ny, g.gx, g.gy));
+  return blend(data, data_nx, cellAt(data_nx, data_ny, g.gx, g.gy, isRound()));
 }
 
 int Grid::getValues(const GridPoint* g, int64_t n, float* out) const {
   if (!data) return 0;
-  for (int64_t k = 0; k < n; k++) out[k] = blend(data, data_nx, cellAt(data_nx, data_ny, g[k].gx, g[k].gy));
+  bool round = isRound();
+  for (int64_t k = 0; k < n; k++) out[k] = blend(data, data_nx, cellAt(data_nx, data_ny, g[k].gx, g[k].gy, round));
   return 1;
 }
 
 int Grid::locate(const GridPoint* g, int64_t n, Cell* out) const {
   if (!data) return 0;
-  for (int64_t k = 0; k < n; k++) out[k] = cellAt(data_nx, data_ny, g[k].gx, g[k].gy);
+  bool round = isRound();
+  for (int64_t k = 0; k < n; k++) out[k] = cellAt(data_nx, data_ny, g[k].gx, g[k].gy, round);
   return 1;
 }
 

@@ -434,4 +434,68 @@ TEST(GridMathRemap, GlobalLatitudeLongitudeGridsFromGreenwichEastward) {
   }
 }
 
+// The 2.5-degree global grid (144 columns, 73 rows from 90N) goes once round the earth from either
+// reference, so a domain across its seam (Greenwich for the grid from 0, the date line for the grid
+// from 180W) has no missing cell: between its last and first column a cell takes both. The field is
+// 10 x + 1000 y at column x, row y, which jumps by 1430 across the seam; each target cell's value is
+// the bilinear blend worked out here, the column counted east from the grid's first longitude round
+// the earth and the column after the last one the first; two columns of 21 cells lie across the seam. A grid of 143 columns from 0.25E to 355.25E
+// stops short: the cells from 356E to Greenwich (5 columns of 21 rows on the first domain) are
+// missing, and none of its columns lies on a target cell's longitude.
+TEST(GridMathRemap, GlobalGridsHaveNoSeam) {
+  struct Case {
+    const char* source;
+    double first;  // longitude of column 0
+    const char* target;
+    int across;   // target cells between the last and the first column
+    int missing;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ll,0,178.75,144,73,2.5,2.5", 0, "ll,50,0,61,21,1,1", 42, 0, "0 to 357.5 onto a domain about Greenwich"},
+      {"ll,0,178.75,144,73,2.5,2.5", 0, "ll,0,180,41,21,1,1", 0, 0, "0 to 357.5 onto a domain about 180"},
+      {"ll,0,-1.25,144,73,2.5,2.5", -180, "ll,0,180,41,21,1,1", 42, 0, "-180 to 177.5 onto a domain about 180"},
+      {"ll,0,-1.25,144,73,2.5,2.5", -180, "ll,50,0,61,21,1,1", 0, 0, "-180 to 177.5 about Greenwich"},
+      {"ll,0,177.75,143,73,2.5,2.5", 0.25, "ll,50,0,61,21,1,1", 0, 105, "0.25 to 355.25 stops short of a turn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Domain d = domainOf({c.source, ""});
+    const int columns = d.getNx();
+    Grid src;
+    src.setDomain(d);
+    ASSERT_EQ(src.allocData(), 1);
+    for (int y = 0; y < src.getNy(); y++)
+      for (int x = 0; x < columns; x++) src.setValue(x, y, float(10 * x + 1000 * y));
+    auto stored = [columns](int column, int row) { return 10.0 * (column % columns) + 1000.0 * row; };
+    Domain target = domainOf({c.target, ""});
+    Grid out;
+    ASSERT_EQ(GridMath::remap(out, target, src), 1);
+    int missing = 0, across = 0;
+    for (int y = 0; y < out.getNy(); y++) {
+      for (int x = 0; x < out.getNx(); x++) {
+        SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
+        EarthPoint e;
+        out.tran(GridPoint(float(x), float(y)), e);
+        double column = std::fmod(double(e.lon) - c.first + 720, 360.0) / 2.5;
+        double row = (90 - double(e.lat)) / 2.5;
+        float got = out.getValue(x, y);
+        if (got == kMiss) missing++;
+        if (column > columns - 1 && columns * 2.5 < 360) {
+          EXPECT_EQ(got, kMiss) << "past the last column of a grid that stops short, at " << e.lon;
+          continue;
+        }
+        if (column > columns - 1) across++;
+        int c0 = int(column), r0 = int(row);
+        double fx = column - c0, fy = row - r0;
+        double want = (1 - fx) * (1 - fy) * stored(c0, r0) + fx * (1 - fy) * stored(c0 + 1, r0) +
+                      (1 - fx) * fy * stored(c0, r0 + 1) + fx * fy * stored(c0 + 1, r0 + 1);
+        EXPECT_NEAR(got, want, 0.05) << "at " << e.lat << "," << e.lon;
+      }
+    }
+    EXPECT_EQ(missing, c.missing);
+    EXPECT_EQ(across, c.across);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "base/Const.h"
 #include "base/Range.h"
 #include "base/StrLib.h"
+#include "geo/Domain.h"
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
 #include "geo/Point.h"
@@ -208,6 +209,75 @@ TEST(GridSample, ThroughTheDomain) {
   EXPECT_FLOAT_EQ(g.getValue(centre), 50);
   EarthPoint e;  // unset: no grid point
   EXPECT_EQ(g.getValue(e), M);
+}
+
+// Global grids whose 144 columns of 2.5 degrees go once round the earth, with 10 x + 1000 y in
+// column x, row y (row 0 at 90N, row 18 at 45N, row 72 at 90S): between the last column and the
+// first the value takes its neighbours across the seam. By hand, at 45N: the last column holds 19430
+// and the first 18000; at 47.5N 18430 and 17000; at 90S 73430 and 72000. One degree west of the
+// first column is 0.6 of the way from the last to it.
+TEST(GridSample, AcrossTheSeamOfAGlobalGrid) {
+  struct Case {
+    const char* domain;
+    float lat, lon;
+    float want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 358.75f, 18715, "0 to 357.5: halfway across the seam"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, -1, 18572, "0 to 357.5: 1W, between 357.5E and Greenwich"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 359, 18572, "0 to 357.5: the same point as 359E"},
+      {"ll,0,178.75,144,73,2.5,2.5", 46, 359, 18172, "0 to 357.5: between two rows as well"},
+      {"ll,0,178.75,144,73,2.5,2.5", -90, 359, 72572, "0 to 357.5: the last row across the seam"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 0, 18000, "0 to 357.5: exactly on the seam"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 360, 18000, "0 to 357.5: the seam as 360E"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 357.5f, 19430, "0 to 357.5: on the last column"},
+      {"ll,0,178.75,144,73,2.5,2.5", 45, 1, 18004, "0 to 357.5: inside, as before"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, 178.75f, 18715, "-180 to 177.5: halfway across the seam"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, 179, 18572, "-180 to 177.5: 1 degree west of 180"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 46, 179, 18172, "-180 to 177.5: between two rows as well"},
+      {"ll,0,-1.25,144,73,2.5,2.5", -90, -181, 72572, "-180 to 177.5: the last row, as 181W"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, 180, 18000, "-180 to 177.5: exactly on the seam, 180E"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, -180, 18000, "-180 to 177.5: exactly on the seam, 180W"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, 177.5f, 19430, "-180 to 177.5: on the last column"},
+      {"ll,0,-1.25,144,73,2.5,2.5", 45, -179, 18004, "-180 to 177.5: inside, as before"},
+      {"ll,0,177.5,143,73,2.5,2.5", 45, 356, M, "0 to 355 stops short: past the last column"},
+      {"ll,0,177.5,143,73,2.5,2.5", 45, 359, M, "0 to 355 stops short: west of the first"},
+      {"ll,0,177.5,143,73,2.5,2.5", 45, 355, 19420, "0 to 355 stops short: its last column"},
+      {"ll,0,177.5,143,73,2.5,2.5", 45, 0, 18000, "0 to 355 stops short: its first column"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.why << ": " << c.domain << " at " << c.lat << "," << c.lon);
+    Domain d;
+    ASSERT_EQ(d.set(c.domain), 1);
+    Grid g;
+    g.setDomain(d);
+    ASSERT_EQ(g.allocData(), 1);
+    for (int y = 0; y < g.getNy(); y++)
+      for (int x = 0; x < g.getNx(); x++) g.setValue(x, y, float(10 * x + 1000 * y));
+    EarthPoint e(c.lat, c.lon);
+    if (c.want == M)
+      EXPECT_EQ(g.getValue(e), M);
+    else
+      EXPECT_NEAR(g.getValue(e), c.want, 0.05f);
+  }
+
+  // Grid points on either side of the turn, and a missing neighbour across the seam.
+  Domain d;
+  ASSERT_EQ(d.set("ll,0,178.75,144,73,2.5,2.5"), 1);
+  Grid g;
+  g.setDomain(d);
+  ASSERT_EQ(g.allocData(), 1);
+  for (int y = 0; y < 73; y++)
+    for (int x = 0; x < 144; x++) g.setValue(x, y, float(10 * x + 1000 * y));
+  EXPECT_FLOAT_EQ(at(g, 143.5f, 18), 18715);
+  EXPECT_FLOAT_EQ(at(g, -0.5f, 18), 18715) << "half a column west of the first";
+  EXPECT_FLOAT_EQ(at(g, 144, 18), 18000) << "a turn on: the first column";
+  EXPECT_FLOAT_EQ(at(g, 1.5f + 144 * 2, 18), 18015) << "two turns on";
+  EXPECT_EQ(at(g, 143.5f, 72.5f), M) << "below the last row";
+  g.setValue(0, 18, M);
+  EXPECT_EQ(at(g, 143.5f, 18), M) << "a missing cell across the seam";
+  EXPECT_FLOAT_EQ(at(g, 142.5f, 18), 19425) << "the cells west of the last are not its neighbours";
 }
 
 // The same sampling computed by numpy in float32, term by term in the grid's order of terms.
