@@ -161,9 +161,13 @@ TEST(GridMathRemapShape, RefusedWithoutValuesOrMemory) {
 TEST(GridMathRemapShape, SourceWithoutAMapPositionIsRefused) {
   // Values without a map position (a rotated GRIB grid, read but not placed): the target's
   // latitudes and longitudes are no columns and rows of it, though on 100 x 100 cells those near
-  // 38N 30E would find cells if they were taken as such.
+  // 38N 30E would find cells if they were taken as such. The unset domain has a centre and cell
+  // sizes, so that its plane extent exists: taken as a plain plane, 38N 30E would be column 37.5,
+  // row 69.5 and answer 7.
   ZOL::DomainVal unset100;  // the projection unset, as the GRIB reader leaves such a grid
   unset100.nx = unset100.ny = 100;
+  unset100.clat = unset100.clon = 50;
+  unset100.dx = unset100.dy = 1;
   Grid unplaced;
   unplaced.setDomain(unset100);
   ASSERT_EQ(unplaced.getProj(), kMiss);
