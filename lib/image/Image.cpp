@@ -332,9 +332,19 @@ int Image::getPixel(int x, int y) {
 }
 
 int Image::getPixel(float x, float y) {
-  if (x < 0 || x >= width - 1 || y < 0 || y >= height - 1) return 0;
+  // An image whose columns go once round the earth has no last column: a position is brought into
+  // the turn, and past the last column the neighbour (and the nearest pixel) is the first column,
+  // across the seam.
+  int turn = domain.turnColumns();
+  bool round = turn > 0 && turn == width;
+  if (round) x = Domain::columnInTurn(x, width);
+  if (x < 0 || x >= (round ? width : width - 1) || y < 0 || y >= height - 1) return 0;
+  auto nearestColumn = [this](float v) {
+    int ix = int(v + 0.5f);
+    return ix < width ? ix : 0;
+  };
   if (depth == 24) {
-    int ix = int(x + 0.5f), iy = int(y + 0.5f);
+    int ix = nearestColumn(x), iy = int(y + 0.5f);
     int64_t off = int64_t(iy) * bytes_line + int64_t(ix) * (bits_pixel / 8);
     int64_t v = readStored(off, 3, true);
     if (v < 0) return 0;
@@ -343,7 +353,7 @@ int Image::getPixel(float x, float y) {
   }
   if (depth != 8) return 0;
   if (num_colors != 0 && colors) {
-    int ix = int(x + 0.5f), iy = int(y + 0.5f);
+    int ix = nearestColumn(x), iy = int(y + 0.5f);
     int64_t off = int64_t(iy) * bytes_line + ix;
     if (!holds(off, 1)) return 0;
     index = int(off);
@@ -351,9 +361,11 @@ int Image::getPixel(float x, float y) {
   }
   int ix = int(x), iy = int(y);
   int64_t off = int64_t(iy) * bytes_line + ix;
-  if (!holds(off, 2) || !holds(off + bytes_line, 2)) return 0;
+  int64_t east = ix + 1 < width ? 1 : -int64_t(ix);  // the row's first pixel across the seam
+  if (!holds(off, 1) || !holds(off + east, 1) || !holds(off + bytes_line, 1) || !holds(off + bytes_line + east, 1))
+    return 0;
   index = int(off);
-  int p[4] = {data[off], data[off + 1], data[off + bytes_line], data[off + bytes_line + 1]};
+  int p[4] = {data[off], data[off + east], data[off + bytes_line], data[off + bytes_line + east]};
   if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) return p[0];
 
   // Cutoff categories: pixels of different categories are never blended; a pixel equal to the

@@ -142,6 +142,8 @@ public:
   // Pixels.
   int getPixel(int x, int y);
   int getVal(int x, int y);
+  // Resampled at a fractional position; on an image whose columns go once round the earth
+  // (Domain::turnColumns) the last column's neighbour is the first, across the seam.
   int getPixel(float x, float y);
   int getPixel(GridPoint p);
   int getPixel(Point p);

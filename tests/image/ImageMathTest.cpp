@@ -534,3 +534,95 @@ TEST(ImageMathRemap, GeoTiffsAcrossTheDateLine) {
     }
   }
 }
+
+// A world image whose 2880 columns of 0.125 degree go once round the earth from 180W, re-projected
+// onto domains across 180: no pixel falls in a gap at the date line. Built here with three columns
+// told apart (the last 40, the first 200, the others 100) and cells a quarter of a pixel apart from
+// the last pixel's centre (179.9375E) to the first's (179.9375W), the blends worked out by hand:
+// grey levels blend across the seam, colour indexes and true colours take the nearest pixel, which
+// past the last column's half is the first (the cell halfway is not checked there).
+TEST(ImageMathRemap, WorldImageAcrossTheSeam) {
+  struct Case {
+    int bits;
+    bool table;
+    int want[5];  // -1: not checked
+    const char* why;
+  };
+  const Case cases[] = {
+      {8, false, {40, 80, 120, 160, 200}, "grey levels blended across the seam"},
+      {8, true, {40, 40, -1, 200, 200}, "colour indexes: the nearest pixel"},
+      {24, false, {40, 40, -1, 200, 200}, "true colours: the nearest pixel"},
+  };
+  Domain world;
+  ASSERT_EQ(world.set("latlon:0:0:::,0,0,2880,3,.125,.125"), 1);
+  Domain seam;
+  ASSERT_EQ(seam.set("latlon:0:180:::,0,180,5,1,.03125,.03125"), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = makeImage(2880, 3, c.bits, c.bits == 24 ? 0 : 1);
+    src.setDomain(world);
+    if (c.table) src.allocColors(256);
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 2880; x++) src.setPixel(x, y, x == 2879 ? 40 : x == 0 ? 200 : 100);
+    Image dst;
+    ASSERT_EQ(ImageMath::remap(src, seam, dst), 1);
+    for (int x = 0; x < 5; x++) {
+      if (c.want[x] >= 0) {
+        EXPECT_EQ(dst.getVal(x, 0), c.want[x]) << "cell " << x;
+      }
+    }
+  }
+}
+
+// The same with a world image as GDAL writes it (-180 to 180, 90N to 90S, 2880 x 1440 pixels; the
+// picture made with PIL): re-projected onto a domain of 40 x 20 cells about 180, one on every pixel
+// centre, every cell is the pixel GDAL finds at that place (gdallocationinfo), none of them empty.
+TEST(ImageMathRemap, GdalWorldImageAcrossTheDateLine) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdallocationinfo");
+  ZOLTest::TempDir dir;
+  const std::string src = dir.file("src.tif"), path = dir.file("world.tif");
+  int status = -1;
+  ZOLTest::runCapture(std::string(ZOLTest::kPython) +
+                          " -c \"from PIL import Image; im = Image.new('L', (2880, 1440)); "
+                          "im.putdata(bytes(1 + (i % 2880 * 7 + i // 2880 * 13) % 250 for i in range(2880 * 1440))); "
+                          "im.save('" + src + "')\"",
+                      &status);
+  ASSERT_EQ(status, 0);
+  ZOLTest::runCapture("gdal_translate -q -a_srs EPSG:4326 -a_ullr -180 90 180 -90 " + src + " " + path, &status);
+  ASSERT_EQ(status, 0);
+  ZOL::TiffFile tiff;
+  ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
+  Image world;
+  ASSERT_EQ(tiff.read(world), 1);
+
+  Domain d;
+  ASSERT_EQ(d.set("latlon:0:180:::,0,180,40,20,.125,.125"), 1);
+  std::ostringstream places;
+  places.precision(12);
+  for (int y = 0; y < d.getNy(); y++) {
+    for (int x = 0; x < d.getNx(); x++) {
+      EarthPoint e;
+      d.tran(ZOL::GridPoint(float(x), float(y)), e);
+      places << e.lon << " " << e.lat << "\n";
+    }
+  }
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), places.str()));
+  std::istringstream gdal(
+      ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
+  ASSERT_EQ(status, 0);
+
+  Image remapped;
+  ASSERT_EQ(ImageMath::remap(world, d, remapped), 1);
+  int empty = 0;
+  for (int y = 0; y < d.getNy(); y++) {
+    for (int x = 0; x < d.getNx(); x++) {
+      SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
+      int want = -1;
+      ASSERT_TRUE(gdal >> want);
+      EXPECT_EQ(remapped.getVal(x, y), want);
+      if (remapped.getVal(x, y) == 0) empty++;
+    }
+  }
+  EXPECT_EQ(empty, 0);
+}
