@@ -109,6 +109,16 @@ TEST(ImageMathToIndex, PixelsPastThe256thColourAreCountedOnce) {
   ASSERT_EQ(ImageMath::toIndex(full, dst), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(dst.getVal(15, 15), 255);
+
+  // 257 colours lose one pixel, the last, and say so.
+  Image one = makeImage(257, 1, 24, 0);
+  for (int i = 0; i < 257; i++) one.setPixel(i, 0, i * 3);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ImageMath::toIndex(one, dst), 1);
+  warnings = testing::internal::GetCapturedStderr();
+  EXPECT_NE(warnings.find(": 1 pixels lost their colour"), std::string::npos) << warnings;
+  EXPECT_EQ(dst.getVal(255, 0), 255);
+  EXPECT_EQ(dst.getVal(256, 0), 0);
 }
 
 TEST(ImageMathToIndex, DataValuesBecomeGreys) {
