@@ -584,55 +584,86 @@ TEST(ImageMathRemap, WorldImageAcrossTheSeam) {
   }
 }
 
-// The same with a world image as GDAL writes it (-180 to 180, 90N to 90S, 2880 x 1440 pixels; the
-// picture made with PIL): re-projected onto a domain of 40 x 20 cells about 180, one on every pixel
-// centre, every cell is the pixel GDAL finds at that place (gdallocationinfo), none of them empty.
-TEST(ImageMathRemap, GdalWorldImageAcrossTheDateLine) {
+// World images as GDAL writes them (2880 columns from 180W to 180E, 40 rows about the equator, each
+// row of one grey, no two rows alike; the picture made with PIL), geographic and Mercator on WGS 84
+// (the turn 40075016.69 m, the rows 100 km), re-projected onto a domain of 40 x 20 cells about 180,
+// the cells half a pixel apart along the rows (so that two columns of them lie between the last
+// pixel's centre and the first's, whatever the rounding of the positions) and on the pixel rows:
+// no cell is empty, and every cell is the grey GDAL finds at that place (gdallocationinfo, given the
+// place in the file's own coordinates, PROJ's for Mercator).
+TEST(ImageMathRemap, GdalWorldImagesAcrossTheDateLine) {
   ZOL_REQUIRE_TOOL("gdal_translate");
   ZOL_REQUIRE_TOOL("gdallocationinfo");
+  ZOL_REQUIRE_TOOL("proj");
+  const std::string mercator = "+proj=merc +lon_0=0 +datum=WGS84";
+  const double halfTurn = 20037508.342789244;  // PROJ's x of 180E on WGS 84
+  struct Case {
+    std::string srs;
+    double west, north, east, south;
+    std::string domain;         // 40 x 20 cells about 180, half a pixel apart
+    std::string planeOfPlaces;  // PROJ's projection from longitude and latitude to the file's plane, or ""
+    const char* why;
+  };
+  std::ostringstream mercatorCells;
+  mercatorCells.precision(12);
+  mercatorCells << "merc:e:0:180:::,0,180,40,20," << halfTurn / 2880 / 1e5 << ",1";
+  const Case cases[] = {
+      {"EPSG:4326", -180, 2.5, 180, -2.5, "latlon:0:180:::,0,180,40,20,.0625,.125", "", "geographic, degrees"},
+      {mercator, -halfTurn, 2000000, halfTurn, -2000000, mercatorCells.str(), mercator, "Mercator on WGS 84"},
+  };
   ZOLTest::TempDir dir;
   const std::string src = dir.file("src.tif"), path = dir.file("world.tif");
   int status = -1;
   ZOLTest::runCapture(std::string(ZOLTest::kPython) +
-                          " -c \"from PIL import Image; im = Image.new('L', (2880, 1440)); "
-                          "im.putdata(bytes(1 + (i % 2880 * 7 + i // 2880 * 13) % 250 for i in range(2880 * 1440))); "
+                          " -c \"from PIL import Image; im = Image.new('L', (2880, 40)); "
+                          "im.putdata(bytes(1 + i // 2880 * 13 % 250 for i in range(2880 * 40))); "
                           "im.save('" + src + "')\"",
                       &status);
   ASSERT_EQ(status, 0);
-  ZOLTest::runCapture("gdal_translate -q -a_srs EPSG:4326 -a_ullr -180 90 180 -90 " + src + " " + path, &status);
-  ASSERT_EQ(status, 0);
-  ZOL::TiffFile tiff;
-  ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
-  Image world;
-  ASSERT_EQ(tiff.read(world), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ostringstream cmd;
+    cmd.precision(17);
+    cmd << "gdal_translate -q -a_srs '" << c.srs << "' -a_ullr " << c.west << " " << c.north << " " << c.east << " "
+        << c.south << " " << src << " " << path;
+    ZOLTest::runCapture(cmd.str(), &status);
+    ASSERT_EQ(status, 0) << cmd.str();
+    ZOL::TiffFile tiff;
+    ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
+    Image world;
+    ASSERT_EQ(tiff.read(world), 1);
 
-  Domain d;
-  ASSERT_EQ(d.set("latlon:0:180:::,0,180,40,20,.125,.125"), 1);
-  std::ostringstream places;
-  places.precision(12);
-  for (int y = 0; y < d.getNy(); y++) {
-    for (int x = 0; x < d.getNx(); x++) {
-      EarthPoint e;
-      d.tran(ZOL::GridPoint(float(x), float(y)), e);
-      places << e.lon << " " << e.lat << "\n";
+    Domain d;
+    ASSERT_EQ(d.set(c.domain.c_str()), 1) << c.domain;
+    ZOLTest::ProjPairs places;
+    for (int y = 0; y < d.getNy(); y++) {
+      for (int x = 0; x < d.getNx(); x++) {
+        EarthPoint e;
+        d.tran(ZOL::GridPoint(float(x), float(y)), e);
+        places.push_back({e.lon, e.lat});
+      }
     }
-  }
-  ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), places.str()));
-  std::istringstream gdal(
-      ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
-  ASSERT_EQ(status, 0);
+    if (!c.planeOfPlaces.empty()) places = ZOLTest::runProj(c.planeOfPlaces, places);
+    std::ostringstream lines;
+    lines.precision(12);
+    for (const auto& q : places) lines << q.first << " " << q.second << "\n";
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), lines.str()));
+    std::istringstream gdal(
+        ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
+    ASSERT_EQ(status, 0);
 
-  Image remapped;
-  ASSERT_EQ(ImageMath::remap(world, d, remapped), 1);
-  int empty = 0;
-  for (int y = 0; y < d.getNy(); y++) {
-    for (int x = 0; x < d.getNx(); x++) {
-      SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
-      int want = -1;
-      ASSERT_TRUE(gdal >> want);
-      EXPECT_EQ(remapped.getVal(x, y), want);
-      if (remapped.getVal(x, y) == 0) empty++;
+    Image remapped;
+    ASSERT_EQ(ImageMath::remap(world, d, remapped), 1);
+    int empty = 0;
+    for (int y = 0; y < d.getNy(); y++) {
+      for (int x = 0; x < d.getNx(); x++) {
+        SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
+        int want = -1;
+        ASSERT_TRUE(gdal >> want);
+        EXPECT_EQ(remapped.getVal(x, y), want);
+        if (remapped.getVal(x, y) == 0) empty++;
+      }
     }
+    EXPECT_EQ(empty, 0);
   }
-  EXPECT_EQ(empty, 0);
 }
