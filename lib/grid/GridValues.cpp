@@ -116,23 +116,28 @@ inline Grid::Cell cellAt(int w, int h, float gx, float gy, bool round) {
 inline float blend(const float* data, int w, const Grid::Cell& cell) {
   if (cell.at < 0) return kMiss;
   const float fx = cell.fx, fy = cell.fy;
-  bool lastCol = cell.at & kLastCol;
-  bool lastRow = cell.at & kLastRow;
   int64_t i = cell.at & kCellIndex;
+  int64_t east = i + 1;  // the cell to the east
+  // The cells on an edge or the seam leave the common road of four corners.
+  if (cell.at & (kLastCol | kLastRow | kSeamCol)) {
+    bool lastCol = cell.at & kLastCol;
+    bool lastRow = cell.at & kLastRow;
+    float a = data[i];
+    if (lastCol && lastRow) return a;
+    if (lastCol) {
+      float c = data[i + w];
+      if (a == kMiss || c == kMiss) return kMiss;
+      return (1 - fy) * a + fy * c;
+    }
+    if (cell.at & kSeamCol) east -= w;  // the row's first, across the seam
+    if (lastRow) {
+      float b = data[east];
+      if (a == kMiss || b == kMiss) return kMiss;
+      return (1 - fx) * a + fx * b;
+    }
+  }
   float a = data[i];
-  if (lastCol && lastRow) return a;
-  if (lastCol) {
-    float c = data[i + w];
-    if (a == kMiss || c == kMiss) return kMiss;
-    return (1 - fy) * a + fy * c;
-  }
-  // The cell to the east: the row's first across the seam.
-  int64_t east = cell.at & kSeamCol ? i + 1 - w : i + 1;
   float b = data[east];
-  if (lastRow) {
-    if (a == kMiss || b == kMiss) return kMiss;
-    return (1 - fx) * a + fx * b;
-  }
   float c = data[i + w];
   float d = data[east + w];
   if (a == kMiss || b == kMiss || c == kMiss || d == kMiss) return kMiss;
