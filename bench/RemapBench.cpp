@@ -33,69 +33,83 @@ using ZOL::GridMath;
 
 constexpr const char* kRucText = "lamb:25:-95:25::,39.9589,-98.2203,451,337,.13545,.13545";
 constexpr const char* kMaskText = "ps,38.5,-98,700,500,.08,.08";
-constexpr int kMaskCells = 700 * 500;
 
-// Two RUC fields whose domains differ in the last bit of the centre latitude: remapping them in
-// turn makes every remap meet a new pair of domains.
+// Two fields on the grid of a domain text (nx x ny cells of 250 + 0.05 x + 0.1 y) whose domains
+// differ in the last bit of the centre latitude, so that remapping them in turn makes every remap
+// meet a new pair of domains, and the domain they are remapped onto.
 struct Fields {
-  Grid ruc[2];
-  Domain mask;
-  Fields() {
-    DomainTool::decode(mask, kMaskText);
+  Grid field[2];
+  Domain target;
+  int cells;  // of the target
+  Fields(const char* sourceText, int nx, int ny, const char* targetText) {
+    DomainTool::decode(target, targetText);
+    cells = target.getNx() * target.getNy();
     for (int k = 0; k < 2; k++) {
       Domain d;
-      DomainTool::decode(d, kRucText);
+      DomainTool::decode(d, sourceText);
       if (k == 1) {
         d.clat = std::nextafter(d.clat, 90.0f);
         d.setParam();
       }
-      ruc[k].setDomain(d);
-      ruc[k].allocData();
-      for (int y = 0; y < 337; y++)
-        for (int x = 0; x < 451; x++) ruc[k].setValue(x, y, 250.0f + 0.05f * x + 0.1f * y);
+      field[k].setDomain(d);
+      field[k].allocData();
+      for (int y = 0; y < ny; y++)
+        for (int x = 0; x < nx; x++) field[k].setValue(x, y, 250.0f + 0.05f * x + 0.1f * y);
     }
   }
 };
 
 Fields& fields() {
-  static Fields f;
+  static Fields f(kRucText, 451, 337, kMaskText);
   return f;
 }
 
-void BM_RemapNewPair(benchmark::State& state) {
-  Fields& f = fields();
+// The global field and the 0.25-degree global grid.
+constexpr const char* kGlobalText = "ll,0,178.75,144,73,2.5,2.5";
+constexpr const char* kQuarterText = "ll,0,0,1440,721,.25,.25";
+
+Fields& globalFields() {
+  static Fields f(kGlobalText, 144, 73, kQuarterText);
+  return f;
+}
+
+void remapNewPair(benchmark::State& state, Fields& f) {
   Grid out;
   int k = 0;
   for (auto _ : state) {
-    GridMath::remap(out, f.mask, f.ruc[k]);
+    GridMath::remap(out, f.target, f.field[k]);
     k = 1 - k;
     benchmark::DoNotOptimize(out.getData());
   }
-  state.counters["cells/s"] = benchmark::Counter(double(kMaskCells), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells/s"] = benchmark::Counter(double(f.cells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_RemapKnownPair(benchmark::State& state) {
-  Fields& f = fields();
+void remapKnownPair(benchmark::State& state, Fields& f) {
   Grid out;
-  GridMath::remap(out, f.mask, f.ruc[0]);
+  GridMath::remap(out, f.target, f.field[0]);
   for (auto _ : state) {
-    GridMath::remap(out, f.mask, f.ruc[0]);
+    GridMath::remap(out, f.target, f.field[0]);
     benchmark::DoNotOptimize(out.getData());
   }
-  state.counters["cells/s"] = benchmark::Counter(double(kMaskCells), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cells/s"] = benchmark::Counter(double(f.cells), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_RemapNewPair(benchmark::State& state) { remapNewPair(state, fields()); }
+void BM_RemapKnownPair(benchmark::State& state) { remapKnownPair(state, fields()); }
+void BM_RemapGlobalNewPair(benchmark::State& state) { remapNewPair(state, globalFields()); }
+void BM_RemapGlobalKnownPair(benchmark::State& state) { remapKnownPair(state, globalFields()); }
 
 void BM_RemapSixFields(benchmark::State& state) {
   Fields& f = fields();
   Grid out[6];
   int k = 0;
   for (auto _ : state) {
-    for (Grid& g : out) GridMath::remap(g, f.mask, f.ruc[k]);
+    for (Grid& g : out) GridMath::remap(g, f.target, f.field[k]);
     k = 1 - k;
     benchmark::DoNotOptimize(out[5].getData());
   }
   state.counters["cells/s"] =
-      benchmark::Counter(6.0 * kMaskCells, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(6.0 * f.cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_UnitsToCelsius(benchmark::State& state) {
@@ -111,7 +125,7 @@ void BM_UnitsToCelsius(benchmark::State& state) {
     std::fclose(f);
   }
   ZOL::Zol::setDatabasePath(dir);
-  Grid g(fields().ruc[0]);
+  Grid g(fields().field[0]);
   g.setUnits("K");
   for (auto _ : state) {
     GridMath::units(g, "C");
@@ -120,61 +134,6 @@ void BM_UnitsToCelsius(benchmark::State& state) {
   state.counters["cells/s"] = benchmark::Counter(2.0 * 451 * 337, benchmark::Counter::kIsIterationInvariantRate);
   std::remove(table.c_str());
   std::remove(dir);
-}
-
-// Two global fields whose domains differ in the last bit of the centre latitude, as above.
-constexpr const char* kGlobalText = "ll,0,178.75,144,73,2.5,2.5";
-constexpr const char* kQuarterText = "ll,0,0,1440,721,.25,.25";
-constexpr int kQuarterCells = 1440 * 721;
-
-struct GlobalFields {
-  Grid field[2];
-  Domain quarter;
-  GlobalFields() {
-    DomainTool::decode(quarter, kQuarterText);
-    for (int k = 0; k < 2; k++) {
-      Domain d;
-      DomainTool::decode(d, kGlobalText);
-      if (k == 1) {
-        d.clat = std::nextafter(d.clat, 90.0f);
-        d.setParam();
-      }
-      field[k].setDomain(d);
-      field[k].allocData();
-      for (int y = 0; y < 73; y++)
-        for (int x = 0; x < 144; x++) field[k].setValue(x, y, 250.0f + 0.05f * x + 0.1f * y);
-    }
-  }
-};
-
-GlobalFields& globalFields() {
-  static GlobalFields f;
-  return f;
-}
-
-void BM_RemapGlobalNewPair(benchmark::State& state) {
-  GlobalFields& f = globalFields();
-  Grid out;
-  int k = 0;
-  for (auto _ : state) {
-    GridMath::remap(out, f.quarter, f.field[k]);
-    k = 1 - k;
-    benchmark::DoNotOptimize(out.getData());
-  }
-  state.counters["cells/s"] =
-      benchmark::Counter(double(kQuarterCells), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-void BM_RemapGlobalKnownPair(benchmark::State& state) {
-  GlobalFields& f = globalFields();
-  Grid out;
-  GridMath::remap(out, f.quarter, f.field[0]);
-  for (auto _ : state) {
-    GridMath::remap(out, f.quarter, f.field[0]);
-    benchmark::DoNotOptimize(out.getData());
-  }
-  state.counters["cells/s"] =
-      benchmark::Counter(double(kQuarterCells), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_RemapNewPair)->Unit(benchmark::kMillisecond);

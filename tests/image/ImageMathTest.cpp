@@ -46,6 +46,60 @@ Image indexed(int w, int h, int ncolours) {
   return img;
 }
 
+// A w x h grey picture saved by PIL at path, pixel i (row by row) of the grey the Python expression
+// in i gives; false when PIL fails.
+bool makeGreyPicture(const std::string& path, int w, int h, const std::string& greyOfPixel) {
+  std::ostringstream cmd;
+  cmd << ZOLTest::kPython << " -c \"from PIL import Image; im = Image.new('L', (" << w << ", " << h << ")); "
+      << "im.putdata(bytes(" << greyOfPixel << " for i in range(" << w << " * " << h << "))); im.save('" << path
+      << "')\"";
+  int status = -1;
+  ZOLTest::runCapture(cmd.str(), &status);
+  return status == 0;
+}
+
+// The GeoTIFF gdal_translate makes of the picture src with the corners given in the file's own
+// coordinates, read back into img; false when a step fails.
+bool makeGeoTiff(const std::string& src, const std::string& srs, double west, double north, double east,
+                 double south, const std::string& path, Image& img) {
+  std::ostringstream cmd;
+  cmd.precision(17);
+  cmd << "gdal_translate -q -co COMPRESS=PACKBITS -a_srs '" << srs << "' -a_ullr " << west << " " << north << " "
+      << east << " " << south << " " << src << " " << path;
+  int status = -1;
+  ZOLTest::runCapture(cmd.str(), &status);
+  ZOL::TiffFile tiff;
+  return status == 0 && tiff.open(path.c_str(), ZOL::FileAttr::READ) == 1 && tiff.read(img) == 1;
+}
+
+// The pixel values gdallocationinfo finds in the file at the cells of d, row by row: each cell's
+// longitude taken in the turn east of `from` degrees and, when planeOfPlaces is not empty, carried
+// into the file's plane by PROJ. Empty when a tool fails.
+std::vector<int> gdalValuesAtCells(const std::string& path, const Domain& d, double from,
+                                   const std::string& planeOfPlaces, ZOLTest::TempDir& dir) {
+  ZOLTest::ProjPairs places;
+  for (int y = 0; y < d.getNy(); y++) {
+    for (int x = 0; x < d.getNx(); x++) {
+      EarthPoint e;
+      d.tran(ZOL::GridPoint(float(x), float(y)), e);
+      places.push_back({e.lon < from ? e.lon + 360.0 : e.lon, e.lat});
+    }
+  }
+  if (!planeOfPlaces.empty()) places = ZOLTest::runProj(planeOfPlaces, places);
+  std::ostringstream lines;
+  lines.precision(12);
+  for (const auto& q : places) lines << q.first << " " << q.second << "\n";
+  std::vector<int> values;
+  if (!ZOLTest::writeFile(dir.file("places"), lines.str())) return values;
+  int status = -1;
+  std::istringstream gdal(
+      ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
+  int v = 0;
+  while (status == 0 && gdal >> v) values.push_back(v);
+  if (values.size() != places.size()) values.clear();
+  return values;
+}
+
 }  // namespace
 
 TEST(ImageMathToIndex, EqualTrueColoursShareOneEntry) {
@@ -475,25 +529,11 @@ TEST(ImageMathRemap, GeoTiffsAcrossTheDateLine) {
   };
   ZOLTest::TempDir dir;
   const std::string src = dir.file("src.tif"), path = dir.file("geo.tif");
-  int status = -1;
-  ZOLTest::runCapture(std::string(ZOLTest::kPython) +
-                          " -c \"from PIL import Image; im = Image.new('L', (39, 21)); "
-                          "im.putdata([1 + (i % 39 * 6 + i // 39 * 17) % 250 for i in range(39 * 21)]); im.save('" +
-                          src + "')\"",
-                      &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(makeGreyPicture(src, 39, 21, "1 + (i % 39 * 6 + i // 39 * 17) % 250"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::ostringstream cmd;
-    cmd.precision(12);
-    cmd << "gdal_translate -q -co COMPRESS=PACKBITS -a_srs '" << c.srs << "' -a_ullr " << c.west << " " << c.north
-        << " " << c.east << " " << c.south << " " << src << " " << path;
-    ZOLTest::runCapture(cmd.str(), &status);
-    ASSERT_EQ(status, 0) << cmd.str();
-    ZOL::TiffFile tiff;
-    ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
     Image geo;
-    ASSERT_EQ(tiff.read(geo), 1);
+    ASSERT_TRUE(makeGeoTiff(src, c.srs, c.west, c.north, c.east, c.south, path, geo));
 
     // 19 columns and 9 rows of the file's pixels about the pixel on 180 in the middle row (in 100 km
     // for Mercator, whose centre latitude is PROJ's for the middle row).
@@ -511,22 +551,8 @@ TEST(ImageMathRemap, GeoTiffsAcrossTheDateLine) {
     Domain d;
     ASSERT_EQ(d.set(text.str().c_str()), 1) << text.str();
 
-    ZOLTest::ProjPairs places;
-    for (int y = 0; y < d.getNy(); y++) {
-      for (int x = 0; x < d.getNx(); x++) {
-        EarthPoint e;
-        d.tran(ZOL::GridPoint(float(x), float(y)), e);
-        places.push_back({e.lon < 0 ? e.lon + 360.0 : e.lon, e.lat});
-      }
-    }
-    if (!c.planeOfPlaces.empty()) places = ZOLTest::runProj(c.planeOfPlaces, places);
-    std::ostringstream lines;
-    lines.precision(12);
-    for (const auto& q : places) lines << q.first << " " << q.second << "\n";
-    ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), lines.str()));
-    std::istringstream gdal(
-        ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
-    ASSERT_EQ(status, 0);
+    std::vector<int> gdal = gdalValuesAtCells(path, d, 0, c.planeOfPlaces, dir);
+    ASSERT_EQ(gdal.size(), size_t(d.getNx()) * d.getNy());
 
     Image remapped;
     ASSERT_EQ(ImageMath::remap(geo, d, remapped), 1);
@@ -536,8 +562,7 @@ TEST(ImageMathRemap, GeoTiffsAcrossTheDateLine) {
     for (int y = 0; y < d.getNy(); y++) {
       for (int x = 0; x < d.getNx(); x++) {
         SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
-        int want = -1;
-        ASSERT_TRUE(gdal >> want);
+        int want = gdal[size_t(y) * d.getNx() + x];
         EXPECT_EQ(remapped.getVal(x, y), want);
         EXPECT_EQ(merged.getVal(x, y), want);
       }
@@ -613,44 +638,15 @@ TEST(ImageMathRemap, GdalWorldImagesAcrossTheDateLine) {
   };
   ZOLTest::TempDir dir;
   const std::string src = dir.file("src.tif"), path = dir.file("world.tif");
-  int status = -1;
-  ZOLTest::runCapture(std::string(ZOLTest::kPython) +
-                          " -c \"from PIL import Image; im = Image.new('L', (2880, 40)); "
-                          "im.putdata(bytes(1 + i // 2880 * 13 % 250 for i in range(2880 * 40))); "
-                          "im.save('" + src + "')\"",
-                      &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(makeGreyPicture(src, 2880, 40, "1 + i // 2880 * 13 % 250"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::ostringstream cmd;
-    cmd.precision(17);
-    cmd << "gdal_translate -q -a_srs '" << c.srs << "' -a_ullr " << c.west << " " << c.north << " " << c.east << " "
-        << c.south << " " << src << " " << path;
-    ZOLTest::runCapture(cmd.str(), &status);
-    ASSERT_EQ(status, 0) << cmd.str();
-    ZOL::TiffFile tiff;
-    ASSERT_EQ(tiff.open(path.c_str(), ZOL::FileAttr::READ), 1);
     Image world;
-    ASSERT_EQ(tiff.read(world), 1);
-
+    ASSERT_TRUE(makeGeoTiff(src, c.srs, c.west, c.north, c.east, c.south, path, world));
     Domain d;
     ASSERT_EQ(d.set(c.domain.c_str()), 1) << c.domain;
-    ZOLTest::ProjPairs places;
-    for (int y = 0; y < d.getNy(); y++) {
-      for (int x = 0; x < d.getNx(); x++) {
-        EarthPoint e;
-        d.tran(ZOL::GridPoint(float(x), float(y)), e);
-        places.push_back({e.lon, e.lat});
-      }
-    }
-    if (!c.planeOfPlaces.empty()) places = ZOLTest::runProj(c.planeOfPlaces, places);
-    std::ostringstream lines;
-    lines.precision(12);
-    for (const auto& q : places) lines << q.first << " " << q.second << "\n";
-    ASSERT_TRUE(ZOLTest::writeFile(dir.file("places"), lines.str()));
-    std::istringstream gdal(
-        ZOLTest::runCapture("gdallocationinfo -valonly -geoloc " + path + " < " + dir.file("places"), &status));
-    ASSERT_EQ(status, 0);
+    std::vector<int> gdal = gdalValuesAtCells(path, d, -180, c.planeOfPlaces, dir);
+    ASSERT_EQ(gdal.size(), size_t(d.getNx()) * d.getNy());
 
     Image remapped;
     ASSERT_EQ(ImageMath::remap(world, d, remapped), 1);
@@ -658,9 +654,7 @@ TEST(ImageMathRemap, GdalWorldImagesAcrossTheDateLine) {
     for (int y = 0; y < d.getNy(); y++) {
       for (int x = 0; x < d.getNx(); x++) {
         SCOPED_TRACE(testing::Message() << "column " << x << ", row " << y);
-        int want = -1;
-        ASSERT_TRUE(gdal >> want);
-        EXPECT_EQ(remapped.getVal(x, y), want);
+        EXPECT_EQ(remapped.getVal(x, y), gdal[size_t(y) * d.getNx() + x]);
         if (remapped.getVal(x, y) == 0) empty++;
       }
     }
