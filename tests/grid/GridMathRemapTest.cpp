@@ -371,18 +371,20 @@ TEST(GridMathRemap, KeptPositionsGiveThePerCellValues) {
 // a field linear in column and row, the column counted round the earth (a column at 360 holds
 // Greenwich's values again); each target cell's value is the bilinear blend, worked out here, at
 // the source position of its longitude counted east from Greenwich, missing only past the last
-// column.
+// column of a grid that does not go round the earth (the column after the last of one that does is
+// its first).
 TEST(GridMathRemap, GlobalLatitudeLongitudeGridsFromGreenwichEastward) {
   struct Source {
     const char* text;
     double step;  // degrees
+    bool round;   // its columns go once round the earth
     const char* why;
   };
   const Source sources[] = {
-      {"latlon:0:0:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at Greenwich"},
-      {"latlon:0:180:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at its centre, as GRIB gives it"},
-      {"latlon:0:-90:::,0,180,361,181,1,1", 1, "0 to 360 with the reference at 90W"},
-      {"latlon:0:0:::,0,179.75,720,361,.5,.5", 0.5, "0 to 359.5 in half degrees, reference at Greenwich"},
+      {"latlon:0:0:::,0,180,361,181,1,1", 1, false, "0 to 360 with the reference at Greenwich"},
+      {"latlon:0:180:::,0,180,361,181,1,1", 1, false, "0 to 360 with the reference at its centre, as GRIB gives it"},
+      {"latlon:0:-90:::,0,180,361,181,1,1", 1, false, "0 to 360 with the reference at 90W"},
+      {"latlon:0:0:::,0,179.75,720,361,.5,.5", 0.5, true, "0 to 359.5 in half degrees, reference at Greenwich"},
   };
   const char* targets[] = {"latlon:0:0:::,10,0,41,21,1,1", "ps:90:0:60::,70,0,31,31,1,1"};
   for (const Source& s : sources) {
@@ -415,7 +417,7 @@ TEST(GridMathRemap, GlobalLatitudeLongitudeGridsFromGreenwichEastward) {
           double column = (e.lon < 0 ? e.lon + 360.0 : double(e.lon)) / s.step;
           double row = (90 - double(e.lat)) / s.step;
           float got = out.getValue(x, y);
-          if (column > src.getNx() - 1) {
+          if (column > src.getNx() - 1 && !s.round) {
             EXPECT_EQ(got, kMiss) << "between the last column and Greenwich";
             continue;
           }
