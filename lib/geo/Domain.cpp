@@ -53,6 +53,7 @@ int Domain::init() {
   tlat2 = 60;
   xfactor = mult = yfactor = scale = kMiss;
   centre_turn = 0;
+  turn_columns = 0;
   return 1;
 }
 
@@ -204,6 +205,7 @@ int Domain::setParam() {
 
 int Domain::setLimits() {
   setCentreTurn();
+  turn_columns = countTurnColumns();
   Point c;
   if (proj == XP) {
     // The scaled plane is scaled about the lower-left limit, which these limits define: its centre

@@ -105,7 +105,7 @@ public:
   // one turn within half a cell (360 degrees; in the Mercator plane, in 100 km, the equator's length
   // on the sphere or on the ellipsoid's scaled cylinder) is periodic, its first column following its
   // last. Answers the columns that make the turn (nx), or 0 for a domain that is not periodic.
-  int turnColumns() const;
+  int turnColumns() const { return turn_columns; }
   // A fractional column brought into 0..columns (columns excluded) by whole turns of a periodic
   // raster of that many columns.
   static float columnInTurn(float gx, int columns);
@@ -171,6 +171,10 @@ private:
   // places about the same centre.
   double centre_turn = 0;
   void setCentreTurn();
+  // The columns that go once round the earth (turnColumns), kept by setLimits() with the extent:
+  // image look-ups ask for every pixel.
+  int turn_columns = 0;
+  int countTurnColumns() const;
 
   int forward(EarthPoint& e, Point& p) const;
   int inverse(const Point& p, EarthPoint& e) const;

@@ -707,11 +707,11 @@ float Domain::turnWidth(float y) const {
   }
 }
 
-int Domain::turnColumns() const {
+int Domain::countTurnColumns() const {
   if ((proj != LATLON && proj != MERC) || nx < 2 || !(dx > 0) || !std::isfinite(dx)) return 0;
   // Cell sizes are degrees in the latitude-longitude plane and 100 km in the Mercator plane. The
-  // scale is computed here rather than taken from the cached constants: grids are read by several
-  // threads at once, and the cache is filled on first use.
+  // scale is computed here rather than taken from the projection constants, which are computed on
+  // first use, not when the domain is set.
   double turn = OFFSET_LL;
   if (proj == MERC && !ellipse) turn = OFFSET_MERC;
   if (proj == MERC && ellipse) turn = 2 * kPi * kA * mercatorScale(plat == kMiss ? 0 : double(plat) * kDeg);

@@ -362,8 +362,10 @@ int Image::getPixel(float x, float y) {
   int ix = int(x), iy = int(y);
   int64_t off = int64_t(iy) * bytes_line + ix;
   int64_t east = ix + 1 < width ? 1 : -int64_t(ix);  // the row's first pixel across the seam
-  if (!holds(off, 1) || !holds(off + east, 1) || !holds(off + bytes_line, 1) || !holds(off + bytes_line + east, 1))
-    return 0;
+  bool held = east == 1 ? holds(off, 2) && holds(off + bytes_line, 2)
+                        : holds(off, 1) && holds(off + east, 1) && holds(off + bytes_line, 1) &&
+                              holds(off + bytes_line + east, 1);
+  if (!held) return 0;
   index = int(off);
   int p[4] = {data[off], data[off + east], data[off + bytes_line], data[off + bytes_line + east]};
   if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) return p[0];
