@@ -24,8 +24,14 @@ for variant in release asan; do
     continue
   fi
   echo "=== $variant tests"
-  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600); then
+  if ! (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600 \
+          --output-junit ctest-junit.xml); then
     status=1
+  fi
+  # ctest marks a skipped test "***Skipped" and no more; the reasons (sample data or an oracle tool
+  # missing) are the same in both builds, so they are listed once, after the first.
+  if [ "$variant" = release ]; then
+    /usr/bin/python3 scripts/skip_reasons.py "$dir/ctest-junit.xml"
   fi
 done
 exit $status
