@@ -16,6 +16,7 @@ int GifFile::init() {
   use_inter = 0;
   trans = -1;
   width = height = depth = 0;
+  background = 0;
   glob_color_exist = glob_color_size = 0;
   local_color_exist = local_color_size = 0;
   data_size = data_ind = 0;

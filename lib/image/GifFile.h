@@ -17,10 +17,11 @@ struct GifHashNode {
   GifHashNode* next;
 };
 
-// Reads the first image of a GIF into an Image of the logical screen's size (the image's own
-// position on the screen is not used), with the global colour table, or the image's local one
-// when it has it, as the colour table; comments carry the description ("ti="), the date label
-// ("dt=") and the map domain ("pd=" or "proj="). Writes an Image as an indexed GIF89a of at most
+// Reads the first image of a GIF into an Image of the logical screen's size, the image at its own
+// place on the screen (cut where it reaches past it) and the rest of the screen the background
+// colour index (0 when the screen has no global colour table or the index lies beyond it), with
+// the global colour table, or the image's local one when it has it, as the colour table; comments
+// carry the description ("ti="), the date label ("dt=") and the map domain ("pd=" or "proj="). Writes an Image as an indexed GIF89a of at most
 // 256 colours, with its description and domain as comments and its transparent colour in a graphic
 // control extension.
 //
@@ -72,7 +73,8 @@ private:
   void applyComment(Image& img, const char* text);
   int readColorTable(Image& img, int n);
   int readImage(Image& img);
-  int decode(Image& img, bool interlaced);
+  void fillBackground(Image& img, int left, int top);
+  int decode(Image& img, int left, int top, bool interlaced);
   // Writing: the header and extensions, the LZW data, one write of n bytes.
   int writeHeader(Image& img, Image& c, int tableBits, int ncolors);
   int writeComment(const char* key, const char* text);
@@ -88,6 +90,7 @@ private:
   unsigned char data[kBufSize];
   int width, height;
   int depth;
+  int background;  // the screen's background colour index, as the screen shows it
   int use_inter;
   int trans;
   int glob_color_exist, glob_color_size;

@@ -1,6 +1,5 @@
 // Reading a GIF: the screen descriptor and colour tables, the extensions before the first image,
 // the image descriptor and the LZW data of the first image.
-#include <cstdio>
 #include <cstring>
 
 #include "base/Limits.h"
@@ -43,7 +42,7 @@ int GifFile::read(Image& img) {
   unsigned char head[6 + kScreenBytes];
   int n = file.read(head, 6);
   if (n < 3 || memcmp(head, "GIF", 3) != 0) {
-    printf("GIF_read: Not a GIF file\n");
+    Zol::outWarning("Not a GIF file: %s\n", name.get());
     return 0;
   }
   if (n < 6 || file.read(head + 6, kScreenBytes) != kScreenBytes) {
@@ -57,6 +56,9 @@ int GifFile::read(Image& img) {
   glob_color_exist = (packed >> 7) & 1;
   depth = ((packed >> 4) & 7) + 1;
   glob_color_size = 1 << ((packed & 7) + 1);
+  // The background colour is an entry of the global table; without that table the index means
+  // nothing, and one beyond the table names no colour: the screen is then left at index 0.
+  background = glob_color_exist && screen[5] < glob_color_size ? screen[5] : 0;
 
   int64_t left = file.bytesLeft();
   if (!Limits::isSizeAllowed(width, height) || (left >= 0 && int64_t(width) * height > left * kMaxPixelsPerOctet)) {
@@ -199,17 +201,23 @@ int GifFile::readImage(Image& img) {
     Zol::outWarning("GIF file cut short in an image descriptor: %s\n", name.get());
     return 0;
   }
-  int w = le16(d + 4), h = le16(d + 6), packed = d[8];
-  Zol::outDebug(5, "X: %3d Y: %3d W: %3d H: %3d\n", le16(d), le16(d + 2), w, h);
+  int left = le16(d), top = le16(d + 2), w = le16(d + 4), h = le16(d + 6), packed = d[8];
+  Zol::outDebug(5, "X: %3d Y: %3d W: %3d H: %3d\n", left, top, w, h);
   if (w == 0 || h == 0) {
     Zol::outWarning("GIF image of %d x %d pixels refused: %s\n", w, h, name.get());
     return 0;
   }
-  if (w > img.getWidth() || h > img.getHeight())
-    Zol::outWarning("GIF image of %d x %d is cut to its screen of %d x %d: %s\n", w, h, img.getWidth(),
-                    img.getHeight(), name.get());
+  if (left + w > img.getWidth() || top + h > img.getHeight()) {
+    if (left == 0 && top == 0)
+      Zol::outWarning("GIF image of %d x %d is cut to its screen of %d x %d: %s\n", w, h, img.getWidth(),
+                      img.getHeight(), name.get());
+    else
+      Zol::outWarning("GIF image of %d x %d at column %d, row %d is cut to its screen of %d x %d: %s\n", w, h, left,
+                      top, img.getWidth(), img.getHeight(), name.get());
+  }
   width = w;
   height = h;
+  fillBackground(img, left, top);
   bool interlaced = (packed & 0x40) != 0;
   local_color_exist = (packed >> 7) & 1;
   local_color_size = 1 << ((packed & 7) + 1);
@@ -229,10 +237,29 @@ int GifFile::readImage(Image& img) {
   code_size = minCode;
   clear_code = 1 << code_size;
   end_info_code = clear_code + 1;
-  return decode(img, interlaced);
+  return decode(img, left, top, interlaced);
 }
 
-int GifFile::decode(Image& img, bool interlaced) {
+// The screen around the image shows the background colour, as viewers draw it; the image's own
+// rectangle stays 0 until its pixels come, so a cut-short image is not passed off as background.
+void GifFile::fillBackground(Image& img, int left, int top) {
+  if (background == 0) return;
+  const int sw = img.getWidth(), sh = img.getHeight();
+  const int x0 = left < sw ? left : sw, x1 = left + width < sw ? left + width : sw;
+  for (int y = 0; y < sh; y++) {
+    unsigned char* row = img.getRowData(y);
+    if (!row) return;
+    if (y < top || y >= top + height) {
+      memset(row, background, size_t(sw));
+    } else {
+      memset(row, background, size_t(x0));
+      memset(row + x1, background, size_t(sw - x1));
+    }
+  }
+}
+
+// The image's pixels go to its place on the screen; those past the screen's edge are dropped.
+int GifFile::decode(Image& img, int left, int top, bool interlaced) {
   coded_size = code_size + 1;
   coded_mask = (1 << coded_size) - 1;
   for (int i = 0; i < kTableSize; i++) {
@@ -309,7 +336,7 @@ int GifFile::decode(Image& img, bool interlaced) {
 
     for (int v = popPix(); v >= 0; v = popPix()) {
       if (!rowsLeft) continue;
-      img.setPixel(col, row, v);
+      img.setPixel(left + col, top + row, v);
       num_pixel++;
       if (++col < width) continue;
       col = 0;

@@ -98,16 +98,16 @@ def chunked(data):
     return out + b'\0'
 
 def build(path, w, h, pixels=None, palette=None, cs=None, interlace=False, local=None, gce=None,
-          comments=(), screen=None, raw=None, data=None, tail=b'\x3b', left=0, top=0):
+          comments=(), screen=None, raw=None, data=None, tail=b'\x3b', left=0, top=0, bg=0):
     sw, sh = screen if screen else (w, h)
     out = b'GIF89a'
     if palette:
         n = 1
         while (2 << (n - 1)) < len(palette) // 3: n += 1
-        out += struct.pack('<HHBBB', sw, sh, 0x80 | ((n - 1) << 4) | (n - 1), 0, 0)
+        out += struct.pack('<HHBBB', sw, sh, 0x80 | ((n - 1) << 4) | (n - 1), bg, 0)
         out += bytes(palette) + b'\0' * (3 * (2 << (n - 1)) - len(palette))
     else:
-        out += struct.pack('<HHBBB', sw, sh, 0, 0, 0)
+        out += struct.pack('<HHBBB', sw, sh, 0, bg, 0)
     for c in comments: out += b'\x21\xfe' + chunked(c)
     if gce is not None: out += b'\x21\xf9\x04' + bytes([gce[0]]) + b'\x0a\x00' + bytes([gce[1]]) + b'\0'
     packed = 0x40 if interlace else 0
@@ -166,6 +166,10 @@ def summary(path):
         print('palette', len(pal) // 3, pal[:12])
     print('pixels', list(im.getdata()))
 
+def screen_pixels(path, sw, sh):
+    im = Image.open(path)
+    print(','.join(str(v) for v in im.crop((0, 0, sw, sh)).getdata()))
+
 def rgb(path):
     im = Image.open(path).convert('RGB')
     sys.stdout.write(im.tobytes().hex() + '\n')
@@ -178,6 +182,10 @@ public:
   std::string summary(const std::string& path) { return run("summary('" + path + "')\n"); }
   // The RGB bytes, in hexadecimal, that PIL and giflib's gif2rgb decode the file to.
   std::string pilRGB(const std::string& path) { return run("rgb('" + path + "')\n"); }
+  // PIL's colour indexes of the screen's rectangle (PIL widens its canvas for an image past it).
+  std::string pilScreen(const std::string& path, int w, int h) {
+    return run("screen_pixels('" + path + "', " + std::to_string(w) + ", " + std::to_string(h) + ")\n");
+  }
 };
 
 std::string hex(const std::string& bytes) {
@@ -568,6 +576,60 @@ TEST(GifRead, LocalColourTableAndTransparencyFlag) {
   EXPECT_FLOAT_EQ(img.getRed(1), 0.0f);
 }
 
+// An image stands at its place on the logical screen, and the screen around it shows the background
+// colour index. giflib's gif2rgb draws that background; PIL draws the screen around a first image in
+// its transparent index, else 0, which is the background wherever the file makes them one, and
+// stays the truth where gif2rgb refuses (an image past the screen, a background beyond the table).
+TEST(GifRead, ImagePlacedOnTheScreenAmidTheBackground) {
+  ZOL_REQUIRE_TOOL("gif2rgb");
+  Oracle o;
+  struct Case {
+    const char* build;  // build() arguments after the path
+    int sw, sh;         // the screen
+    bool giflib;        // the truth: gif2rgb's colours, else PIL's indexes
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"50, 50, px(50, 50), palette=P128, screen=(75, 50), left=25", 75, 50, false, "",
+       "an image at column 25 of a 75 x 50 screen"},
+      {"27, 32, px(27, 32), palette=P128, screen=(38, 32), bg=68, gce=(1, 68)", 38, 32, false, "",
+       "columns 27 to 37 are the background 68, also the transparent index"},
+      {"3, 2, px(3, 2), palette=P16, screen=(6, 5), left=2, top=2, bg=9", 6, 5, true, "",
+       "an image at row 2 amid background 9"},
+      {"4, 9, px(4, 9), palette=P16, screen=(7, 12), left=1, top=2, bg=12, interlace=True", 7, 12, true, "",
+       "an interlaced image placed"},
+      {"4, 3, px(4, 3), palette=P16, screen=(6, 4), left=4, top=2", 6, 4, false,
+       "GIF image of 4 x 3 at column 4, row 2 is cut to its screen of 6 x 4", "an image past the screen's corner"},
+      {"3, 2, px(3, 2), palette=P8, cs=3, screen=(6, 4), left=2, top=1, bg=9", 6, 4, false, "",
+       "a background index beyond the table of 8 names no colour: 0"},
+      {"3, 2, px(3, 2), local=P8, cs=3, screen=(6, 4), left=2, top=1, bg=5", 6, 4, false, "",
+       "no global table: its background index means nothing: 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = o.file("placed.gif");
+    o.run("def px(w, h): return [(x * 3 + y * 5) % 7 + 1 for y in range(h) for x in range(w)]\n"
+          "P8, P16, P128 = list(range(24)), [i * 5 % 256 for i in range(48)], [i % 256 for i in range(384)]\n"
+          "build('" + path + "', " + c.build + ")\n");
+    Image img;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(readGif(path, img), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (*c.warning) {
+      EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(img.getWidth(), c.sw);
+    EXPECT_EQ(img.getHeight(), c.sh);
+    if (c.giflib)
+      EXPECT_EQ(expectedRGB(img), giflibRGB(path, o.file("placed.rgb")));
+    else
+      EXPECT_EQ(pixelsOf(img) + "\n", o.pilScreen(path, c.sw, c.sh));
+  }
+}
+
 TEST(GifRead, DeferredClearDecodedByGiflibPilAndTheReader) {
   ZOL_REQUIRE_TOOL("gif2rgb");
   Oracle o;
@@ -696,8 +758,10 @@ TEST(GifRead, NotAGifFile) {
   ZOLTest::TempDir dir;
   ZOLTest::writeFile(dir.file("x.gif"), "PNG whatever");
   Image img;
+  testing::internal::CaptureStderr();
   std::string out = ZOLTest::captureStdout([&] { EXPECT_EQ(readGif(dir.file("x.gif"), img), 0); });
-  EXPECT_EQ(out, "GIF_read: Not a GIF file\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not a GIF file: " + dir.file("x.gif") + "\n");
+  EXPECT_EQ(out, "") << "a warning, not program output";
   GifFile g;
   EXPECT_EQ(g.read(img), 0) << "nothing open";
   ASSERT_EQ(g.open(dir.file("y.gif").c_str(), FileAttr::WRITE), 1);
