@@ -21,9 +21,9 @@ struct GifHashNode {
 // place on the screen (cut where it reaches past it) and the rest of the screen the background
 // colour index (0 when the screen has no global colour table or the index lies beyond it), with
 // the global colour table, or the image's local one when it has it, as the colour table; comments
-// carry the description ("ti="), the date label ("dt=") and the map domain ("pd=" or "proj="). Writes an Image as an indexed GIF89a of at most
-// 256 colours, with its description and domain as comments and its transparent colour in a graphic
-// control extension.
+// carry the description ("ti="), the date label ("dt=") and the map domain ("pd=" or "proj=").
+// Writes an Image as an indexed GIF89a of at most 256 colours, with its description and domain as
+// comments and its transparent colour in a graphic control extension.
 //
 // Results are 1 or 0. A read answers 0 for a file that is not a GIF, is cut short before its image
 // is whole, or breaks the LZW rules; the pixels decoded up to the fault stay in the image. A write
