@@ -89,6 +89,10 @@ struct PngReadJob {
   png_bytepp rows;
 };
 
+// A tRNS sample beyond what the bit depth can hold matches no pixel (libpng warns of it and keeps
+// it): it names no transparent colour, rather than one that no pixel can have.
+static bool sampleFits(unsigned sample, int bitDepth) { return bitDepth >= 16 || sample < (1u << bitDepth); }
+
 // ---------------------------------------------------------------------------------------------
 // libpng frames (plain data only; png_error leaves them by longjmp)
 
@@ -491,12 +495,14 @@ int PngFile::setupImage(PngReadJob& job) {
     img.setRedMask(0xFF0000);
     img.setGrnMask(0xFF00);
     img.setBluMask(0xFF);
-    if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA)) {
+    const png_color_16& t = job.trans_color;
+    if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA) && sampleFits(t.red, job.bit_depth) &&
+        sampleFits(t.green, job.bit_depth) && sampleFits(t.blue, job.bit_depth)) {
       int shift = job.bit_depth == 16 ? 8 : 0;
-      img.setTransColor(((job.trans_color.red >> shift) << 16) | ((job.trans_color.green >> shift) << 8) |
-                        (job.trans_color.blue >> shift));
+      img.setTransColor(((t.red >> shift) << 16) | ((t.green >> shift) << 8) | (t.blue >> shift));
     }
-  } else if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA)) {
+  } else if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA) &&
+             sampleFits(job.trans_color.gray, job.bit_depth)) {
     // Grey with a transparent grey level, in the 8-bit scale the pixels are delivered in.
     int g = job.trans_color.gray;
     if (job.bit_depth == 16)
@@ -519,7 +525,7 @@ int PngFile::read(Image& img) {
   if (!opened || access != FileAttr::READ) return 0;
   unsigned char sig[kSigBytes];
   if (file.read(sig, kSigBytes) != kSigBytes || png_sig_cmp(sig, 0, kSigBytes) != 0) {
-    printf("Not a PNG file\n");
+    Zol::outWarning("Not a PNG file: %s\n", name.get());
     return 0;
   }
   img.init();

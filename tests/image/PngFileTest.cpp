@@ -387,6 +387,47 @@ TEST(PngFile, ReadsFilesOfOtherEncoders) {
   }
 }
 
+// A tRNS sample beyond what the bit depth holds matches no pixel: libpng warns of it, and the image
+// gets no transparent colour rather than one no pixel can have (1-bit grey 255 once gave 65025).
+// 16-bit samples always fit; the rest keep their level in the 8-bit scale the pixels come in.
+TEST(PngFile, TransparentSampleBeyondTheBitDepth) {
+  Oracle o;
+  struct Case {
+    const char* encode;  // Python call writing the file to P
+    int trans;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"encode(P, 3, 1, 1, 0, lambda x, y: [x % 2], trns=[0, 255])", -1, "1-bit grey, level 255"},
+      {"encode(P, 3, 1, 1, 0, lambda x, y: [x % 2], trns=[0, 1])", 255, "1-bit grey, level 1"},
+      {"encode(P, 3, 1, 2, 0, lambda x, y: [x], trns=[0, 4])", -1, "2-bit grey, level 4"},
+      {"encode(P, 3, 1, 2, 0, lambda x, y: [x], trns=[0, 3])", 255, "2-bit grey, level 3"},
+      {"encode(P, 3, 1, 4, 0, lambda x, y: [x], trns=[0, 16])", -1, "4-bit grey, level 16"},
+      {"encode(P, 3, 1, 4, 0, lambda x, y: [x], trns=[0, 15])", 255, "4-bit grey, level 15"},
+      {"encode(P, 3, 1, 8, 0, lambda x, y: [x], trns=[1, 0])", -1, "8-bit grey, level 256"},
+      {"encode(P, 3, 1, 8, 0, lambda x, y: [x], trns=[0, 255])", 255, "8-bit grey, level 255"},
+      {"encode(P, 3, 1, 16, 0, lambda x, y: [x], trns=[255, 255])", 255, "16-bit grey, level 65535"},
+      {"encode(P, 3, 1, 16, 0, lambda x, y: [x], trns=[0x12, 0x34])", 0x12, "16-bit grey keeps the high octet"},
+      {"encode(P, 3, 1, 8, 2, lambda x, y: [x, 0, 0], trns=[1, 0, 0, 2, 0, 3])", -1, "8-bit RGB, red 256"},
+      {"encode(P, 3, 1, 8, 2, lambda x, y: [x, 0, 0], trns=[0, 1, 0, 2, 1, 3])", -1, "8-bit RGB, blue 259"},
+      {"encode(P, 3, 1, 8, 2, lambda x, y: [x, 0, 0], trns=[0, 1, 0, 2, 0, 3])", 0x010203, "8-bit RGB in range"},
+      {"encode(P, 3, 1, 16, 2, lambda x, y: [x, 0, 0], trns=[255, 255, 0, 2, 0x12, 3])", 0xff0012,
+       "16-bit RGB keeps the high octets"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = o.file("trns.png");
+    o.run(std::string("P = '") + path + "'\n" + c.encode + "\n");
+    Image img;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(ImageFile().read(path.c_str(), img), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(img.getTransColor(), c.trans);
+    EXPECT_EQ(err.find("tRNS chunk has out-of-range samples") != std::string::npos, c.trans == -1)
+        << "libpng warns exactly of the samples beyond the bit depth: " << err;
+  }
+}
+
 TEST(PngFile, CommentLinesAndForeignDomainSize) {
   Oracle o;
   std::string path = o.file("c.png");
@@ -415,13 +456,13 @@ TEST(PngFile, UnreadableFiles) {
   struct Case {
     std::string path;
     std::string contents;  // empty: the file is already there
-    const char* out;
+    const char* warning;   // on standard error, followed by the file's name; nothing on standard output
     const char* why;
   };
   const Case cases[] = {
-      {o.file("text.png"), "GIF89a not a png at all", "Not a PNG file\n", "other bytes"},
-      {o.file("cut.png"), bytes.substr(0, bytes.size() / 2), "", "cut in the middle"},
-      {o.file("sig.png"), bytes.substr(0, 8), "", "signature only"},
+      {o.file("text.png"), "GIF89a not a png at all", "Not a PNG file: ", "other bytes"},
+      {o.file("cut.png"), bytes.substr(0, bytes.size() / 2), "Unable to read PNG file: ", "cut in the middle"},
+      {o.file("sig.png"), bytes.substr(0, 8), "Unable to read PNG file: ", "signature only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -432,8 +473,9 @@ TEST(PngFile, UnreadableFiles) {
     PngFile png;
     ASSERT_EQ(png.open(c.path.c_str(), FileAttr::READ), 1);
     EXPECT_EQ(png.read(img), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.warning + c.path + "\n"), std::string::npos) << err;
   }
 }
 
