@@ -8,11 +8,15 @@
 //
 //   MakeGini [-p merc|lamb|ps] [-z] [-s WxH] [-H none|wmo|soh] [-e entity] [-S sector] [-c channel]
 //            [-d YYYYMMDDhhmmss] [-g la1,lo1,a,b,c,latin] [-f centre_flag] [-r rows] [-t]
-//            [-x field|ramp] output
+//            [-x field|ramp] [-l last|own] output
 //
 // -g gives the grid in degrees and metres: for Lambert and polar stereographic a is Lov, b and c
 // are Dx and Dy in metres; for Mercator a and b are La2 and Lo2 (the last pixel) and c is unused.
 // La1 and Lo1 name the first pixel, at the south-west corner of the picture.
+//
+// -l adds the closing row that broadcast files carry after the last row (alternating 255 and 0):
+// at the end of the last stream ("last", as TIGH05 has it) or in a stream of its own ("own", as
+// TIGN02 has it). Compressed form only.
 #include <zlib.h>
 
 #include <cmath>
@@ -39,6 +43,7 @@ struct Options {
   int rowsPerStream = 0;  // 0: about 5000 bytes per stream, as broadcast
   bool trailer = false;
   std::string pattern = "field";
+  std::string closing;  // "", "last" or "own"
   std::string output;
 };
 
@@ -46,7 +51,7 @@ int usage() {
   fprintf(stderr,
           "usage: MakeGini [-p merc|lamb|ps] [-z] [-s WxH] [-H none|wmo|soh] [-e entity] [-S sector]\n"
           "                [-c channel] [-d YYYYMMDDhhmmss] [-g la1,lo1,a,b,c,latin] [-f flag] [-r rows]\n"
-          "                [-t] [-x field|ramp] output\n");
+          "                [-t] [-x field|ramp] [-l last|own] output\n");
   return 1;
 }
 
@@ -197,11 +202,13 @@ bool parseArgs(int argc, char** argv, Options& o) {
     } else if (arg == "-f") o.centreFlag = atoi(v);
     else if (arg == "-r") o.rowsPerStream = atoi(v);
     else if (arg == "-x") o.pattern = v;
+    else if (arg == "-l") o.closing = v;
     else if (arg[0] == '-') return false;
     else o.output = arg;
   }
   if (o.projection != "merc" && o.projection != "lamb" && o.projection != "ps") return false;
   if (o.pattern != "field" && o.pattern != "ramp") return false;
+  if (!o.closing.empty() && (!o.compressed || (o.closing != "last" && o.closing != "own"))) return false;
   if (o.nx < 1 || o.ny < 1 || o.nx > 65535 || o.ny > 65535) return false;
   if (o.heading.empty()) o.heading = o.compressed ? "wmo" : "none";
   if (o.heading != "none" && o.heading != "wmo" && o.heading != "soh") return false;
@@ -242,13 +249,20 @@ int main(int argc, char** argv) {
   for (int x = 0; x < o.nx; x++) waveX[x] = std::sin(x / 37.0);
   for (size_t d = 0; d < waveD.size(); d++) waveD[d] = std::sin(double(d) / 91.0);
   int rows = o.rowsPerStream > 0 ? o.rowsPerStream : (5040 / o.nx > 0 ? 5040 / o.nx : 1);
-  std::vector<unsigned char> block(size_t(o.nx) * size_t(rows));
+  std::vector<unsigned char> block(size_t(o.nx) * size_t(rows + 1));
+  std::vector<unsigned char> closing(size_t(o.nx));
+  for (int x = 0; x < o.nx; x++) closing[size_t(x)] = x % 2 ? 0 : 255;
   for (int y = 0; ok && y < o.ny; y += rows) {
     int n = o.ny - y < rows ? o.ny - y : rows;
     for (int k = 0; k < n; k++) fillRow(o, y + k, block.data() + size_t(k) * size_t(o.nx), waveX, waveD);
     size_t bytes = size_t(n) * size_t(o.nx);
+    if (y + n == o.ny && o.closing == "last") {
+      memcpy(block.data() + bytes, closing.data(), closing.size());
+      bytes += closing.size();
+    }
     ok = o.compressed ? streams.write(fp, block.data(), bytes) : writeAll(fp, block.data(), bytes);
   }
+  if (ok && o.closing == "own") ok = streams.write(fp, closing.data(), closing.size());
   if (ok && o.trailer) ok = writeAll(fp, "\r\r\n\x03", 4);
   if (fclose(fp) != 0) ok = false;
   if (!ok || rename(temp.c_str(), o.output.c_str()) != 0) {
