@@ -17,6 +17,9 @@ constexpr unsigned char kSoh = 1;
 constexpr const char* kTrailer = "\r\r\n\x03";  // may close a compressed file after its last stream
 constexpr int kTrailerSize = 4;
 constexpr int kDumpSize = 32;
+// Deflate codes a row in less than twice its octets plus the zlib frame and one block's code
+// tables: a stream that takes more input than that holds more than a row.
+constexpr int64_t kRowStreamSlack = 1024;
 
 }  // namespace
 
@@ -215,10 +218,10 @@ int GiniFile::readPlain(Image& image) {
 // Compressed rows: chunks of input are inflated one after another, streams restarting at their ends,
 // and the bytes fill the rows column first, running on across stream boundaries. The stream that
 // completes the last row is inflated on to its end mark, past its check value: its last rows are only
-// good once its Adler-32 holds. Nothing after it is inflated, since a few megabytes of input can hold
-// gigabytes of zeros. The bytes it gives past the image are dropped, and it is given up unfinished
-// once they outnumber the image's own pixels, so a file costs at most about twice the work of its
-// image.
+// good once its Adler-32 holds. After it only a closing row is inflated (onlyClosingRow), since a
+// few megabytes of input can hold gigabytes of zeros. The bytes it gives past the image are dropped,
+// and it is given up unfinished once they outnumber the image's own pixels, so a file costs at most
+// about twice the work of its image.
 int GiniFile::readCompressed(Image& image) {
   const int width = image.getWidth();
   const int height = image.getHeight();
@@ -230,12 +233,9 @@ int GiniFile::readCompressed(Image& image) {
   bool cutShort = false;  // the input ended inside a stream
   bool after = false;  // input follows the stream that completed the image
   for (;;) {
-    file.read(in);
-    in.print();
-    in.dump(0, kDumpSize);
-    if (in.getSize() < kBufferSize && in.getLeft() >= kTrailerSize && in.equal(-kTrailerSize, kTrailer))
-      in.trunc(in.getSize() - kTrailerSize);
-    // The image complete and the stream that completed it ended: what follows is not inflated.
+    fillInput();
+    // The image complete and the stream that completed it ended: what follows is no part of the
+    // rows (at most the closing row, sought below).
     // Otherwise input left, or a stream begun, goes on: inflate may still hold output for the rows,
     // and only the inflater can tell a finished stream from one cut short.
     if (!zs.inStream() && (row >= height || in.getLeft() <= 0)) {
@@ -291,9 +291,12 @@ int GiniFile::readCompressed(Image& image) {
                       static_cast<long long>(pixels));
       return 0;
     }
-    // Broadcast files close their last stream with one row more than the block names (a row of
-    // alternating 255 and 0 in the real ones): that row is part of the product, not data past it.
-    if (after || past > width) Zol::outWarning("GiniFile::readData: the file holds data past the image\n");
+    // Broadcast files close with one row more than the block names (a row of alternating 255 and 0
+    // in the real ones), at the end of the last stream or in a stream of its own after it: that
+    // row is part of the product, not data past it.
+    const bool extra = past > width || (after && !onlyClosingRow(width - past, width));
+    zs.finish();
+    if (extra) Zol::outWarning("GiniFile::readData: the file holds data past the image\n");
     return 1;
   }
   if (failed && !cutShort)
@@ -301,6 +304,52 @@ int GiniFile::readCompressed(Image& image) {
   else
     Zol::outWarning("GiniFile::readData: the file ends after %d of %d rows\n", row, height);
   return 0;
+}
+
+// The input's next chunk, with its state printed; the trailer is cut once the file ends with it.
+void GiniFile::fillInput() {
+  file.read(in);
+  in.print();
+  in.dump(0, kDumpSize);
+  if (in.getSize() < kBufferSize && in.getLeft() >= kTrailerSize && in.equal(-kTrailerSize, kTrailer))
+    in.trunc(in.getSize() - kTrailerSize);
+}
+
+// The input after the stream that completed the image: true when it is one whole stream holding at
+// most room octets (the closing row, less what the last stream already gave of it) and nothing
+// follows. That stream is inflated to its end mark, so its Adler-32 is checked, but given up as soon
+// as it gives more than room octets or takes more input than a row can need: trailing data of any
+// size costs at most about a row's work, and a few megabytes of zeros are never inflated.
+bool GiniFile::onlyClosingRow(int64_t room, int width) {
+  const int64_t inputLimit = 2 * int64_t(width) + kRowStreamSlack;
+  int64_t used = 0, made = 0;
+  zs.init();
+  for (;;) {
+    if (in.getLeft() <= 0) {
+      in.clearUsed();
+      fillInput();
+      if (in.getLeft() <= 0) return false;  // the file ends inside the stream
+    }
+    const int nin = in.getLeft();
+    const int nout = int(room + 1 - made < buf.getMax() ? room + 1 - made : buf.getMax());
+    zs.set(in.getData() + in.getIndex(), nin, buf.getData(), nout);
+    const int status = zs.decomp();
+    zs.print();
+    if (Zol::isDebug(2)) zs.print();
+    const int took = nin - zs.getAvailIn();
+    in.inc(took);
+    used += took;
+    made += nout - zs.getAvailOut();
+    if (status < 0 || made > room || used > inputLimit) return false;
+    if (took == 0 && nout == zs.getAvailOut()) return false;  // no step forward: never repeat it
+    if (status == Zlib::STREAM_END) {
+      // Nothing but the trailer may follow the closing row; a trailer that came at the end of a
+      // full chunk is cut once the next read finds the file ended.
+      in.clearUsed();
+      fillInput();
+      return in.getLeft() <= 0;
+    }
+  }
 }
 
 }  // namespace ZOL

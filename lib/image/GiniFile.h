@@ -21,10 +21,12 @@ namespace ZOL {
 //
 // A file that ends early, or whose streams break off or fail their check value (the last stream's
 // too, after every row has come), keeps the pixels read so far, prints a warning and answers 0, so
-// callers can tell a partial image from a good one. Input after the stream that completes the image
-// is not inflated; it, and bytes that stream gives past the row after the last (broadcast files
-// close with one such row), are left out with one warning and do not change the answer. A last
-// stream that runs on for more than the image's size past it is given up unchecked: answer 0.
+// callers can tell a partial image from a good one. Broadcast files close with one row after the
+// last, at the end of the last stream or in a stream of its own after it; that stream is inflated
+// to its end mark and checked only while it holds at most that row. Anything more after the image
+// (more bytes, more streams, a stream that fails) is not inflated further and is left out with one
+// warning; it does not change the answer. A last stream that runs on for more than the image's
+// size past it is given up unchecked: answer 0.
 class GiniFile {
 public:
   static constexpr int kPdbSize = 512;        // the product definition block
@@ -65,6 +67,8 @@ private:
   int refuse(const char* why);
   int readPlain(Image& image);
   int readCompressed(Image& image);
+  void fillInput();
+  bool onlyClosingRow(int64_t room, int width);
   bool fitsCompressed(const Image& image);
 
   int ver;

@@ -775,11 +775,12 @@ TEST(GiniFile, DamagedCompressedFiles) {
   }
 }
 
-// The stream that completes the image is inflated to its end mark and checked; nothing after it is
-// inflated. Bytes past the image (later streams, or more than the one closing row that broadcast
-// files put in their last stream) are left out with one warning and the answer stays 1. Later
-// streams that Python's zlib finds corrupt or cut short show that they are never inflated: their
-// faults go unreported.
+// The stream that completes the image is inflated to its end mark and checked. Broadcast files close
+// with one row more, in their last stream (TIGH05) or in a stream of its own after it (TIGN02): a
+// stream after the image is inflated and checked only while it holds at most that row. Bytes past
+// the image (more than the closing row, later streams, a closing stream that fails) are left out
+// with one warning and the answer stays 1. Later streams that Python's zlib finds corrupt or cut
+// short show that they are never inflated: their faults go unreported.
 TEST(GiniFile, DataPastTheImage) {
   const std::string heading = "TIGH05 KNES 161745\r\r\n";
   const std::string px = pixelsFor(8, 4);  // the block's 8 x 4 pixels
@@ -817,6 +818,20 @@ TEST(GiniFile, DataPastTheImage) {
       {badCheck(deflated(px + px)), 0, "GiniFile::readData: the last stream is corrupt: incorrect data check\n",
        "stream 1 Error -3 while decompressing data: incorrect data check",
        "the stream that completes the image is checked to its end mark, past the image"},
+      {deflated(px) + deflated(closing), 1, "", "whole", "the closing row in a stream of its own"},
+      {deflated(px) + deflated(closing) + "\r\r\n\x03", 1, "", "whole", "the closing row's stream, then the trailer"},
+      {deflated(px) + deflated(closing + "\x01"), 1, past, "whole", "a stream of its own one octet longer than a row"},
+      {deflated(px) + deflated(""), 1, "", "whole", "an empty stream after the image"},
+      {deflated(px + closing.substr(0, 3)) + deflated(closing.substr(3)), 1, "", "whole",
+       "the closing row split between the last stream and one of its own"},
+      {deflated(px + closing.substr(0, 3)) + deflated(closing), 1, past, "whole",
+       "part of a row in the last stream and a whole row after it"},
+      {deflated(px) + deflated(closing) + deflated(closing), 1, past, "whole", "two closing rows"},
+      {deflated(px) + deflated(closing) + "x", 1, past, "stream 3 cut short", "an octet after the closing row"},
+      {deflated(px) + badCheck(deflated(closing)), 1, past,
+       "stream 2 Error -3 while decompressing data: incorrect data check",
+       "a closing row whose check value is wrong is no closing row"},
+      {deflated(px) + deflated(closing).substr(0, 6), 1, past, "stream 2 cut short", "a closing row cut short"},
       {badCheck(deflated(px + mebibyte)), 0,
        "GiniFile::readData: the last stream runs on past the image for more than its 32 pixels: its check value "
        "is not reached\n",
@@ -835,6 +850,54 @@ TEST(GiniFile, DataPastTheImage) {
     EXPECT_EQ(err, c.warning);
     EXPECT_EQ(pixelsOf(img), px) << "the image is whole";
   }
+}
+
+// A TIGN02-like file: the Mercator fixture's rows, then the closing row of 64 octets (alternating
+// 255 and 0) in a stream of its own, then the trailer. It reads as merc.giniz does, without a word.
+TEST(GiniFile, ClosingRowInAStreamOfItsOwn) {
+  ZOLTest::TempDir dir;
+  const std::string path = ZOLTest::testData("image/gini/merc-row.giniz");
+  const std::string file = ZOLTest::readFile(path);
+  std::vector<size_t> ends = streamEnds(file);
+  ASSERT_EQ(ends.size(), 8u) << "the block stream, six of rows and the closing row's";
+  std::string closing;
+  for (int i = 0; i < 32; i++) closing += std::string("\xff\x00", 2);
+  EXPECT_EQ(pythonPixels(dir, path, 64 * 49).substr(64 * 48), closing) << "Python's zlib finds one row after the image";
+  GiniFile gini(path.c_str(), 2);
+  Image img;
+  std::string err;
+  EXPECT_EQ(readQuietly(gini, img, err), 1);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(pixelsOf(img), pythonPixels(dir, ZOLTest::testData("image/gini/merc.giniz"), 64 * 48));
+}
+
+// A stream after the image costs at most about a row's work, whatever it holds: one row behind a
+// mebibyte of empty stored blocks is a whole stream to Python's zlib, but the reader gives it up
+// within the first chunks of input (about a hundred would hold it all) and warns of data past the image.
+TEST(GiniFile, StreamAfterTheImageCostsAtMostARow) {
+  const std::string heading = "TIGH05 KNES 161745\r\r\n";
+  const std::string px = pixelsFor(8, 4);
+  std::string row = std::string("\xff\x00", 2) + std::string("\xff\x00", 2) + std::string("\xff\x00", 2) +
+                    std::string("\xff\x00", 2);
+  std::string stream = "\x78\x01";
+  for (int i = 0; i < (1 << 20) / 5; i++) stream += std::string("\x00\x00\x00\xff\xff", 5);
+  stream += std::string("\x01\x08\x00\xf7\xff", 5) + row;
+  uLong check = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.data()), uInt(row.size()));
+  for (int shift = 24; shift >= 0; shift -= 8) stream += char((check >> shift) & 255);
+  ZOLTest::TempDir dir;
+  ZOLTest::writeFile(dir.file("slow.giniz"), heading + deflated(heading + Pdb().bytes()) + deflated(px) + stream);
+  EXPECT_EQ(pythonVerdict(dir, dir.file("slow.giniz")), "whole\n");
+  GiniFile gini(dir.file("slow.giniz").c_str(), 2);
+  Image img;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gini.read(img), 1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "GiniFile::readData: the file holds data past the image\n");
+  size_t chunks = 0;
+  for (size_t p = 0; (p = out.find("Ind: ", p)) != std::string::npos; p++) chunks++;
+  EXPECT_LE(chunks, 5u) << out.substr(0, 400);
+  EXPECT_EQ(pixelsOf(img), px);
 }
 
 TEST(GiniFile, FirstStreamMustHoldTheBlock) {

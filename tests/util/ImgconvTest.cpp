@@ -220,3 +220,17 @@ TEST(Imgconv, DataPastTheImageIsLeftOutWithAWarning) {
   EXPECT_TRUE(pngcheckPasses(dir));
   EXPECT_EQ(comparePng(dir, dir.file("past.giniz")), "64 48 same\n");
 }
+
+// A file laid out as the broadcast product TIGN02 closes with its row of alternating 255 and 0 in a
+// zlib stream of its own after the image: that is the product's own closing row, not data past
+// the image, so the run is silent.
+TEST(Imgconv, ClosingRowInAStreamOfItsOwnIsNoDataPastTheImage) {
+  ZOL_REQUIRE_TOOL("pngcheck");
+  ZOLTest::TempDir dir;
+  std::string path = ZOLTest::testData("image/gini/merc-row.giniz");
+  Result r = imgconv(dir, "'" + path + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), "");
+  EXPECT_TRUE(pngcheckPasses(dir));
+  EXPECT_EQ(comparePng(dir, path), "64 48 same\n");
+}
