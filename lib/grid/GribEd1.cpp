@@ -254,11 +254,7 @@ int GribFile::readGDB(DomainVal& d) {
   }
   if (rep == 1) {
     float la2 = angle(s, 18), lo2 = angle(s, 21);
-    double plon = lo1 > lo2 ? (lo1 - 360.0 + lo2) / 2 : (lo1 + lo2) / 2;
-    if (plon < -180) plon += 360;
     d.proj = DomainVal::MERC;
-    d.plat = 0.0f;
-    d.plon = float(plon);
     Zol::outDebug(3, "Mercator Grid\n");
     return cornersDomain(d, la1, lo1, la2, lo2) ? 1 : 0;
   }

@@ -291,11 +291,7 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     Zol::outDebug(3, "3.10: Mercator Grid\n");
     double lat2 = microDegrees(sm(s, 52, 4)), lon2 = microDegrees(sm(s, 56, 4));
     if (lon2 > 180) lon2 -= 360;
-    double l2 = lon2 <= lon1 ? lon2 + 360 : lon2;
     d.proj = DomainVal::MERC;
-    d.plat = 0.0f;
-    d.plon = float((lon1 + l2) * 0.5);
-    if (d.plon > 180) d.plon -= 360;
     return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2));
   }
   double lov = microDegrees(sm(s, 52, 4));

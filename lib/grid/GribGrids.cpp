@@ -86,11 +86,23 @@ int GribFile::firstPointDomain(DomainVal& d, float la1, float lo1) {
   return 1;
 }
 
-// Mercator: the two corners projected; the cells divide the distance between them.
+// Mercator: the two corners projected; the cells divide the distance between them. The grid runs
+// from its first point in the scanning direction to its last, however long the arc: the last
+// longitude is taken that way from the first (by whole turns), and the reference longitude and the
+// centre the corners are projected about are the middle of that arc, so that both corners lie
+// within half a turn of it and neither is taken the short way round.
 int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2) {
+  double span = std::fmod(xwest ? double(lo1) - lo2 : double(lo2) - lo1, 360.0);
+  if (span < 0) span += 360.0;
+  double mid = double(lo1) + (xwest ? -span : span) / 2;
+  mid = std::fmod(mid, 360.0);
+  if (mid > 180.0) mid -= 360.0;
+  if (mid <= -180.0) mid += 360.0;
   Domain dom;
+  d.plat = 0.0f;
+  d.plon = float(mid);
   d.clat = la1;
-  d.clon = lo1;
+  d.clon = float(mid);
   d.dx = d.dy = 1.0f;
   dom.set(d);
   EarthPoint a(la1, lo1), b(la2, lo2);

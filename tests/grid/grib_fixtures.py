@@ -91,6 +91,38 @@ make('grid_lambert.grib2', 'GRIB2', LAMBERT, 23 * 17)
 MERCATOR_DATELINE = [(k, 170.0 if k == 'longitudeOfFirstGridPointInDegrees' else
                       188.19380390132277 if k == 'longitudeOfLastGridPointInDegrees' else v) for k, v in MERCATOR]
 make('grid_mercator_dateline.grib2', 'GRIB2', MERCATOR_DATELINE, 300)
+
+
+# Mercator grids that run east (or west) from their first point over arcs of every length, across
+# the date line or not, in both editions. ecCodes places the points from the first one by Di; the
+# last point is written where they end (the sphere of radius 6367470 m that both samples name).
+def mercator(name, edition, lo1, span, west=False, nx=41, ny=9, lad=20.0):
+    di = round(span / (nx - 1) * np.pi / 180 * 6367470.0 * np.cos(np.radians(lad)))
+    arc = (nx - 1) * di / (6367470.0 * np.cos(np.radians(lad))) * 180 / np.pi
+    lo2 = (lo1 - arc if west else lo1 + arc) % 360
+    kind = [('gridDefinitionTemplateNumber', 10)] if edition == 2 else [('dataRepresentationType', 1)]
+    sets = kind + [('Ni', nx), ('Nj', ny), ('latitudeOfFirstGridPointInDegrees', -10.0),
+                   ('longitudeOfFirstGridPointInDegrees', lo1), ('LaDInDegrees', lad), ('DiInMetres', di),
+                   ('DjInMetres', di), ('jScansPositively', 1), ('iScansNegatively', 1 if west else 0),
+                   ('longitudeOfLastGridPointInDegrees', lo2)]
+    h = ec.codes_grib_new_from_samples('GRIB%d' % edition)
+    for k, v in sets:
+        ec.codes_set(h, k, v)
+    ec.codes_set_values(h, field(nx * ny))
+    # Where ecCodes puts the last row.
+    ec.codes_set(h, 'latitudeOfLastGridPointInDegrees', ec.codes_get_double_array(h, 'latitudes')[-1])
+    with open(os.path.join(out, name), 'wb') as f:
+        ec.codes_write(h, f)
+    ec.codes_release(h)
+    written.append(name)
+
+
+for edition in (1, 2):
+    for lo1, span, west in [(20.0, 100.0, False), (100.0, 170.0, False), (129.906, 240.8, False),
+                            (-60.0, 200.0, False), (300.0, 300.0, False), (10.71, 240.8, True),
+                            (170.0, 100.0, True)]:
+        mercator('grid_mercator_%s%g_%g.grib%d' % ('west_' if west else '', lo1, span, edition), edition, lo1,
+                 span, west)
 # Rotated latitude-longitude grids in edition 1: read without a map position, in the file's row
 # order, whichever way the rows run.
 make('grid_rotated.grib1', 'rotated_ll_sfc_grib1', [], 16 * 31)

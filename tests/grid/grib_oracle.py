@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares the fields that GribFields prints for a GRIB file with what ecCodes reads from it:
-reference date, forecast time, level, grid size and corners, and every value within half the
-packing precision. Prints one line per disagreement and exits 1 when there is any.
+reference date, forecast time, level, grid size, corners and the middle column of the first and
+last rows, and every value within half the packing precision. Prints one line per disagreement and exits 1 when there is any.
 
     grib_oracle.py GribFields file.grib [max_fields]
 """
@@ -25,7 +25,7 @@ def parse_dump(text):
         if not w:
             continue
         if w[0] == 'field':
-            cur = {'corners': {}}
+            cur = {'corners': {}, 'middle': {}}
             fields.append(cur)
             rows = None
         elif rows is not None:
@@ -36,6 +36,8 @@ def parse_dump(text):
             cur['novalues'] = True
         elif w[0] == 'corner':
             cur['corners'][int(w[1])] = (float(w[2]), float(w[3]))
+        elif w[0] == 'middle':
+            cur['middle'][int(w[1])] = (float(w[2]), float(w[3]))
         else:
             cur[w[0]] = [float(x) for x in w[1:]]
     return fields
@@ -187,6 +189,7 @@ def main():
                                                                      'not read' if 'novalues' in m else 'read'))
                     continue
                 placed = ec.codes_get(h, 'edition') == 2 or ec.codes_get(h, 'gridType') in PLACED1
+                middle = None
                 if not placed:
                     # Without a map position: no corners, the values in the order the file holds them.
                     ni, nj = ec.codes_get(h, 'Ni'), ec.codes_get(h, 'Nj')
@@ -215,10 +218,23 @@ def main():
                         errors.append('%s: size %dx%d, ecCodes %dx%d' % (where, nx, ny, ni, nj))
                         continue
                     want_vals = storage_order(vals, ni, nj, h)
-                    la = storage_order(lats, ni, nj, h, False)
-                    lo = storage_order(lons, ni, nj, h, False)
+                    if ec.codes_get(h, 'gridType') == 'mercator' and ec.codes_get(h, 'iScansNegatively'):
+                        # ecCodes places a Mercator grid's points eastward from the first whatever
+                        # the scanning mode: the points of a westward grid are those of the grid
+                        # running east from its last point.
+                        e = ec.codes_clone(h)
+                        ec.codes_set(e, 'iScansNegatively', 0)
+                        ec.codes_set(e, 'longitudeOfFirstGridPointInDegrees',
+                                     ec.codes_get(h, 'longitudeOfLastGridPointInDegrees'))
+                        la = storage_order(ec.codes_get_double_array(e, 'latitudes'), ni, nj, e, False)
+                        lo = storage_order(ec.codes_get_double_array(e, 'longitudes'), ni, nj, e, False)
+                        ec.codes_release(e)
+                    else:
+                        la = storage_order(lats, ni, nj, h, False)
+                        lo = storage_order(lons, ni, nj, h, False)
                     corners = [(la[0, 0], lo[0, 0]), (la[0, -1], lo[0, -1]), (la[-1, 0], lo[-1, 0]),
                                (la[-1, -1], lo[-1, -1])]
+                    middle = [(la[0, nx // 2], lo[0, nx // 2]), (la[-1, nx // 2], lo[-1, nx // 2])]
                 if placed and len(m['corners']) != 4:
                     errors.append('%s: %d corners' % (where, len(m['corners'])))
                     continue
@@ -230,6 +246,14 @@ def main():
                         # shape by up to 0.06 %, which moves far corners of projected grids.
                         if abs(a[0] - b[0]) > 0.1 or abs(dlon) > 0.1:
                             errors.append('%s: corner %d at %s, ecCodes %s' % (where, c, a, b))
+                if middle:
+                    for r in range(2):
+                        a, b = m['middle'].get(r, (MISS, MISS)), middle[r]
+                        # Degrees of longitude shrink towards the poles: compared as distances
+                        # along the parallel, as far as the earth's shapes allow (see the corners).
+                        dlon = ((a[1] - b[1] + 180) % 360 - 180) * np.cos(np.radians(b[0]))
+                        if abs(a[0] - b[0]) > 0.1 or abs(dlon) > 0.1:
+                            errors.append('%s: middle of row %d at %s, ecCodes %s' % (where, r, a, b))
                 tol = 0.0
                 if ec.codes_is_defined(h, 'binaryScaleFactor'):
                     tol = 0.5 * 2.0 ** ec.codes_get(h, 'binaryScaleFactor') * \

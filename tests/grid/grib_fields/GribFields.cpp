@@ -45,6 +45,14 @@ int main(int argc, char** argv) {
       g.tran(gp, e);
       std::printf("corner %d %.5f %.5f\n", c, e.lat, e.lon);
     }
+    // The middle column of the first and the last row: which way round a grid runs between its
+    // corners.
+    for (int r = 0; r < 2 && g.getProj() != Const::MISS; r++) {
+      EarthPoint e;
+      GridPoint gp(float(nx / 2), float(r ? ny - 1 : 0));
+      g.tran(gp, e);
+      std::printf("middle %d %.5f %.5f\n", r, e.lat, e.lon);
+    }
     if (!g.isData()) {
       std::printf("novalues\n");
       continue;
