@@ -221,6 +221,9 @@ int GribFile::readGDB(DomainVal& d) {
   d.nx = nx;
   d.ny = ny;
   float la1 = angle(s, 11), lo1 = angle(s, 14);
+  // Latitude-longitude and Gaussian grids, plain or rotated, hold their last longitude in octets
+  // 21-23; rows that go round the earth are spread round it.
+  if (thinned && (rep == 0 || rep == 4 || rep == 10 || rep == 14)) thin_round = goesRound(lo1, angle(s, 21), nx);
   int res = o(17);
   if (rep == 0) {
     float la2 = angle(s, 18), lo2 = angle(s, 21);
@@ -378,6 +381,7 @@ int GribFile::readBDB(Grid& g) {
         r.mode = GribUnpack::Row::PLACE;
       } else if (thin) {
         r.count = i < thin_n ? thin_val[i] : 0;
+        if (thin_round) r.mode = GribUnpack::Row::ROUND;
       } else {
         bool poleRow = pole && (rowLat == 90.0f || rowLat == -90.0f);
         if (poleRow) {

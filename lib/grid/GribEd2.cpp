@@ -268,6 +268,7 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     Zol::outDebug(3, "3.0: Lat-Lon Grid\n");
     double lat2 = microDegrees(sm(s, 56, 4)), lon2 = microDegrees(sm(s, 60, 4));
     if (lon2 > 180) lon2 -= 360;
+    if (thin) thin_round = goesRound(lon1, lon2, int(nx));
     double span = xwest ? lon1 - lon2 : lon2 - lon1;
     if (span < 0 || (span == 0 && nx > 1)) span += 360;
     double dx = nx > 1 ? span / double(nx - 1) : 0;
@@ -556,6 +557,7 @@ int GribFile::readDS(Grid& g) {
     points = 0;
     for (int i = 0; i < ny; i++) {
       rows.p[i].count = thin_val[i];
+      if (thin_round) rows.p[i].mode = GribUnpack::Row::ROUND;
       points += thin_val[i];
     }
   }

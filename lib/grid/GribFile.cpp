@@ -84,8 +84,8 @@ private:
 }  // namespace
 
 GribFile::GribFile()
-    : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), bmb(nullptr),
-      map(nullptr) {
+    : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), thin_round(false),
+      bmb(nullptr), map(nullptr) {
   init();
 }
 
@@ -173,6 +173,7 @@ void GribFile::releaseField() {
   thin_val = nullptr;
   thin_n = 0;
   thin = 0;
+  thin_round = false;
   delete[] bmb;
   bmb = nullptr;
   bmlen = 0;

@@ -144,6 +144,9 @@ private:
   // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
   int firstPointDomain(DomainVal& d, float la1, float lo1);
   int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2);
+  // Whether nx points from lo1 eastward to lo2, one step apart, go once round the earth: the span
+  // and one more step make a turn.
+  static bool goesRound(double lo1, double lo2, int nx);
   // Edition 2 (GribEd2.cpp).
   int walkSections();
   static bool isUnpacked(int drsTemplate);  // a data template readDS unpacks
@@ -218,6 +221,7 @@ private:
   int thin;
   int* thin_val;
   int thin_n;
+  bool thin_round;  // the rows go once round the earth: each row's last point neighbours its first
   double ref, sfac, dscale;
   int max_val;
   int data_type;

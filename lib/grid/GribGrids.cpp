@@ -86,6 +86,16 @@ int GribFile::firstPointDomain(DomainVal& d, float la1, float lo1) {
   return 1;
 }
 
+bool GribFile::goesRound(double lo1, double lo2, int nx) {
+  if (nx < 2) return false;
+  double span = std::fmod(lo2 - lo1, 360.0);
+  if (span < 0) span += 360.0;
+  double step = span / (nx - 1);
+  // Longitudes written in millidegrees miss the turn by a little; a tenth of a step tells a grid
+  // that goes round from one a column short or long.
+  return step > 0 && std::fabs(span + step - 360.0) <= 0.1 * step;
+}
+
 // Mercator: the two corners projected; the cells divide the distance between them. The grid runs
 // from its first point in the scanning direction to its last, however long the arc: the last
 // longitude is taken that way from the first (by whole turns), and the reference longitude and the

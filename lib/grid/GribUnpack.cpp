@@ -154,6 +154,22 @@ int GribUnpack::expandRows(float* v, int nx, int ny, const Row* rows) {
       std::fill(row, row + nx, kMiss);
     } else if (n == 1 || nx == 1) {
       std::fill(row, row + nx, tmp[0]);
+    } else if (r.mode == Row::ROUND) {
+      for (int c = 0; c < nx; c++) {
+        // Column c stands at c / nx of a turn, between values k and k + 1 (k + 1 = n is the first
+        // again); in integers, so that a column on a value takes it exactly.
+        int64_t at = int64_t(c) * n;
+        int k = int(at / nx);
+        int64_t rest = at % nx;
+        float a = tmp[k];
+        if (rest == 0) {
+          row[c] = a;
+          continue;
+        }
+        float b = tmp[k + 1 < n ? k + 1 : 0];
+        double f = double(rest) / nx;
+        row[c] = (a == kMiss || b == kMiss) ? kMiss : float((1.0 - f) * a + f * b);
+      }
     } else {
       // n points spread evenly over nx columns, linear between neighbours.
       for (int c = 0; c < nx; c++) {

@@ -43,9 +43,14 @@ public:
   };
 
   // One stored row of a field whose rows do not all hold nx values (thinned grids, pole rows, the
-  // octagonal grid): `count` values that become the row's nx cells by `mode`.
+  // octagonal grid): `count` values that become the row's nx cells by `mode`. SPREAD: the first
+  // value on column 0, the last on column nx - 1, linear between. ROUND: a row that goes once round
+  // the earth, its values one nth of a turn apart from column 0 on and its last value neighbouring
+  // its first; column c, c nxths of a turn on, is linear between the two values either side of it,
+  // across the seam. PLACE: the values on the columns from `first`, the rest missing. WRAP: the
+  // values repeated along the row.
   struct Row {
-    enum Mode { SPREAD = 0, PLACE = 1, WRAP = 2 };
+    enum Mode { SPREAD = 0, PLACE = 1, WRAP = 2, ROUND = 3 };
     int count = 0;
     int first = 0;  // PLACE: column of the first value
     int mode = SPREAD;

@@ -1,7 +1,8 @@
 // Every field of the real GRIB files, and of fixtures written by ecCodes, read as ecCodes reads it:
-// reference date, forecast time, level, grid size and corners, every value within half the packing
-// precision. GribFields prints the fields; grib_oracle.py reads the same file with ecCodes and
-// compares.
+// reference date, forecast time, level, grid size, corners and middle column, every value within
+// half the packing precision (the cells of thinned rows read between the two points that ecCodes
+// places either side of each column's longitude). GribFields prints the fields; grib_oracle.py
+// reads the same file with ecCodes and compares.
 #include <gtest/gtest.h>
 
 #include <sstream>

@@ -356,6 +356,38 @@ TEST(GribUnpack, ThinnedRows) {
   }
 }
 
+// Rows that go round the earth over 8 columns 45 degrees apart: a row of n points holds them 360 / n
+// degrees apart from column 0 on, and the last point neighbours the first.
+TEST(GribUnpack, RowsRoundTheEarth) {
+  using Row = GribUnpack::Row;
+  const int nx = 8;
+  struct Case {
+    std::vector<float> points;
+    float want[nx];
+  } cases[] = {
+      // 0, 90, 180, 270 degrees: column 7 (315) halfway from 30 back to 0.
+      {{0, 10, 20, 30}, {0, 5, 10, 15, 20, 25, 30, 15}},
+      // 0, 72, ... 288: a missing point spoils the columns beside it only; column 7 (315) is 3/8 of
+      // the way from 5 to the first point.
+      {{1, 2, kMiss, 4, 5}, {1, 1.625f, kMiss, kMiss, kMiss, 4.125f, 4.75f, 3.5f}},
+      {{1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {{9}, {9, 9, 9, 9, 9, 9, 9, 9}},
+      {{}, {kMiss, kMiss, kMiss, kMiss, kMiss, kMiss, kMiss, kMiss}},
+  };
+  const int ny = int(sizeof cases / sizeof cases[0]);
+  std::vector<Row> rows(ny);
+  std::vector<float> v(nx * ny, 0.0f);
+  size_t k = 0;
+  for (int i = 0; i < ny; i++) {
+    rows[i].count = int(cases[i].points.size());
+    rows[i].mode = Row::ROUND;
+    for (float p : cases[i].points) v[k++] = p;
+  }
+  ASSERT_EQ(1, GribUnpack::expandRows(v.data(), nx, ny, rows.data()));
+  for (int i = 0; i < ny; i++)
+    for (int c = 0; c < nx; c++) EXPECT_FLOAT_EQ(cases[i].want[c], v[i * nx + c]) << "row " << i << " column " << c;
+}
+
 TEST(GribUnpack, PlacedAndWrappedRows) {
   using Row = GribUnpack::Row;
   std::vector<Row> rows(2);

@@ -137,6 +137,21 @@ make('grid_latlon.grib1', 'GRIB1', [('Ni', 16), ('Nj', 11), ('latitudeOfFirstGri
      16 * 11)
 make('grid_polar.grib1', 'polar_stereographic_sfc_grib1', [], 16 * 31)
 make('grid_thinned.grib1', 'reduced_ll_sfc_grib1', [], 313362)
+# Thinned rows: rows that go once round the earth (the full row's span and one step make a turn),
+# across Greenwich, and rows of a regional grid whose end points lie on the row; the reduced
+# Gaussian grid of rows of 20 to 192 points. ecCodes gives each point's longitude.
+# (ecCodes takes an edition 2 grid whose last longitude is below its first, once both are in 0 to 360,
+# for one that does not go round, and stretches its rows end to end: the edition 2 rows that go
+# round start at 10 E.)
+PL = [4, 7, 12, 7, 4]
+for edition in (1, 2):
+    for name, lo1, lo2 in [('round', -40.0 if edition == 1 else 10.0, 290.0 if edition == 1 else 340.0),
+                           ('regional', 10.0, 65.0)]:
+        make('grid_thinned_%s.grib%d' % (name, edition), 'reduced_ll_sfc_grib%d' % edition,
+             [('Nj', len(PL)), ('pl', PL), ('latitudeOfFirstGridPointInDegrees', 60.0),
+              ('longitudeOfFirstGridPointInDegrees', lo1), ('latitudeOfLastGridPointInDegrees', 20.0),
+              ('longitudeOfLastGridPointInDegrees', lo2), ('jDirectionIncrementInDegrees', 10.0)], sum(PL))
+make('grid_gaussian_reduced.grib1', 'reduced_gg_pl_48_grib1', [], 13280)
 # Packings, on the Lambert grid.
 n = 23 * 17
 make('pack_simple.grib2', 'GRIB2', LAMBERT, n, bits=16)

@@ -62,24 +62,46 @@ def storage_order(a, ni, nj, h, alternate=True):
     return a
 
 
-def thinned(values, pl, nx):
-    """Rows of pl[i] points spread over nx columns, linear between neighbours."""
-    out, k = [], 0
-    for n in pl:
-        row = values[k:k + n]
-        k += n
+def reduced_rows(values, lons, pl):
+    """Rows of pl[i] points, at the longitudes ecCodes gives them, read at the longitudes of the
+    columns (those of a row of max(pl) points): each column takes the value linear between the two
+    points either side of it; on rows that go round the earth the last point neighbours the
+    first."""
+    nx = max(pl)
+    starts = np.concatenate([[0], np.cumsum(pl)])
+    full = int(np.argmax(np.asarray(pl) == nx))
+    cols = lons[starts[full]:starts[full] + nx]
+    c0 = cols[0]
+
+    def east_of_c0(x):
+        return np.mod(np.asarray(x) - c0 + 1e-7, 360.0) - 1e-7
+
+    at = east_of_c0(cols)
+    step = at[-1] / (nx - 1) if nx > 1 else 0.0
+    round_rows = nx > 1 and abs(at[-1] + step - 360.0) <= 0.1 * step
+    out = []
+    for i, n in enumerate(pl):
+        row = np.asarray(values[starts[i]:starts[i] + n], dtype=float)
         if n == 0:
             out.append(np.full(nx, MISS))
-        elif n == 1 or nx == 1:
+            continue
+        if n == 1 or nx == 1:
             out.append(np.full(nx, row[0]))
-        else:
-            pos = np.arange(nx) * (n - 1) / (nx - 1)
-            lo = np.minimum(pos.astype(int), n - 1)
-            hi = np.minimum(lo + 1, n - 1)
-            f = pos - lo
-            r = (1 - f) * row[lo] + f * row[hi]
-            r[(row[lo] == MISS) | ((f > 0) & (row[hi] == MISS))] = MISS
-            out.append(r)
+            continue
+        x = east_of_c0(lons[starts[i]:starts[i] + n])
+        if round_rows:
+            x = np.append(x, x[0] + 360.0)
+            row = np.append(row, row[0])
+        k = np.clip(np.searchsorted(x, at, side='right') - 1, 0, len(x) - 2)
+        f = np.clip((at - x[k]) / (x[k + 1] - x[k]), 0.0, 1.0)
+        a, b = row[k], row[k + 1]
+        # A column on a point takes the point alone, whichever side rounding put it.
+        on_b = f > 1 - 1e-9
+        a = np.where(on_b, b, a)
+        f[on_b | (f < 1e-9)] = 0.0
+        r = (1 - f) * a + f * np.where(f > 0, b, 0.0)
+        r[(a == MISS) | ((f > 0) & (b == MISS))] = MISS
+        out.append(r)
     return np.array(out)
 
 
@@ -189,8 +211,21 @@ def main():
                                                                      'not read' if 'novalues' in m else 'read'))
                     continue
                 placed = ec.codes_get(h, 'edition') == 2 or ec.codes_get(h, 'gridType') in PLACED1
+                reduced = ec.codes_is_defined(h, 'pl') and ec.codes_get(h, 'gridType').startswith('reduced')
                 middle = None
-                if not placed:
+                if reduced:
+                    pl = ec.codes_get_long_array(h, 'pl')
+                    if (max(pl), len(pl)) != (nx, ny):
+                        errors.append('%s: size %dx%d, ecCodes rows %d of at most %d' % (where, nx, ny, len(pl),
+                                                                                       max(pl)))
+                        continue
+                    want_vals = reduced_rows(vals, lons, pl)
+                    if ec.codes_get(h, 'jScansPositively'):
+                        want_vals = want_vals[::-1]
+                    corners = None
+                    if not placed and m['corners']:
+                        errors.append('%s: a %s grid placed' % (where, ec.codes_get(h, 'gridType')))
+                elif not placed:
                     # Without a map position: no corners, the values in the order the file holds them.
                     ni, nj = ec.codes_get(h, 'Ni'), ec.codes_get(h, 'Nj')
                     if (ni, nj) != (nx, ny):
@@ -200,18 +235,6 @@ def main():
                         errors.append('%s: a %s grid placed' % (where, ec.codes_get(h, 'gridType')))
                     want_vals = vals.reshape(nj, ni)
                     corners = None
-                elif ec.codes_is_defined(h, 'pl') and ec.codes_get(h, 'gridType').startswith('reduced'):
-                    pl = ec.codes_get_long_array(h, 'pl')
-                    want_vals = thinned(vals, pl, nx)
-                    if not ec.codes_get(h, 'jScansPositively'):
-                        pass
-                    else:
-                        want_vals = want_vals[::-1]
-                    corners = None
-                    if (max(pl), len(pl)) != (nx, ny):
-                        errors.append('%s: size %dx%d, ecCodes rows %d of at most %d' % (where, nx, ny, len(pl),
-                                                                                       max(pl)))
-                        continue
                 else:
                     ni, nj = ec.codes_get(h, 'Ni'), ec.codes_get(h, 'Nj')
                     if (ni, nj) != (nx, ny):
