@@ -123,6 +123,13 @@ for edition in (1, 2):
                             (170.0, 100.0, True)]:
         mercator('grid_mercator_%s%g_%g.grib%d' % ('west_' if west else '', lo1, span, edition), edition, lo1,
                  span, west)
+# Latitude-longitude grids over more than half the earth, across the date line, run the same way.
+for edition in (1, 2):
+    make('grid_latlon_240.grib%d' % edition, 'GRIB%d' % edition,
+         [('Ni', 13), ('Nj', 5), ('latitudeOfFirstGridPointInDegrees', 40.0),
+          ('longitudeOfFirstGridPointInDegrees', 130.0), ('latitudeOfLastGridPointInDegrees', 0.0),
+          ('longitudeOfLastGridPointInDegrees', 10.0), ('iDirectionIncrementInDegrees', 20.0),
+          ('jDirectionIncrementInDegrees', 10.0)], 13 * 5)
 # Rotated latitude-longitude grids in edition 1: read without a map position, in the file's row
 # order, whichever way the rows run.
 make('grid_rotated.grib1', 'rotated_ll_sfc_grib1', [], 16 * 31)
