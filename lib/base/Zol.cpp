@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <csignal>
 #include <new>
 #include <sys/time.h>
 #include <unistd.h>
@@ -50,6 +51,27 @@ int writeTo(FILE* out, const char* format, va_list args) {
   errno = saved;
   return 1;
 }
+
+extern "C" void fileSizeLimitReached(int) {}
+
+// A write beyond the file-size limit (ulimit -f) raises SIGXFSZ, whose default action ends the
+// process on the spot: no message, a wrong exit status and the temporary file of an output left
+// beside it. Caught, the write fails with EFBIG ("File too large") as a full disc fails one, and the
+// writer reports it and removes its temporary file. Every program holds this context, so the rule is
+// set once here, before main. A handler rather than "ignore": a command started through a pipe gets
+// the default action back at its exec; a signal the parent already ignores stays ignored.
+struct FileSizeLimit {
+  FileSizeLimit() {
+    struct sigaction now;
+    if (sigaction(SIGXFSZ, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) return;
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_handler = fileSizeLimitReached;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &act, nullptr);
+  }
+} fileSizeLimit;
 
 }  // namespace
 

@@ -11,7 +11,9 @@
 namespace ZOL {
 
 // Static data and static operations only: every class and program reaches it without a reference.
-// The start-up fills it right after the resource table is built; everything else reads it.
+// The start-up fills it right after the resource table is built; everything else reads it. Every
+// program holding it sees a write beyond the file-size limit (ulimit -f) fail with EFBIG, reported
+// and cleaned up as any failed write, instead of being ended by SIGXFSZ.
 //
 // Message levels (level L is bit L-1 of the mask): none 0, print 1, error 2, warn 3, mess 4,
 // out1..out8 5..12, debug1..debug8 13..20 ("debug" is debug8). The default mask 0x3f enables 1 to 6.

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +191,50 @@ TEST(OutputFile, ASignalRemovesTheTemporaryFile) {
       EXPECT_EQ(WTERMSIG(status), c.sig);
     }
     EXPECT_NE(stat(temp.c_str(), &st), 0) << "no temporary file is left";
+    EXPECT_EQ(ZOLTest::readFile(name), "old");
+    EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
+  }
+}
+
+// A write beyond the file-size limit fails like any other failed write: the process lives on, the
+// output is not committed, errno tells EFBIG and no temporary file is left. The default action of
+// SIGXFSZ would end the process at the write, leaving the temporary file behind. The limit is met
+// by a write larger than the stream's buffer, or only by the flush at the close.
+TEST(OutputFile, AWriteBeyondTheFileSizeLimitFailsWithItsReason) {
+  struct Case {
+    int size;   // octets written in one call; the limit is 1000
+    bool atWrite;  // the write itself fails (else the close)
+    const char* why;
+  };
+  const Case cases[] = {
+      {64 * 1024, true, "a write beyond the stream's buffer meets the limit"},
+      {1500, false, "a write the buffer holds meets it at the close"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TempDir dir;
+    std::string name = dir.file("out.dat");
+    writeFile(name, "old");
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      struct rlimit limit = {1000, 1000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      OutputFile out;
+      if (!out.open(name.c_str())) _exit(3);
+      std::string bytes(size_t(c.size), 'x');
+      errno = 0;
+      bool written = out.file().write(bytes.data(), c.size) == c.size;
+      if (written == c.atWrite || (!written && errno != EFBIG)) _exit(4);
+      if (out.finish(written) || errno != EFBIG) _exit(5);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2 no limit, 3 not opened, 4 the write, 5 the close: not as expected";
     EXPECT_EQ(ZOLTest::readFile(name), "old");
     EXPECT_EQ(ZOLTest::runCapture("ls -A " + dir.path()), "out.dat\n");
   }

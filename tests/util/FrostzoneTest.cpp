@@ -2,6 +2,8 @@
 // independent computation (ecCodes, PROJ, numpy), and the set-ups that must fail with their codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -601,3 +603,45 @@ TEST_F(Frostzone, HeaderFileAndNohdr) {
 }
 
 }  // namespace
+
+// A write beyond the file-size limit (ulimit -f) is a failed write: NOWRITE with the system's reason
+// and nothing left behind, neither a temporary file beside the mask nor a site list after it, where
+// SIGXFSZ's default action would end the program on the spot. Four blocks of the shell (512 or 1024
+// octets) hold less than the mask and more than the messages.
+TEST_F(Frostzone, AWriteBeyondTheFileSizeLimitIsAFailedWrite) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--extra 0");
+  struct Case {
+    const char* limit;
+    int status;
+    const char* err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"4", 8, "frostzone: unable to write the mask grids/08122512_winmask.grd: File too large\n",
+       "the mask outgrows the limit"},
+      {"unlimited", 0, "", "no limit: the same run writes the mask and the list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture("cd '" + dir.path() + "' && rm -rf grids text err.txt");
+    int status = -1;
+    std::string out = ZOLTest::runCapture("cd '" + dir.path() + "' && (ulimit -f " + c.limit +
+                                              "; exec env -u zolfpath -u zolmess zolcurtime=" + kNow + " '" +
+                                              kFrostzone + "' -fp '" + db + "' -dp data -gp grids -tp text) 2>err.txt",
+                                          &status);
+    EXPECT_EQ(status, c.status) << out;
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    if (*c.err)
+      EXPECT_EQ(err.substr(err.size() - std::min(err.size(), strlen(c.err))), c.err) << err;
+    else
+      EXPECT_EQ(err, "");
+    std::string written = ZOLTest::runCapture("cd '" + dir.path() + "' && find grids text -type f 2>/dev/null | sort");
+    if (c.status != 0) {
+      EXPECT_EQ(written, "") << "no temporary file, no list";
+    } else {
+      EXPECT_EQ(written, std::string(kMaskName) + "\n" + kListName + "\n");
+      EXPECT_GT(ZOLTest::readFile(dir.file(kMaskName)).size(), 4u * 1024) << "the limit lies inside the mask";
+    }
+  }
+}

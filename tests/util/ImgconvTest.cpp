@@ -234,3 +234,43 @@ TEST(Imgconv, ClosingRowInAStreamOfItsOwnIsNoDataPastTheImage) {
   EXPECT_TRUE(pngcheckPasses(dir));
   EXPECT_EQ(comparePng(dir, path), "64 48 same\n");
 }
+
+// A write beyond the file-size limit (ulimit -f) is a failed write: NOWRITE with the system's reason,
+// no temporary file left and a previous sat.png untouched, where SIGXFSZ's default action would end
+// the program on the spot. Two blocks of the shell (512 or 1024 octets) hold less than the 2.5 KB
+// picture and more than the messages.
+TEST(Imgconv, AWriteBeyondTheFileSizeLimitIsAFailedWrite) {
+  ZOLTest::TempDir dir;
+  struct Case {
+    const char* limit;
+    int status;
+    const char* err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"2", 8, "imgconv: unable to write sat.png: File too large\n", "the picture outgrows the limit"},
+      {"unlimited", 0, "", "no limit: the same run writes the picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("sat.png"), "previous"));
+    int status = -1;
+    std::string out = ZOLTest::runCapture("cd '" + dir.path() + "' && (ulimit -f " + c.limit +
+                                              "; zoldefault=. exec '" + kProgram + "' '" +
+                                              ZOLTest::testData("image/gini/merc.giniz") + "') 2>err.txt",
+                                          &status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_NE(out.find("Size: 64x48\n"), std::string::npos) << "the header is printed before the write";
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    if (*c.err)
+      EXPECT_EQ(err.substr(err.size() - std::min(err.size(), strlen(c.err))), c.err) << err;
+    else
+      EXPECT_EQ(err, "");
+    EXPECT_EQ(ZOLTest::runCapture("cd '" + dir.path() + "' && ls"), "err.txt\nsat.png\n") << "no temporary file";
+    std::string png = ZOLTest::readFile(dir.file("sat.png"));
+    if (c.status != 0)
+      EXPECT_EQ(png, "previous");
+    else
+      EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+  }
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,4 +495,47 @@ TEST(Segjoin, StandardOutputCarriesTheImageAlone) {
   EXPECT_NE(err.find("Saving: -\n"), std::string::npos) << err;
   // No file named "-" appears.
   EXPECT_FALSE(exists(dir.file("-")));
+}
+
+// A write beyond the file-size limit (ulimit -f) is a failed write like any other: the system's
+// reason, NOWRITE, no temporary file beside the output and the previous output untouched; the
+// default action of SIGXFSZ would end the program on the spot (status 153 from a shell) instead.
+// The limit counts blocks of 512 or 1024 octets by the shell: 20 blocks stay far below the 41 KiB
+// mosaic and far above the messages written to standard error.
+TEST(Segjoin, AWriteBeyondTheFileSizeLimitIsAFailedWrite) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 400 -l 200 seg"));
+  struct Case {
+    const char* limit;
+    int status;
+    const char* err;  // the end of standard error
+    const char* why;
+  };
+  const Case cases[] = {
+      {"20", 8, "segjoin: unable to write o.imgz: File too large\n", "the mosaic outgrows the limit"},
+      {"unlimited", 0, "", "no limit: the same run writes the mosaic, without a word on standard error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("o.imgz"), "previous"));
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && (ulimit -f " + c.limit + "; exec '" + kSegjoin +
+                            "' seg 2 o.imgz) 2>err.txt >/dev/null",
+                        &status);
+    EXPECT_EQ(status, c.status);
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    if (*c.err)
+      EXPECT_EQ(err.substr(err.size() - std::min(err.size(), strlen(c.err))), c.err) << err;
+    else
+      EXPECT_EQ(err, "");
+    EXPECT_EQ(ZOLTest::runCapture("cd '" + dir.path() + "' && ls"), "err.txt\no.imgz\nseg001\nseg002\n")
+        << "no temporary file is left";
+    std::string out = ZOLTest::readFile(dir.file("o.imgz"));
+    if (c.status != 0) {
+      EXPECT_EQ(out, "previous");
+    } else {
+      EXPECT_GT(out.size(), 20u * 1024) << "the limit of the first row lies well inside the mosaic";
+      EXPECT_EQ(out.compare(0, 6, "ZOLIMG"), 0);
+    }
+  }
 }
