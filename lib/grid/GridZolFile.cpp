@@ -289,7 +289,7 @@ int GridZolFile::readHdr(Grid& grid) {
     int number[7];
     char last[kMagicLine] = "";
     int r = readLine(codes, sizeof codes, "codes");
-    if (r == HeaderLine::TOO_LONG) return 0;
+    if (r == HeaderLine::REFUSED) return 0;
     r = r < 0 ? 0 : 1;
     const char* p = codes;
     for (int k = 0; k < 7 && r > 0; k++) r = StrLib::scanInt(p, number[k], &p);
@@ -414,7 +414,7 @@ int GridZolFile::readExternal(Grid& grid) {
   int end = -1;
   int r = 0;
   int got = readLine(line, sizeof line, "external value");
-  if (got == HeaderLine::TOO_LONG) return 0;
+  if (got == HeaderLine::REFUSED) return 0;
   if (got >= 0 && sscanf(line, "%255s %200s%n", kind, word, &end) == 2 && end >= 0) {
     // The offset must be there; the directions may be left out, the row direction only after the
     // column direction.

@@ -77,7 +77,7 @@ public:
   int print() const;
 
 private:
-  // One header line (HeaderLine::read), named `which` in the warning for a line too long.
+  // One header line (HeaderLine::read), named `which` in the warning for a line refused.
   int readLine(char* buf, int size, const char* which);
   int readOldDomain(const char* line, DomainVal& dv);  // 1, 0 unreadable, -1 a number out of range
   int outOfRange(const char* what, const char* line);  // the warning; 0

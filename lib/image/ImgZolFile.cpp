@@ -121,7 +121,7 @@ int ImgZolFile::readLine(char* buf, int size, const char* which) {
 int ImgZolFile::readDomainLine(DomainVal& dv) {
   char line[kDomainLine];
   int got = readLine(line, sizeof line, "domain");
-  if (got < 0) return got == HeaderLine::TOO_LONG ? got : 0;
+  if (got < 0) return got == HeaderLine::REFUSED ? got : 0;
   dv.init();
   if (!strchr(line, ' ') && !strchr(line, '\t')) {
     return DomainTool::decodeText(dv, line);
@@ -165,7 +165,7 @@ int ImgZolFile::readDomainLine(DomainVal& dv) {
   } else if (startsWithIgnoreCase(line, "NONE")) {
     char size[kDomainLine];
     got = readLine(size, sizeof size, "size");
-    if (got < 0) return got == HeaderLine::TOO_LONG ? got : 0;
+    if (got < 0) return got == HeaderLine::REFUSED ? got : 0;
     return sscanf(size, "%d %d", &dv.nx, &dv.ny) == 2 ? 1 : 0;
   } else {
     return sscanf(line, "%d %d", &dv.nx, &dv.ny) == 2 ? 1 : 0;
@@ -201,7 +201,7 @@ int ImgZolFile::readHeader(Image& img) {
   DomainVal dv;
   int domain = readDomainLine(dv);
   if (domain != 1) {
-    if (domain != HeaderLine::TOO_LONG) Zol::outWarning("Image header without a size\n");
+    if (domain != HeaderLine::REFUSED) Zol::outWarning("Image header without a size\n");
     return 0;
   }
   if (!Limits::isSizeAllowed(dv.nx, dv.ny)) {

@@ -54,9 +54,9 @@ public:
   const Date& getDate() const { return date; }
 
 private:
-  // One header line (HeaderLine::read), named `which` in the warning for a line too long.
+  // One header line (HeaderLine::read), named `which` in the warning for a line refused.
   int readLine(char* buf, int size, const char* which);
-  int readDomainLine(DomainVal& dv);  // 1, 0 unreadable, HeaderLine::TOO_LONG refused
+  int readDomainLine(DomainVal& dv);  // 1, 0 unreadable, HeaderLine::REFUSED refused
   int readBlocks(Image& img);
   int readRaw(File& in, Image& img, const char* what);
   int readCompressed(Image& img);

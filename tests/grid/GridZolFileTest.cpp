@@ -693,14 +693,19 @@ TEST(GridZolFileBad, ReadDataOnlyAfterAHeader) {
 TEST(GridZolFileBad, OverlongHeaderLinesAreRefusedNotCut) {
   // A header line cut to its field would read as another value; each line longer than the reader
   // takes is refused, with a warning naming the file and the line, and the grid stays as it was.
-  // Its tail is never read as a line of its own either.
+  // Its tail is never read as a line of its own either. A NUL cuts a line for every reader of it the
+  // same way: a line holding one is refused alike. The refusal is the one warning: no other line
+  // is then read and found wanting.
+  using namespace std::string_literals;
+  TableDir tables;  // the variable the codes line names is found: no warning of its own
+  ASSERT_TRUE(tables.write("variable.lup", kVarTable));
   const std::string magic = "ZOLGRID4\n", date = "12Z 25 DEC 08\n", info = "Long\n", codes = "1 1 1 0 1 0 0 11\n";
   const std::string domain = "latlon::::,35,-97,1,1,1,1\n", value = "7\n";
   const std::string old = "ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\nLL 35 -97 1 1 1 1\n";
   struct Case {
     std::string bytes;
     const char* line;  // as the warning names it
-    int limit;         // the characters the reader takes
+    int limit;         // the characters the reader takes; 0 for a line refused for its NUL
     bool header;       // the line belongs to the header (else to the values)
     const char* why;
   };
@@ -721,6 +726,18 @@ TEST(GridZolFileBad, OverlongHeaderLinesAreRefusedNotCut) {
        "domain", 511, true, "an old domain line"},
       {old + "B vals.bin " + std::string(246, '0') + "4 1 1\n", "external value", 255, false,
        "an external value line whose offset is cut"},
+      {"ZOLGRID4\0B\n"s + date + info + codes + domain + value, "first", 0, true,
+       "a NUL on the magic line would hide the B"},
+      {magic + "12Z 25 DEC 08\0 valid 12Z 26 DEC 08\n"s + info + codes + domain + value, "date", 0, true,
+       "a NUL in the date label"},
+      {magic + date + "Lo\0ng\n"s + codes + domain + value, "description", 0, true, "a NUL in the description"},
+      {magic + date + info + "1 1 1 0 1 0 0 1\0" "1\n"s + domain + value, "codes", 0, true,
+       "a NUL would cut the variable index 11 to 1"},
+      {magic + date + info + codes + "latlon::::,35,-97,1,1,0.250000,0.2\0" "50000\n"s + value, "domain", 0, true,
+       "a NUL would cut dy 0.250000 to 0.2"},
+      {"ZOLGRID\n12Z 25 DEC 08\n3-Old\n" + codes + "LL 35 -97 1 0.2\0" "5 1 1\n"s + value, "domain", 0, true,
+       "a NUL in an old domain line"},
+      {old + "B vals.bin 4\0" "0 1 1\n"s, "external value", 0, false, "a NUL would cut the offset 40 to 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -740,9 +757,11 @@ TEST(GridZolFileBad, OverlongHeaderLinesAreRefusedNotCut) {
         EXPECT_EQ(in.readData(g), 0);
       }
     });
-    const std::string warning = "Grid file " + path + ": the " + c.line + " line is longer than " +
-                                std::to_string(c.limit) + " characters: refused\n";
-    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    const std::string warning =
+        "Grid file " + path + ": the " + c.line + " line " +
+        (c.limit ? "is longer than " + std::to_string(c.limit) + " characters" : "holds a NUL character") +
+        ": refused\n";
+    EXPECT_EQ(err, warning);
     if (c.header) {
       EXPECT_STREQ(g.getInfo(), "before") << "the grid stays as it was";
     }

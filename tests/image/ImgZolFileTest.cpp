@@ -554,7 +554,9 @@ TEST(ImgZolFile, ExtremeDomainsComeBack) {
 
 // A header line longer than the reader takes is refused with a warning naming the file and the line,
 // never cut: a cut line would read as another value (here a cell size of 1 behind many zeros as 0).
+// A NUL cuts a line for every reader of it the same way: a line holding one is refused alike.
 TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
+  using namespace std::string_literals;
   ZOLTest::TempDir dir;
   const std::string pixels = "\x01\x02\x03\x04\x05\x06";
   const std::string start = "latlon::::,35,-97,3,2,1,";
@@ -562,7 +564,7 @@ TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
   struct Case {
     std::string bytes;
     const char* line;  // as the warning names it; empty when the file reads
-    int limit;
+    int limit;         // the characters the reader takes; 0 for a line refused for its NUL
     const char* why;
   };
   const Case cases[] = {
@@ -573,6 +575,12 @@ TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
       {"ZOLIMG4\n" + std::string(80, 'd') + "\n\n3 2\n" + pixels, "date", 79, "a date line of 80 characters"},
       {"ZOLIMG4\n\n" + std::string(80, 'i') + "\n3 2\n" + pixels, "description", 79, "a description of 80"},
       {"ZOLIMG4" + std::string(73, ' ') + "Z\n\n\n3 2\n" + pixels, "first", 79, "a flag beyond the first line's field"},
+      {"ZOLIMG4\0Z\n\n\n3 2\n"s + pixels, "first", 0, "a NUL on the first line would hide the Z"},
+      {"ZOLIMG4\n12Z 25 DEC 08\0 junk\n\n3 2\n"s + pixels, "date", 0, "a NUL in the date label"},
+      {"ZOLIMG4\n\nGOES\0 IR\n3 2\n"s + pixels, "description", 0, "a NUL in the description"},
+      {"ZOLIMG4\n\n\nlatlon::::,35,-97,3,2,1,0.2\0" "5\n"s + pixels, "domain", 0, "a NUL would cut dy 0.25 to 0.2"},
+      {"ZOLIMG\n\n\nLL 35 -97 1 0.2\0" "5 3 2\n"s + pixels, "domain", 0, "a NUL in an old domain line"},
+      {"ZOLIMG\n\n\nNONE x\n3 2\0" "0\n"s + pixels, "size", 0, "a NUL in the size line after NONE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -587,8 +595,9 @@ TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
       EXPECT_EQ(img.getPixel(2, 1), 6);
       continue;
     }
-    EXPECT_EQ(err, "Image file " + path + ": the " + c.line + " line is longer than " + std::to_string(c.limit) +
-                       " characters: refused\n");
+    EXPECT_EQ(err, "Image file " + path + ": the " + c.line + " line " +
+                       (c.limit ? "is longer than " + std::to_string(c.limit) + " characters" : "holds a NUL character") +
+                       ": refused\n");
     EXPECT_FALSE(img.validData());
   }
 }
