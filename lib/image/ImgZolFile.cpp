@@ -340,8 +340,17 @@ int ImgZolFile::readCompressed(Image& img) {
 }
 
 int ImgZolFile::readExternal(Image& img) {
+  // The next word of the file names the pixel file: a header line like the others, so a name cut
+  // to its field or by a NUL, which would open another file, is refused. Blank lines before it are
+  // passed over.
+  char line[kMaxExternalName + 1];
+  int got;
+  do {
+    got = readLine(line, sizeof line, "external pixel");
+  } while (got == 0);
+  if (got == HeaderLine::REFUSED) return 0;
   char word[kMaxExternalName + 1] = {0};
-  if (file.scanf("%80s", word) != 1) {
+  if (got < 0 || sscanf(line, "%80s", word) != 1) {
     Zol::outWarning("Image names no external pixel file\n");
     return 0;
   }

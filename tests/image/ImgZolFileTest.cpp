@@ -581,7 +581,14 @@ TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
       {"ZOLIMG4\n\n\nlatlon::::,35,-97,3,2,1,0.2\0" "5\n"s + pixels, "domain", 0, "a NUL would cut dy 0.25 to 0.2"},
       {"ZOLIMG\n\n\nLL 35 -97 1 0.2\0" "5 3 2\n"s + pixels, "domain", 0, "a NUL in an old domain line"},
       {"ZOLIMG\n\n\nNONE x\n3 2\0" "0\n"s + pixels, "size", 0, "a NUL in the size line after NONE"},
+      {"ZOLIMG4*\n\n\n" + domain(30) + "\n" + std::string(80, 'p') + "\n", "", 0,
+       "an external pixel name of the field's 80 characters, after a blank line"},
+      {"ZOLIMG4*\n\n\n3 2\n" + std::string(81, 'p') + "\n", "external pixel", 80,
+       "an external pixel name of 81 characters would open the file of its first 80"},
+      {"ZOLIMG4*\n\n\n3 2\npix.raw\0.gone\n"s, "external pixel", 0, "a NUL would cut the name to pix.raw"},
   };
+  ZOLTest::writeFile(dir.file(std::string(80, 'p')), pixels);
+  ZOLTest::writeFile(dir.file("pix.raw"), pixels);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = dir.file("long.img");
