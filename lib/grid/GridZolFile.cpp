@@ -36,7 +36,6 @@ constexpr const char* kDefaultFormat = "%14.8e";
 constexpr int kDateLine = Grid::datim_len;
 constexpr int kInfoLine = Grid::info_len + 8;
 constexpr int kExternalLine = 256;
-constexpr int kExternalName = 200;
 // Text values are written a row at a time in pieces of about this size.
 constexpr int kTextChunk = 1 << 16;
 
@@ -408,14 +407,15 @@ int GridZolFile::readText(Grid& grid) {
 // runs from column (row) 0 up, any other from the last down.
 int GridZolFile::readExternal(Grid& grid) {
   char line[kExternalLine];
-  char kind[kExternalLine] = "", word[kExternalName + 1] = "";
+  // The words take what the line can hold: a name cut short would name another file.
+  char kind[kExternalLine] = "", word[kExternalLine] = "";
   long long offset = 0;
   int xdir = 1, ydir = 1;
   int end = -1;
   int r = 0;
   int got = readLine(line, sizeof line, "external value");
   if (got == HeaderLine::REFUSED) return 0;
-  if (got >= 0 && sscanf(line, "%255s %200s%n", kind, word, &end) == 2 && end >= 0) {
+  if (got >= 0 && sscanf(line, "%255s %255s%n", kind, word, &end) == 2 && end >= 0) {
     // The offset must be there; the directions may be left out, the row direction only after the
     // column direction.
     const char* p = line + end;

@@ -594,9 +594,10 @@ TEST(GridZolFileExternal, ValuesBesideTheFile) {
 
 TEST(GridZolFileExternal, RefusedNamesOffsetsAndLengths) {
   struct Case {
-    const char* line;
+    std::string line;
     const char* why;
   };
+  const std::string first200(200, 'v');  // a file of this name holds values enough
   const Case cases[] = {
       {"B /etc/passwd 0 1 1", "an absolute name"},
       {"B ../vals.bin 0 1 1", "a name climbing out"},
@@ -612,11 +613,13 @@ TEST(GridZolFileExternal, RefusedNamesOffsetsAndLengths) {
       {"B vals.bin 99999 1 1", "an offset beyond the file"},
       {"A vals.txt 0 1 1", "too few text numbers"},
       {"B", "no name"},
+      {"B " + first200 + "0 1 1", "a name of 201 characters is not cut to the file of its first 200"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     TempDir dir;
     writeFile(dir.file("vals.bin"), std::string(24, '\0'));
+    writeFile(dir.file(first200), std::string(24, '\0'));
     writeFile(dir.file("vals.txt"), "1 2 3\n4 5\n");
     std::string bytes = std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
                         "LL 35 -97 1 1 3 2\n" + c.line + "\n";
