@@ -29,4 +29,14 @@ int HeaderLine::read(File& file, char* buf, int size, const char* format, const 
   return int(strlen(buf));
 }
 
+void HeaderLine::append(String& out, const char* text) {
+  int start = out.length();
+  out.append(text ? text : "");
+  for (int i = start; i < out.length(); i++) {
+    char* c = out.get(i);
+    if (*c == '\n' || *c == '\r') *c = ' ';
+  }
+  out.append('\n');
+}
+
 }  // namespace ZOL

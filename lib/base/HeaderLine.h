@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/File.h"
+#include "base/String.h"
 
 namespace ZOL {
 
@@ -27,6 +28,11 @@ public:
   // than <size-1> characters: refused", for a line holding a NUL "<format> <name>: the <which> line
   // holds a NUL character: refused".
   static int read(File& file, char* buf, int size, const char* format, const char* name, const char* which);
+
+  // Appends text (null: nothing) and a newline to out: one header line, whatever the text holds. A
+  // line break inside (a newline or a carriage return, as a PNG text chunk may carry) becomes a
+  // blank, so no line after it is shifted and the file reads back.
+  static void append(String& out, const char* text);
 };
 
 }  // namespace ZOL

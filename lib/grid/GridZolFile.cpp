@@ -73,18 +73,6 @@ bool isValueFormat(const char* f) {
   return conversions == 1;
 }
 
-// A label or description goes on one line of its own: a line break inside would shift every line
-// after it.
-void appendLine(String& out, const char* text) {
-  int start = out.length();
-  out.append(text ? text : "");
-  for (int i = start; i < out.length(); i++) {
-    char* c = out.get(i);
-    if (*c == '\n' || *c == '\r') *c = ' ';
-  }
-  out.append('\n');
-}
-
 float floatFromBits(uint32_t bits) {
   float v;
   memcpy(&v, &bits, 4);
@@ -518,9 +506,9 @@ int GridZolFile::writeHeader(Grid& grid, String& head) {
     head.copy("ZOLGRID\n");
   else
     head.printf("ZOLGRID%d%s\n", ver, binary ? "B" : "");
-  appendLine(head, grid.getDatim());
+  HeaderLine::append(head, grid.getDatim());
   if (ver == 3) head.append(binary ? "3-" : "2-");
-  appendLine(head, grid.getInfo());
+  HeaderLine::append(head, grid.getInfo());
 
   const VarSpec& spec = grid.getVarSpecRef();
   head.aprintf("%d %d %d %d %d %d %d %d", grid.getSource(), grid.getVersion(), grid.getModel(), grid.getType(),
@@ -539,7 +527,7 @@ int GridZolFile::writeHeader(Grid& grid, String& head) {
   } else {
     String text;
     grid.getDomainRef().toString(text);
-    appendLine(head, text.get());
+    HeaderLine::append(head, text.get());
   }
   return 1;
 }

@@ -425,10 +425,8 @@ int ImgZolFile::writeHeader(Image& img, String& head) {
     if (img.hasCutoff()) head.append('C');
   }
   head.append('\n');
-  head.append(img.getDatim());
-  head.append('\n');
-  head.append(img.getInfo());
-  head.append('\n');
+  HeaderLine::append(head, img.getDatim());
+  HeaderLine::append(head, img.getInfo());
 
   // The domain always describes the pixels that follow: its grid size is the image's.
   DomainVal dv = img.getDomainVal();

@@ -374,6 +374,53 @@ TEST(GridZolFileWrite, LineBreaksInLabelsDoNotShiftTheLines) {
   expectSameValues(back, g);
 }
 
+// Every label line of the header is written on one line: newlines and carriage returns in the date
+// label and the description become blanks, blanks and line breaks in the units underscores; in both
+// versions, with text and binary values.
+TEST(GridZolFileWrite, LineBreaksInEveryLabelLineOfBothVersions) {
+  struct Case {
+    const char* datim;
+    const char* info;
+    const char* units;
+    const char* datimBack;
+    const char* infoBack;
+    const char* unitsBack;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"12Z 25\r\nDEC 08", "Winter Precip Mask", "", "12Z 25  DEC 08", "Winter Precip Mask", "",
+       "a date label broken by a carriage return and a newline"},
+      {"12Z 25 DEC 08", "one\rtwo\nthree\r", "", "12Z 25 DEC 08", "one two three", "",
+       "a description of three lines"},
+      {"12Z 25 DEC 08", "Mask", "deg\nC\r", "12Z 25 DEC 08", "Mask", "deg_C_", "units with line breaks"},
+  };
+  const int versions[] = {3, 4};
+  const int types[] = {1, 2};
+  TempDir dir;
+  for (const auto& c : cases) {
+    for (int ver : versions) {
+      for (int type : types) {
+        SCOPED_TRACE(std::string(c.why) + ", version " + std::to_string(ver) + " type " + std::to_string(type));
+        Grid g = makeGrid(domainOf("latlon::::,35,-97,2,1,1,1"), c.datim, c.info);
+        VarSpec spec = g.getVarSpecRef();
+        spec.var.setUnits(c.units);
+        g.setVar(spec);
+        GridZolFile out;
+        ASSERT_EQ(out.setVer(ver), 1);
+        ASSERT_EQ(out.write(dir.file("l.grd").c_str(), type, g), 1);
+        Grid back;
+        GridZolFile in;
+        std::string err = captureStderr([&] { EXPECT_EQ(in.read(dir.file("l.grd").c_str(), 0, back), 1); });
+        EXPECT_EQ(err.find("Grid file"), std::string::npos) << err;
+        EXPECT_STREQ(back.getDatim(), c.datimBack);
+        EXPECT_STREQ(back.getInfo(), c.infoBack);
+        EXPECT_STREQ(back.getVarSpecRef().var.units, c.unitsBack);
+        expectSameValues(back, g);
+      }
+    }
+  }
+}
+
 TEST(GridZolFileWrite, FailuresLeaveThePreviousFile) {
   TempDir dir;
   std::string path = dir.file("keep.grd");

@@ -608,3 +608,78 @@ TEST(ImgZolFile, OverlongHeaderLinesAreRefused) {
     EXPECT_FALSE(img.validData());
   }
 }
+
+// The date label and the description go on one line each, whatever they hold: a line break inside
+// (a newline or a carriage return) becomes a blank, so the domain line stays where the reader looks
+// for it and the file reads back; in both versions and both pixel forms.
+TEST(ImgZolFile, LineBreaksInTheLabelsBecomeBlanks) {
+  struct Case {
+    const char* datim;
+    const char* info;
+    const char* datimBack;
+    const char* infoBack;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"12Z THU 25 DEC 08", "first line\nsecond line", "12Z THU 25 DEC 08", "first line second line",
+       "a description of two lines"},
+      {"12Z THU 25 DEC 08", "first\r\nsecond\r", "12Z THU 25 DEC 08", "first  second",
+       "carriage returns too; trailing blanks trimmed"},
+      {"12Z THU\n25 DEC 08", "GOES-16 IR", "12Z THU 25 DEC 08", "GOES-16 IR", "a date label of two lines"},
+      {"\n", "\n\n", "", "", "labels of line breaks alone"},
+  };
+  struct Form {
+    int ver;
+    int type;
+    const char* magic;
+  };
+  const Form forms[] = {{4, 2, "ZOLIMG4Z\n"}, {3, 1, "ZOLIMG\n"}};
+  ZOLTest::TempDir dir;
+  for (const Case& c : cases) {
+    for (const Form& f : forms) {
+      SCOPED_TRACE(std::string(c.why) + ", version " + std::to_string(f.ver));
+      Image img;
+      makeImage(img, 3, 2, countUp);
+      img.setDatim(c.datim);
+      img.setInfo(c.info);
+      std::string path = dir.file("l.img");
+      ImgZolFile out;
+      out.setVer(f.ver);
+      ASSERT_EQ(out.write(path.c_str(), f.type, img), 1);
+      std::string bytes = ZOLTest::readFile(path);
+      std::string head = std::string(f.magic) + c.datimBack;
+      EXPECT_EQ(bytes.compare(0, head.size(), head), 0) << bytes.substr(0, 60);
+      Image back;
+      std::string err = ZOLTest::captureStderr([&] { EXPECT_EQ(ImgZolFile().read(path.c_str(), back), 1); });
+      EXPECT_EQ(err, "");
+      EXPECT_STREQ(back.getDatim(), c.datimBack);
+      EXPECT_STREQ(back.getInfo(), c.infoBack);
+      EXPECT_TRUE(samePixels(img, back));
+    }
+  }
+}
+
+// A PNG text chunk may hold several lines and becomes the description (PIL writes it, as other
+// programs do); the image passes on into the own format and reads back with blanks for the breaks.
+TEST(ImgZolFile, AManyLineTextChunkOfAPngPassesIntoTheOwnFormat) {
+  ZOLTest::TempDir dir;
+  std::string png = dir.file("in.png");
+  int status = -1;
+  python(dir,
+         "from PIL import Image, PngImagePlugin\n"
+         "im = Image.frombytes('L', (3, 2), bytes([1, 2, 3, 4, 5, 6]))\n"
+         "info = PngImagePlugin.PngInfo()\n"
+         "info.add_text('Information', 'first line\\nsecond line\\r\\nthird')\n"
+         "im.save('" + png + "', pnginfo=info)\n",
+         &status);
+  if (status != 0) GTEST_SKIP() << "Python's PIL is not installed";
+  Image img;
+  ASSERT_EQ(ImageFile().read(png.c_str(), img), 1);
+  ASSERT_STREQ(img.getInfo(), "first line\nsecond line\r\nthird");
+  std::string path = dir.file("out.imgz");
+  ASSERT_EQ(ImageFile().write(path.c_str(), 2, img), 1);
+  Image back;
+  ASSERT_EQ(ImageFile().read(path.c_str(), back), 1);
+  EXPECT_STREQ(back.getInfo(), "first line second line  third");
+  EXPECT_EQ(back.getPixel(2, 1), 6);
+}
