@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     char name[1024];
     std::snprintf(name, sizeof name, "%s%03d", o.prefix.c_str(), seg);
     const char* base = std::strrchr(name, '/');
-    std::vector<unsigned char> head = header(o, seg, lines, first, base ? base + 1 : name);
+    // The segment record numbers its first line from 1, as the column and line offsets count.
+    std::vector<unsigned char> head = header(o, seg, lines, first + 1, base ? base + 1 : name);
     FILE* fp = std::fopen(name, "wb");
     if (!fp || std::fwrite(head.data(), 1, head.size(), fp) != head.size()) {
       std::fprintf(stderr, "MakeLrit: cannot write %s\n", name);

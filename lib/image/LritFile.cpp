@@ -1,5 +1,6 @@
 #include "image/LritFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -37,7 +38,7 @@ constexpr int kJpeg = 2;
 
 }  // namespace
 
-LritFile::LritFile() : opened(false), told_lfac(0) {
+LritFile::LritFile() : opened(false), told{}, ntold(0) {
   clearSegment();
   init();
 }
@@ -235,6 +236,16 @@ int LritFile::readHeader(Image& image) {
   return 1;
 }
 
+bool LritFile::tellOnce(int64_t factors) {
+  int n = ntold < kTold ? ntold : kTold;
+  for (int i = 0; i < n; i++)
+    if (told[i] == factors) return false;
+  // The oldest goes when the memory is full.
+  told[ntold % kTold] = factors;
+  if (++ntold == 2 * kTold) ntold = kTold;
+  return true;
+}
+
 int LritFile::setNavigation(Image& image) {
   float lon = 0;
   if (std::sscanf(pname, "GEOS(%f", &lon) != 1) lon = 0;
@@ -246,45 +257,52 @@ int LritFile::setNavigation(Image& image) {
   dv.param[1] = 1.0f;
   dv.ellipse = true;
   // One column (line) is 2^16 / CFAC (LFAC) degrees as seen from the satellite; times the distance,
-  // in the plane of the view.
+  // in the plane of the view. The signed steps carry the direction in which the numbers grow.
   double step = double(Const::DRC) * double(kSatDistance);
   double dx = cfac != 0 ? 65536.0 / cfac * step : 0.0;
   double dy = lfac != 0 ? 65536.0 / lfac * step : 0.0;
-  dv.dx = float(dx);
-  dv.dy = float(dy);
-  if (dv.dx < 0) {
-    dv.dx = -dv.dx;
-    xdir = -1;
-  }
-  if (dv.dy < 0) {
-    dv.dy = -dv.dy;
-    ydir = -1;
-  }
+  dv.dx = float(dx < 0 ? -dx : dx);
+  dv.dy = float(dy < 0 ? -dy : dy);
+  if (dx < 0) xdir = -1;
+  if (dy < 0) ydir = -1;
   // The sign of LFAC does not say which way a file's lines run: the standard sign is positive, with
   // line numbers growing southwards; some ground segments write a negative LFAC over lines that still
   // run north to south (the Korean COMS files), others over lines that run south to north. Taken at
   // its word the sign puts such a segment at the mirror image of where it lies, so the segment gets
-  // no map position. The segments of one image share their line factor: a reader that goes through
-  // them says why once, naming the first of them, and again only when a segment brings another one.
-  bool reversed = lfac < 0;
-  if (reversed && lfac != told_lfac)
-    Zol::outWarning("LritFile: line factor %d departs from the standard sign: the image is not placed: %s\n", lfac,
-                    path.get());
-  told_lfac = lfac;
-  if (reversed) return 0;
+  // no map position. A factor of 0 gives cells of no size. The segments of one image share their
+  // factors: a reader that goes through them says why once, naming the first of them.
+  const char* why = nullptr;
+  int factor = 0;
+  if (cfac == 0) {
+    why = "column factor %d gives columns of no width";
+  } else if (lfac == 0) {
+    why = "line factor %d gives lines of no height";
+  } else if (lfac < 0) {
+    why = "line factor %d departs from the standard sign";
+    factor = lfac;
+  }
+  if (why) {
+    if (tellOnce(int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac)))) {
+      String text;
+      text.printf(why, factor);
+      Zol::outWarning("LritFile: %s: the image is not placed: %s\n", text.get(), path.get());
+    }
+    return 0;
+  }
   dv.nx = ncol;
   dv.ny = nrow;
-  // COFF and LOFF count in columns and lines of the whole image. The segment identification record
-  // gives the segment's first line (counted from 1), and its centre line lies (nrow - 1) / 2 below
-  // it, whatever the heights of the segments above (the last segments of an image may be shorter).
-  // Without the record only the segment number places it, as if every segment had this one's height:
-  // nrow * (seg - 0.5) lines from the top.
-  double centreLine = got_segment ? lseg + nrow / 2.0 - 0.5 : nrow * (seg - 0.5);
+  // Columns and lines are numbered from 1. The segment identification record gives the number of the
+  // segment's first line, whatever the heights of the segments above (the last segments of an image
+  // may be shorter). Without the record only the segment number places it, as if every segment had
+  // this one's height. The segment's middle is column (ncol + 1) / 2 and line first + (nrow - 1) / 2;
+  // x grows eastwards and y southwards with positive factors, the plane's y northwards. COFF and LOFF
+  // are 32-bit fields of the file: the offsets are taken in double, where no value of them overflows.
+  double firstLine = got_segment ? double(lseg) : double(nrow) * (double(seg) - 1) + 1;
+  double middleColumn = (double(ncol) + 1) / 2;
+  double middleLine = firstLine + (double(nrow) - 1) / 2;
   Domain d;
   d.set(dv);
-  // COFF and LOFF are 32-bit fields of the file: the offsets are taken in double, where no value
-  // of them overflows.
-  Point p(float(xdir * (double(coff) - ncol / 2) * double(dv.dx)), float(ydir * (loff - centreLine) * double(dv.dy)));
+  Point p(float((middleColumn - coff) * dx), float((loff - middleLine) * dy));
   EarthPoint e;
   d.tran(p, e);
   dv.clat = e.lat;
@@ -345,6 +363,9 @@ int LritFile::readRaw(Image& image) {
   bool shortData = false;
   unsigned char* first = image.getRowData(0);
   int64_t cells = int64_t(width) * height;
+  // Columns numbered westwards are turned round, so that every row runs west to east as the image's
+  // map has it.
+  bool turn = xdir < 0;
   if (step == 1 && first && image.getBytesLine() == width && image.getDataSize() >= cells) {
     // Rows that lie back to back in the file and in the image move in one read.
     int n = file.read(first, int(cells));
@@ -352,6 +373,10 @@ int LritFile::readRaw(Image& image) {
     if (got < cells) {
       if (got > 0) last = first[got - 1];
       std::memset(first + got, last, size_t(cells - got));
+      shortData = true;
+    }
+    for (int y = 0; turn && y < height; y++) std::reverse(first + int64_t(y) * width, first + int64_t(y + 1) * width);
+    if (shortData) {
       Zol::outWarning("LritFile: image data end early\n");
       return 0;
     }
@@ -379,6 +404,7 @@ int LritFile::readRaw(Image& image) {
       if (got < width) shortData = true;
     }
     if (got < width) std::memset(row + got, last, size_t(width - got));
+    if (turn) std::reverse(row, row + width);
   }
   delete[] wide;
   if (shortData) {

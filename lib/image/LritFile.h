@@ -1,6 +1,8 @@
 // LRIT image segment files: a chain of header records, then raw or JPEG-compressed pixels.
 #pragma once
 
+#include <cstdint>
+
 #include "base/Date.h"
 #include "base/File.h"
 #include "base/String.h"
@@ -29,9 +31,19 @@ class Image;
 // readHeader() and read() answer 0 for it. A record whose length is below 3 ends the header; the
 // pixels begin at the primary header's total header length whatever the records held.
 //
-// A segment whose line factor (LFAC) is negative gets no map position: the sign does not tell which
-// way its lines run. A warning names the line factor and the file, once for the run of segments
-// read through one reader that share that line factor.
+// Navigation follows the standard's scaling functions c = COFF + x CFAC / 2^16 and
+// l = LOFF + y LFAC / 2^16, with x the viewing angle east of the sub-satellite point and y the angle
+// south of it, in degrees. Columns and lines are numbered from 1, as the segment identification
+// record numbers a segment's first line: pixel i of a row is column i + 1, and row j of a segment is
+// line first + j (without the record, segment n starts at line (n - 1) times its own height + 1).
+// Every pixel of a segment whose factors are positive lies where these equations put it. A
+// negative CFAC numbers the columns westwards: the reader stores each row right to left (raw and
+// JPEG data alike), so that the image still runs west to east, and places it.
+//
+// A segment gets no map position when its line factor (LFAC) is negative (the sign does not tell
+// which way its lines run) or when either factor is 0 (cells of no size). A warning names the factor
+// and the file, once for the segments read through one reader that share their factors: a program
+// that reads the segments of an image twice says it once.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -92,6 +104,7 @@ private:
   int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work
   int takeRecord(const Block& record);                  // the fields of the record
   int setNavigation(Image& image);          // the geostationary-view domain of the segment; 0 for none
+  bool tellOnce(int64_t factors);           // true the first time these factors are met (remembered)
   int readRaw(Image& image);
   int readJpeg(Image& image);
 
@@ -121,9 +134,11 @@ private:
   bool got_segment;    // a segment identification record gave the segment's first line
   bool broken;         // a record was cut short or the first record was foreign
   bool stopped;        // a record too short for its own head ended the header
-  // The line factor of the last segment navigated, kept from segment to segment: a reversed one is
-  // told once for the segments that share it.
-  int told_lfac;
+  // The factors (CFAC, LFAC) of the last segments that could not be placed, kept from segment to
+  // segment: each is told once for the segments that share it.
+  static constexpr int kTold = 8;
+  int64_t told[kTold];
+  int ntold;
   unsigned char work[kWorkSize + 1];
 };
 

@@ -177,14 +177,15 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
     bool record;  // with a segment identification record
     const char* why;
   };
-  // With the record, the centre line is the first line (counted from 1) and (rows - 1) / 2 below it.
+  // Columns and lines count from 1: the middle column of 20 is 10.5. With the record, the centre line
+  // is the first line and (rows - 1) / 2 below it.
   const Case cases[] = {
-      {40932549, 40932549, 3, 10, 20, 1375, 10, 5500, 1, 1, 0.0, (5500 - (2751 + 687)) * dx, true,
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 5500, 1, 1, (10.5 - 10) * dx, (5500 - (2751 + 687)) * dx, true,
        "segment 3 of 10: first line 2751, centre line 2751 + 687"},
-      {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, -(25 - 10) * dx, (200 - 50.5) * dx, true,
-       "negative CFAC: columns run west, same cell size"},
-      {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, 0.0, (1000 + 1375 * 0.5) * dx, false,
-       "no segment record: segment number 0, the centre line nrow x (0 - 0.5)"},
+      {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, (10.5 - 25) * -dx, (200 - 50.5) * dx, true,
+       "negative CFAC: columns numbered westwards, same cell size"},
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, (10.5 - 10) * dx, (1000 - (-1374 + 687)) * dx, false,
+       "no segment record: segment number 0, first line 1375 x (0 - 1) + 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -243,11 +244,11 @@ TEST(LritFile, TheCentreOfUnequalSegmentsComesFromTheirFirstLine) {
     ASSERT_TRUE(ZOLTest::writeFile(standard, withLineFactor(ZOLTest::readFile(path), 8170135)));
     LritFile turned(standard.c_str());
     ASSERT_EQ(turned.read(img), 1);
-    // GEOS(128.2), COFF 773, LOFF 1010.
+    // GEOS(128.2), COFF 773, LOFF 1010; the middle of 1547 columns is column 774.
     ZOL::DomainVal dv = img.getDomainVal();
     ASSERT_EQ(dv.proj, ZOL::DomainVal::SAT);
     double lat = 0, lon = 0;
-    ASSERT_TRUE(projGeos(128.2, (773 - 1547 / 2) * dy, (1010 - c.centreLine) * dy, lat, lon));
+    ASSERT_TRUE(projGeos(128.2, (774 - 773) * dy, (1010 - c.centreLine) * dy, lat, lon));
     EXPECT_EQ(lat > 0.0, c.centreLine < 1010);
     EXPECT_NEAR(dv.clat, lat, 0.002);
     EXPECT_NEAR(dv.clon, lon, 0.002);
@@ -335,13 +336,141 @@ TEST(LritFile, TheSegmentsOfAFullDiscByTheSignOfTheirLineFactor) {
         EXPECT_LT(dv.clat, 0.0f);
       }
       if (k == 1) {
-        // Its centre line 110.5: 988.5 lines north of LOFF.
+        // Its centre line 110.5: 988.5 lines north of LOFF; its middle column 1100.5: 1.5 columns
+        // east of COFF.
         double lat = 0, lon = 0;
-        ASSERT_TRUE(projGeos(128.2, (1099 - 1100) * d, (1099 - 110.5) * d, lat, lon));
+        ASSERT_TRUE(projGeos(128.2, (1100.5 - 1099) * d, (1099 - 110.5) * d, lat, lon));
         EXPECT_NEAR(dv.clat, lat, 0.002);
         EXPECT_NEAR(dv.clon, lon, 0.002);
       }
     }
+  }
+}
+
+namespace {
+
+// The earth point of a fractional pixel (column, row) of an image, through its domain.
+void where(Image& img, double gx, double gy, double& lat, double& lon) {
+  ZOL::GridPoint g(static_cast<float>(gx), static_cast<float>(gy));
+  ZOL::EarthPoint e;
+  img.tran(g, e);
+  lat = e.lat;
+  lon = e.lon;
+}
+
+// Where the standard's scaling functions put column c and line l (both counted from 1), through PROJ:
+// c = COFF + x CFAC / 2^16 with x the viewing angle east, l = LOFF + y LFAC / 2^16 with y the angle
+// south, in degrees.
+bool projPixel(double lon0, int32_t cfac, int32_t lfac, int32_t coff, int32_t loff, double c, double l, double& lat,
+               double& lon) {
+  const double toPlane = double(ZOL::Const::DRC) * 421.641;
+  return projGeos(lon0, (c - coff) * 65536.0 / cfac * toPlane, -(l - loff) * 65536.0 / lfac * toPlane, lat, lon);
+}
+
+// The corners, the middle and the pixel (199, 199) of a 400 x 400 image, as fractional pixels.
+const double kSpots[][2] = {{0, 0}, {399, 0}, {0, 399}, {399, 399}, {199.5, 199.5}, {199, 199}};
+
+}  // namespace
+
+// A 400 x 400 first segment of CFAC = LFAC = 10233128 and LOFF 1100 at 128.2 E: every pixel lies where
+// the scaling functions put it, for a COFF at the segment's west edge, its middle and its east edge.
+// PROJ (+proj=geos +h=35785831 +lon_0=128.2 +sweep=y +ellps=WGS84) puts column 200, line 200 at
+// 137.454 E 36.169 N for COFF 0, at 128.2 E for COFF 200 and at 118.946 E for COFF 400.
+TEST(LritFile, EveryPixelLiesWhereTheScalingFunctionsPutIt) {
+  ZOL_REQUIRE_TOOL("proj");
+  struct Case {
+    int32_t coff;
+    double lon, lat;  // of column 200, line 200: the pixel (199, 199)
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, 137.454, 36.169, "COFF 0: the segment lies east of the sub-satellite point"},
+      {200, 128.2, 36.076, "COFF ncol / 2"},
+      {400, 118.946, 36.169, "COFF ncol: the segment lies west"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    ASSERT_EQ(r.read(navSegment(10233128, 10233128, 1, 4, 400, 400, c.coff, 1100, "GEOS(128.2)")), 1);
+    ASSERT_EQ(r.img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    double lat = 0, lon = 0;
+    where(r.img, 199, 199, lat, lon);
+    EXPECT_NEAR(lon, c.lon, 0.002);
+    EXPECT_NEAR(lat, c.lat, 0.002);
+    for (const auto& spot : kSpots) {
+      SCOPED_TRACE(std::to_string(spot[0]) + ", " + std::to_string(spot[1]));
+      double want[2] = {0, 0};
+      ASSERT_TRUE(projPixel(128.2, 10233128, 10233128, c.coff, 1100, spot[0] + 1, spot[1] + 1, want[0], want[1]));
+      where(r.img, spot[0], spot[1], lat, lon);
+      EXPECT_NEAR(lat, want[0], 0.002);
+      EXPECT_NEAR(lon, want[1], 0.002);
+    }
+  }
+}
+
+// A factor of 0 gives cells of no size: the segment keeps its pixels and gets no map position, with
+// one warning however often one reader meets it, as a negative LFAC.
+TEST(LritFile, AFactorOfZeroLeavesTheSegmentUnplaced) {
+  struct Case {
+    int32_t cfac, lfac;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {0, 8170135, "column factor 0 gives columns of no width"},
+      {8170135, 0, "line factor 0 gives lines of no height"},
+      {0, 0, "column factor 0 gives columns of no width"},
+      {0, -8170135, "column factor 0 gives columns of no width"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    Reader r;
+    std::string err = ZOLTest::captureStderr([&] {
+      for (int k = 0; k < 2; k++) {
+        ASSERT_EQ(r.read(navSegment(c.cfac, c.lfac, 1, 2, 40, 10, 20, 10, "GEOS(128.2)")), 1);
+        EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+        EXPECT_EQ(rowsOf(r.img), ramp(40, 10));
+      }
+    });
+    EXPECT_EQ(err, "LritFile: " + std::string(c.warning) + ": the image is not placed: " + r.dir.file("seg001") + "\n");
+  }
+}
+
+// A program that reads the segments of an image twice through one reader (the header first, then the
+// whole) tells each factor that leaves a segment unplaced once, whatever segments come between.
+TEST(LritFile, OneReaderTellsEachUnplacedFactorOnce) {
+  struct Case {
+    std::vector<int32_t> lfacs;  // of segments 1, 2, ... read twice in turn
+    std::vector<int> told;       // the segments named, in order
+    const char* why;
+  };
+  const Case cases[] = {
+      {{8170135, -8170135, 8170135}, {2}, "one reversed segment between two of the standard sign"},
+      {{-8170135, -8170135}, {1}, "reversed segments that share their factor"},
+      {{-8170135, -8170136}, {1, 2}, "two reversed factors"},
+      {{-8170135, 8170135, -8170136, 8170135}, {1, 3}, "two reversed factors with others between"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::vector<std::string> names;
+    for (size_t k = 0; k < c.lfacs.size(); k++) {
+      names.push_back(dir.file("seg00" + std::to_string(k + 1)));
+      ASSERT_TRUE(ZOLTest::writeFile(
+          names.back(), navSegment(8170135, c.lfacs[k], int(k) + 1, int(c.lfacs.size()), 40, 10, 20, 10, "GEOS(128.2)")));
+    }
+    LritFile lrit;
+    std::string err = ZOLTest::captureStderr([&] {
+      for (int pass = 0; pass < 2; pass++)
+        for (const std::string& name : names) {
+          Image img;
+          ASSERT_EQ(lrit.open(name.c_str()), 1);
+          ASSERT_EQ(lrit.read(img), 1);
+          lrit.close();
+        }
+    });
+    std::string want;
+    for (int k : c.told) want += unplaced(c.lfacs[size_t(k - 1)], names[size_t(k - 1)]);
+    EXPECT_EQ(err, want);
   }
 }
 
@@ -849,4 +978,69 @@ TEST(LritFile, ProgressiveStreamsWithinTheirMemory) {
             std::string::npos)
       << err;
   EXPECT_TRUE(rowsOf(colour.img) == std::string(size_t(cw) * ch, '\0')) << "nothing decoded";
+}
+
+// A negative CFAC numbers the columns westwards under the same equation: the file's first column is
+// the easternmost. Raw and JPEG rows alike are turned round, so that the image runs west to east and
+// every pixel lies where the equations put its file column: the first eight file columns, bright,
+// are the image's last eight, at the positions of columns 1 to 8.
+TEST(LritFile, AWestwardColumnFactorTurnsTheRowsRoundAndPlacesThem) {
+  ZOL_REQUIRE_TOOL("proj");
+  const int w = 64, h = 16;
+  const int32_t cfac = -10233128, lfac = 10233128, coff = 20, loff = 900;
+  std::vector<unsigned char> grey;
+  std::vector<uint16_t> wide;
+  std::string raw8, raw16;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int v = x < 8 ? 200 : 30 + (y & 3);
+      grey.push_back((unsigned char)v);
+      wide.push_back(uint16_t(v * 16 + 8));
+      raw8.push_back(char(v));
+      raw16 += be16(unsigned(v * 4 + 1));
+    }
+  ZOLTest::TempDir dir;
+  struct Case {
+    int bits, compress;
+    std::string data;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {8, 0, raw8, "raw 8-bit"},
+      {16, 0, raw16, "raw 16-bit"},
+      {8, 2, encode8(dir, grey, w, h), "8-bit JPEG"},
+  };
+  if (ZOL::JpegDecoder::has12()) cases.push_back({12, 2, encode12(dir, wide, w, h), "12-bit JPEG"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_FALSE(c.data.empty());
+    Reader r;
+    std::string err = ZOLTest::captureStderr([&] {
+      ASSERT_EQ(r.read(segment(structure(c.bits, w, h, c.compress) + navigation("GEOS(128.2)", cfac, lfac, coff, loff) +
+                                   segmentId(1, 1, 1),
+                               c.data)),
+                1);
+    });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(r.lrit.getXdir(), -1);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        int v = r.img.getPixel(x, y);
+        if (x >= w - 8) {
+          ASSERT_NEAR(v, 200, 3) << x << ", " << y;
+        } else {
+          ASSERT_NEAR(v, 30 + (y & 3), 3) << x << ", " << y;
+        }
+      }
+    ASSERT_EQ(r.img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    // Image column k holds file column w - 1 - k: column number w - k.
+    for (const auto& spot : {std::pair<int, int>{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 8, 7}}) {
+      SCOPED_TRACE(std::to_string(spot.first) + ", " + std::to_string(spot.second));
+      double want[2] = {0, 0}, lat = 0, lon = 0;
+      ASSERT_TRUE(projPixel(128.2, cfac, lfac, coff, loff, w - spot.first, spot.second + 1, want[0], want[1]));
+      where(r.img, spot.first, spot.second, lat, lon);
+      EXPECT_NEAR(lat, want[0], 0.002);
+      EXPECT_NEAR(lon, want[1], 0.002);
+    }
+  }
 }
