@@ -51,8 +51,9 @@ bool exists(const std::string& path) {
 
 // The independent reader: walks each segment's header records (type, 16-bit length), takes columns,
 // lines and bits from the image structure record and the data from the primary header's total header
-// length on (raw 8-bit as they are; JPEG through PIL, mirrored as negative CFAC/LFAC ask), reads the
-// output's header lines and inflates its concatenated zlib streams, and compares the two row by row.
+// length on (raw data row by row, each row right to left when CFAC is negative; JPEG through PIL,
+// mirrored as negative CFAC/LFAC ask), reads the output's header lines and inflates its concatenated
+// zlib streams, and compares the two row by row.
 const char* kCheckScript = R"PY(
 import io, struct, sys, zlib
 out, segs = sys.argv[1], sys.argv[2:]
@@ -71,9 +72,11 @@ for name in segs:
         words = struct.unpack('>%dH' % (cols * lines), b[hdr:hdr + 2 * cols * lines])
         data = bytes(min(255, w >> 2) for w in words)
         seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
+        if cfac < 0: seg = [r[::-1] for r in seg]
     elif comp == 0:
         data = b[hdr:hdr + cols * lines]
         seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
+        if cfac < 0: seg = [r[::-1] for r in seg]
     else:
         from PIL import Image
         im = Image.open(io.BytesIO(b[hdr:]))
@@ -178,6 +181,8 @@ TEST(Segjoin, JoinsGeneratedSegmentsOfEveryKind) {
   const Case cases[] = {
       {"-n 3 -c 50 -l 12 -L 9", 3, kScript, true, "raw 8-bit, a shorter last segment"},
       {"-n 3 -c 50 -l 12 -b 16", 3, kScript, true, "raw 16-bit"},
+      {"-n 2 -c 50 -l 12 -C -2945438 -F 2945438", 2, kScript, true, "raw 8-bit, negative CFAC: rows turned round"},
+      {"-n 2 -c 50 -l 12 -b 16 -C -2945438 -F 2945438", 2, kScript, true, "raw 16-bit, negative CFAC"},
       {"-n 2 -c 40 -l 10 -N", 2, kScript, false, "no navigation: joined by size alone"},
       {"-n 3 -c 64 -l 16 -L 8 -j 8", 3, kScriptWithPil, true, "8-bit JPEG"},
       {"-n 2 -c 64 -l 16 -j 8 -C -2945438 -F 2945438", 2, kScriptWithPil, true, "8-bit JPEG, negative CFAC"},
@@ -301,6 +306,90 @@ TEST(Segjoin, JoinsAFullDiscByTheSignOfItsLineFactor) {
     ASSERT_TRUE(onEarth(1098, 1098 + 1075, &bottom));
     EXPECT_GT(top, 60.0);
     EXPECT_LT(bottom, -60.0);
+  }
+}
+
+namespace {
+
+// Where the standard's scaling functions put column c and line l (both counted from 1), through PROJ:
+// c = COFF + x CFAC / 2^16 with x the viewing angle east, l = LOFF + y LFAC / 2^16 with y the angle
+// south, in degrees; seen from 42164.1 km over an ellipsoid of 6378.1368 and 6356.752 km.
+bool projPixel(double lon0, double cfac, double lfac, double coff, double loff, double c, double l, double& lat,
+               double& lon) {
+  const double a = 6378136.8, b = 6356752.0, h = 42164100.0 - a;
+  const double rad = std::acos(-1.0) / 180;
+  char args[200];
+  std::snprintf(args, sizeof args, "-I +proj=geos +h=%.1f +lon_0=%.6f +a=%.1f +b=%.1f -f %%.6f", h, lon0, a, b);
+  return ZOLTest::runProj(args, (c - coff) * 65536.0 / cfac * rad * h, -(l - loff) * 65536.0 / lfac * rad * h, lon,
+                          lat);
+}
+
+}  // namespace
+
+// Segments joined lie where the scaling functions put every pixel: two 400 x 200 segments of
+// CFAC = LFAC = 10233128 and LOFF 1100 at 128.2 E, with COFF at the image's west edge, its middle and
+// its east edge (PROJ puts column 200, line 200 at 137.454 E 36.169 N for COFF 0, 128.2 E for COFF
+// 200, 118.946 E for COFF 400), and segments of a negative CFAC, raw and JPEG, whose rows are turned
+// round: the mosaic's column k holds file column width - 1 - k, column number width - k.
+TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
+  ZOL_REQUIRE_TOOL("proj");
+  struct Case {
+    const char* make;
+    int width, height;
+    double cfac, coff, loff;
+    double lon;  // of the pixel (199, 199), when given
+    const char* why;
+  };
+  const Case cases[] = {
+      {"-n 2 -c 400 -l 200 -C 10233128 -F 10233128 -o 0 -O 1100", 400, 400, 10233128, 0, 1100, 137.454, "COFF 0"},
+      {"-n 2 -c 400 -l 200 -C 10233128 -F 10233128 -o 200 -O 1100", 400, 400, 10233128, 200, 1100, 128.2,
+       "COFF ncol / 2"},
+      {"-n 2 -c 400 -l 200 -C 10233128 -F 10233128 -o 400 -O 1100", 400, 400, 10233128, 400, 1100, 118.946,
+       "COFF ncol"},
+      {"-n 3 -c 64 -l 16 -C -10233128 -F 10233128 -o 20 -O 900", 64, 48, -10233128, 20, 900, 0, "raw, negative CFAC"},
+      {"-n 3 -c 64 -l 16 -C -10233128 -F 10233128 -o 20 -O 900 -j 8", 64, 48, -10233128, 20, 900, 0,
+       "JPEG, negative CFAC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    ASSERT_TRUE(makeLrit(dir, std::string(c.make) + " -g 128.2 seg"));
+    int count = c.width == 400 ? 2 : 3;
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' seg " + std::to_string(count) +
+                            " out.imgz >/dev/null 2>err.txt",
+                        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), "");
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ASSERT_EQ(img.getWidth(), c.width);
+    ASSERT_EQ(img.getHeight(), c.height);
+    ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    auto at = [&](double gx, double gy, double& lat, double& lon) {
+      ZOL::GridPoint g(static_cast<float>(gx), static_cast<float>(gy));
+      ZOL::EarthPoint e;
+      img.tran(g, e);
+      lat = e.lat;
+      lon = e.lon;
+    };
+    double lat = 0, lon = 0;
+    if (c.lon != 0) {
+      at(199, 199, lat, lon);
+      EXPECT_NEAR(lon, c.lon, 0.002);
+    }
+    double w = c.width - 1, h = c.height - 1;
+    const double spots[][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}, {w / 2, h / 2}, {0, h / 2 + 0.5}};
+    for (const auto& spot : spots) {
+      SCOPED_TRACE(std::to_string(spot[0]) + ", " + std::to_string(spot[1]));
+      double column = c.cfac > 0 ? spot[0] + 1 : c.width - spot[0];
+      double want[2] = {0, 0};
+      ASSERT_TRUE(projPixel(128.2, c.cfac, 10233128, c.coff, c.loff, column, spot[1] + 1, want[0], want[1]));
+      at(spot[0], spot[1], lat, lon);
+      EXPECT_NEAR(lat, want[0], 0.002);
+      EXPECT_NEAR(lon, want[1], 0.002);
+    }
   }
 }
 
