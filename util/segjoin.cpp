@@ -9,6 +9,10 @@
 // not fit the mosaic, JPEG data the decoder fails on or decodes only with warnings (cut off or
 // corrupt) included; NOWRITE when the output cannot be written (no file is then left under its name).
 //
+// A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
+// scaling factors and offsets, its number in the sequence) is joined all the same and named in a
+// warning with what differs; a join whose factors differ in sign has no map position.
+//
 // The output name "-" writes the image to standard output. Standard output then carries the image
 // alone: the progress lines, the prints and every diagnostic go to standard error.
 #include <unistd.h>
@@ -18,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Const.h"
 #include "base/File.h"
 #include "base/FileAttr.h"
 #include "base/FileTool.h"
@@ -28,6 +33,7 @@
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/ImagePiece.h"
+#include "image/LritFile.h"
 #include "image/SatFile.h"
 
 using namespace ZOL;
@@ -110,11 +116,21 @@ Zol::Error join(const char* prefix, int num, const char* out) {
 
   int width = 0;
   int64_t height = 0;
+  // Each segment's header records against the first's: a segment that differs is named, and segments
+  // whose factors differ in sign do not lie on one map, so the join gets none.
+  LritFile firstRecords, records;
+  bool mapped = false, apart = false;
   for (int i = 0; i < num; i++) {
     segmentName(filename, prefix, i + 1);
     Zol::Error code = readSegment(sfile, filename, image, false);
     if (code != Zol::NOERR) return code;
-    if (i == 0) width = image.getWidth();
+    if (i == 0) {
+      width = image.getWidth();
+      mapped = image.getDomainVal().proj != Const::MISS;
+      firstRecords.readRecords(filename);
+    } else if (records.readRecords(filename) && !records.compareJoin(firstRecords, i, mapped && !apart)) {
+      apart = true;
+    }
     height += image.getHeight();
     if (!Limits::isSizeAllowed(width, height)) {
       Zol::outError("segjoin: the segments make an image too large to hold\n");
@@ -139,6 +155,7 @@ Zol::Error join(const char* prefix, int num, const char* out) {
       return Zol::NODATA;
     }
   }
+  if (apart) piece.unplace(oimage);
   image.init();  // the last segment's pixels are no longer needed
 
   ImageFile ifile;

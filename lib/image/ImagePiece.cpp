@@ -108,6 +108,17 @@ int ImagePiece::set(Image& out, int npx, int npy, Image& in, int width, int heig
   return 1;
 }
 
+int ImagePiece::unplace(Image& out) {
+  if (!row_start) return 0;
+  int width = dv.nx;
+  int height = dv.ny;
+  dv.init();
+  dv.nx = width;
+  dv.ny = height;
+  out.setDomain(dv);
+  return 1;
+}
+
 int ImagePiece::getRowStart(int py) const {
   if (!row_start || py < 0 || py > ny) return -1;
   return row_start[py];

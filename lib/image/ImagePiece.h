@@ -39,6 +39,10 @@ public:
   // or 255 leave out as it is. 1.
   int add(Image& out, Image& in);
 
+  // The mosaic keeps its size, pixels and header and loses its map position (its pieces do not lie
+  // on one map). 1, or 0 before set.
+  int unplace(Image& out);
+
   int getRowStart(int py) const;  // the mosaic row where slot row py starts; -1 when unknown
   const DomainVal& getDomainVal() const { return dv; }
 

@@ -315,6 +315,59 @@ int LritFile::setNavigation(Image& image) {
   return 1;
 }
 
+int LritFile::readRecords(const char* name) {
+  if (!open(name)) return 0;
+  while (getHeader()) {
+  }
+  close();
+  return got_primary && got_structure && !broken ? 1 : 0;
+}
+
+namespace {
+
+// The sign of a factor, with 0 as a sign of its own (cells of no size).
+int sign(int v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// A projection name without the blanks that pad it to its field.
+void nameOf(const char* text, char* name, int size) {
+  StrLib::copy(name, size, text);
+  StrLib::trimWS(name);
+}
+
+}  // namespace
+
+int LritFile::compareJoin(const LritFile& first, int place, bool placed) const {
+  // Room for every field at its longest: eight of at most 100 characters.
+  String what(800);
+  auto differs = [&](const char* field, int mine, int theirs) {
+    if (mine != theirs) what.aprintf("%s%s %d against %d", what.valid() ? ", " : "", field, mine, theirs);
+  };
+  differs("width", ncol, first.ncol);
+  differs("bits per pixel", bits_pixel, first.bits_pixel);
+  char mine[kProjNameSize], theirs[kProjNameSize];
+  nameOf(pname, mine, kProjNameSize);
+  nameOf(first.pname, theirs, kProjNameSize);
+  if (!StrLib::equal(mine, theirs))
+    what.aprintf("%sprojection name \"%s\" against \"%s\"", what.valid() ? ", " : "", mine, theirs);
+  differs("column factor", cfac, first.cfac);
+  differs("line factor", lfac, first.lfac);
+  differs("column offset", coff, first.coff);
+  differs("line offset", loff, first.loff);
+  // The segments of a join follow the first one's number, one by one.
+  if (first.got_segment) {
+    int64_t expected = int64_t(first.seg) + place;
+    if (!got_segment)
+      what.aprintf("%sno segment number where %lld comes next", what.valid() ? ", " : "", (long long)expected);
+    else if (seg != expected)
+      what.aprintf("%ssegment number %d where %lld comes next", what.valid() ? ", " : "", seg, (long long)expected);
+  }
+  bool apart = sign(cfac) != sign(first.cfac) || sign(lfac) != sign(first.lfac);
+  if (what.valid())
+    Zol::outWarning("LritFile: %s differs from %s: %s%s\n", path.get(), first.path.get(), what.get(),
+                    apart && placed ? ": the factors differ in sign: the image is not placed" : "");
+  return apart ? 0 : 1;
+}
+
 int LritFile::read(Image& image) {
   image.init();
   if (!opened) return 0;

@@ -99,6 +99,17 @@ public:
   int getYdir() const { return ydir; }
   const Date& getDate() const { return date; }
 
+  // The header records of a segment alone, without the image, its navigation or their warnings (for
+  // comparing the segments of a join). 1 when the file is a complete LRIT header.
+  int readRecords(const char* name);
+  // Compares this segment, the one at `place` (counted from 0) in a join, with the join's first
+  // segment: width, bits per pixel, projection name, CFAC, LFAC, COFF, LOFF and the segment number
+  // the place asks for. A segment that differs is named in one warning with everything that differs.
+  // Answers 0 when a factor differs from the first's in sign (or in being 0): such segments do not
+  // lie on one map, and the warning adds that the image is not placed when `placed` says the join
+  // still had its position. Otherwise 1.
+  int compareJoin(const LritFile& first, int place, bool placed) const;
+
 private:
   int clearSegment();                       // every header value of a segment back to "not given"
   int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work

@@ -474,6 +474,65 @@ TEST(LritFile, OneReaderTellsEachUnplacedFactorOnce) {
   }
 }
 
+// The header records of a join's segments against its first: each segment that differs is named once
+// with all that differs, and factors that differ in sign, 0 counting as a sign of its own, answer 0
+// (the join is not placed: said when it still had a position).
+TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
+  const std::string first = navSegment(8170135, 8170135, 1, 3, 40, 10, 20, 10, "GEOS(128.2)");
+  const std::string name32 = "GEOS(128.2)" + std::string(21, 'X');
+  const std::string longest =
+      segment(structure(16, 65535, 10, 0) + navigation("GEOS(-179.5)" + std::string(20, 'Y'), INT32_MIN, INT32_MIN,
+                                                       INT32_MIN, INT32_MIN) +
+                  segmentId(255, 255, 65535),
+              "");
+  const std::string apart = ": the factors differ in sign: the image is not placed";
+  struct Case {
+    std::string first, other;
+    bool placed;
+    int answer;
+    std::string what;  // after "LritFile: B differs from A: "; empty for no warning
+    const char* why;
+  };
+  const Case cases[] = {
+      {first, navSegment(8170135, 8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)"), true, 1, "", "the next segment"},
+      {first, navSegment(8170135, 0, 2, 3, 40, 10, 20, 10, "GEOS(128.2)"), true, 0,
+       "line factor 0 against 8170135" + apart, "a line factor of 0"},
+      {first, navSegment(8170135, -8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)"), false, 0,
+       "line factor -8170135 against 8170135", "a reversed line factor where the join has no position already"},
+      {first, navSegment(8170135, 8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)", false), true, 1,
+       "no segment number where 2 comes next", "no segment record"},
+      {first, segment(structure(8, 40, 10, 0) + segmentId(2, 3, 11), ramp(40, 10)), true, 0,
+       "projection name \"\" against \"GEOS(128.2)\", column factor 0 against 8170135, line factor 0 against 8170135, "
+       "column offset 0 against 20, line offset 0 against 10" + apart,
+       "no navigation record"},
+      {navSegment(8170135, 8170135, 1, 3, 40, 10, 20, 10, name32), longest, true, 0,
+       "width 65535 against 40, bits per pixel 16 against 8, projection name \"GEOS(-179.5)" + std::string(20, 'Y') +
+           "\" against \"" + name32 + "\", column factor -2147483648 against 8170135, line factor -2147483648 against "
+           "8170135, column offset -2147483648 against 20, line offset -2147483648 against 10, segment number 255 "
+           "where 2 comes next" + apart,
+       "every field at its longest, in one line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string a = dir.file("A"), b = dir.file("B");
+    ASSERT_TRUE(ZOLTest::writeFile(a, c.first));
+    ASSERT_TRUE(ZOLTest::writeFile(b, c.other));
+    LritFile one, other;
+    ASSERT_EQ(one.readRecords(a.c_str()), 1);
+    ASSERT_EQ(other.readRecords(b.c_str()), 1);
+    int answer = -1;
+    std::string err = ZOLTest::captureStderr([&] { answer = other.compareJoin(one, 1, c.placed); });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(err, c.what.empty() ? "" : "LritFile: " + b + " differs from " + a + ": " + c.what + "\n");
+  }
+  // A file that is not a segment has no records to compare.
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("P5"), "P5\n20 5\n255\n" + std::string(100, 'x')));
+  LritFile foreign;
+  EXPECT_EQ(foreign.readRecords(dir.file("P5").c_str()), 0);
+}
+
 // COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
 // without overflow (the sanitizer build would stop at an int overflow here).
 TEST(LritFile, OffsetsAtTheEndsOfTheirFields) {

@@ -393,6 +393,116 @@ TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
   }
 }
 
+// Segments that disagree with the first one's header are joined as before, each named once with what
+// differs; segments whose factors differ in sign do not lie on one map, and the join gets none, said
+// once. The joins are made of three runs of segments of one size: p of the standard signs, m of a
+// reversed line factor, w of a westward column factor, and others of another image.
+TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
+  ZOLTest::TempDir dir;
+  const std::string common = "-n 3 -c 50 -l 12 -O 18 ";
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 25 -g 128.2 p"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F -8170135 -o 25 -g 128.2 m"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C -8170135 -F 8170135 -o 25 -g 128.2 w"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170136 -F 8170137 -o 20 -O 30 -g 140.7 q"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 25 -g 128.2 -b 16 b"));
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 40 -l 12 -O 18 -C 8170135 -F 8170135 -o 25 -g 128.2 n"));
+  int status = -1;
+  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' p 3 ref.imgz >/dev/null 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Image ref;
+  ZOL::ImageFile f;
+  ASSERT_EQ(f.read(dir.file("ref.imgz").c_str(), ref), 1);
+  ASSERT_EQ(ref.getDomainVal().proj, ZOL::DomainVal::SAT);
+
+  const std::string reversed = "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: ";
+  const std::string apart = ": the factors differ in sign: the image is not placed";
+  struct Case {
+    const char* parts;  // the run each of segments 1 to 3 comes from
+    bool placed;        // with the first segment's map position
+    std::string err;
+  };
+  const Case cases[] = {
+      {"ppp", true, ""},
+      {"pmp", false,
+       reversed + "a002\nLritFile: a002 differs from a001: line factor -8170135 against 8170135" + apart + "\n"},
+      {"mpm", false,
+       reversed + "a001\nLritFile: a002 differs from a001: line factor 8170135 against -8170135\n"},
+      {"pww", false,
+       "LritFile: a002 differs from a001: column factor -8170135 against 8170135" + apart +
+           "\nLritFile: a003 differs from a001: column factor -8170135 against 8170135\n"},
+      {"pqp", true,
+       "LritFile: a002 differs from a001: projection name \"GEOS(140.7)\" against \"GEOS(128.2)\", column factor "
+       "8170136 against 8170135, line factor 8170137 against 8170135, column offset 20 against 25, line offset 30 "
+       "against 18\n"},
+      {"ppb", true, "LritFile: a003 differs from a001: bits per pixel 16 against 8\n"},
+      {"pnp", true, "LritFile: a002 differs from a001: width 40 against 50\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    std::string segments;
+    for (int k = 0; k < 3; k++) {
+      std::string link = dir.file("a00" + std::to_string(k + 1));
+      unlink(link.c_str());
+      ASSERT_EQ(symlink((std::string(1, c.parts[k]) + "00" + std::to_string(k + 1)).c_str(), link.c_str()), 0);
+      segments += " a00" + std::to_string(k + 1);
+    }
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a 3 out.imgz >/dev/null 2>err.txt", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Image img;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ZOL::DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.nx, 50);
+    EXPECT_EQ(dv.ny, 36);
+    if (c.placed) {
+      ASSERT_EQ(dv.proj, ZOL::DomainVal::SAT);
+      EXPECT_EQ(dv.clat, ref.getDomainVal().clat);
+      EXPECT_EQ(dv.clon, ref.getDomainVal().clon);
+    } else {
+      EXPECT_EQ(dv.proj, -9999);
+    }
+    // The pixels are each segment's, in order, whatever their headers say.
+    if (std::string(c.parts) != "pnp") {
+      std::string truth = check(dir, "out.imgz", segments);
+      EXPECT_EQ(truth, "OK 50 36\n");
+    }
+  }
+}
+
+// A segment's number follows the first one's by its place in the join: a segment out of its place is
+// named with the number that comes next, and the join keeps its map position.
+TEST(Segjoin, ASegmentOutOfSequenceIsNamed) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 50 -l 12 p"));
+  const char* order[] = {"p001", "p001", "p003"};
+  for (int k = 0; k < 3; k++)
+    ASSERT_EQ(symlink(order[k], dir.file("a00" + std::to_string(k + 1)).c_str()), 0);
+  ASSERT_EQ(symlink("p003", dir.file("b001").c_str()), 0);
+  ASSERT_EQ(symlink("p002", dir.file("b002").c_str()), 0);
+  struct Case {
+    const char* prefix;
+    int count;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a", 3, "LritFile: a002 differs from a001: segment number 1 where 2 comes next\n"},
+      {"b", 2, "LritFile: b002 differs from b001: segment number 2 where 4 comes next\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + c.prefix + " " + std::to_string(c.count) +
+                            " out.imgz >/dev/null 2>err.txt",
+                        &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    EXPECT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+  }
+}
+
 TEST(Segjoin, UsageAndFailuresLeaveNoOutput) {
   ZOLTest::TempDir dir;
   ASSERT_TRUE(makeLrit(dir, "-n 3 -c 20 -l 5 seg"));
