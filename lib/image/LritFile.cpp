@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Block.h"
+#include "base/Const.h"
 #include "base/DateTool.h"
 #include "base/Limits.h"
 #include "base/Octets.h"
@@ -271,6 +272,7 @@ int LritFile::setNavigation(Image& image) {
   // its word the sign puts such a segment at the mirror image of where it lies, so the segment gets
   // no map position. A factor of 0 gives cells of no size. The segments of one image share their
   // factors: a reader that goes through them says why once, naming the first of them.
+  const int64_t factors = int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac));
   const char* why = nullptr;
   int factor = 0;
   if (cfac == 0) {
@@ -282,7 +284,7 @@ int LritFile::setNavigation(Image& image) {
     factor = lfac;
   }
   if (why) {
-    if (tellOnce(int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac)))) {
+    if (tellOnce(factors)) {
       String text;
       text.printf(why, factor);
       Zol::outWarning("LritFile: %s: the image is not placed: %s\n", text.get(), path.get());
@@ -305,6 +307,15 @@ int LritFile::setNavigation(Image& image) {
   Point p(float((middleColumn - coff) * dx), float((loff - middleLine) * dy));
   EarthPoint e;
   d.tran(p, e);
+  // The domain hangs on the earth point of the segment's middle: a middle out in space (a segment
+  // beyond the earth's limb, or one reaching over it) leaves nothing to hang the segment on.
+  if (e.lat == Const::MISS || e.lon == Const::MISS) {
+    if (tellOnce(factors))
+      Zol::outWarning("LritFile: the segment's middle, column %.1f line %.1f, lies off the earth: the image is not "
+                      "placed: %s\n",
+                      middleColumn, middleLine, path.get());
+    return 0;
+  }
   dv.clat = e.lat;
   dv.clon = e.lon;
   if (Zol::checkMessage(8)) {

@@ -41,9 +41,10 @@ class Image;
 // JPEG data alike), so that the image still runs west to east, and places it.
 //
 // A segment gets no map position when its line factor (LFAC) is negative (the sign does not tell
-// which way its lines run) or when either factor is 0 (cells of no size). A warning names the factor
-// and the file, once for the segments read through one reader that share their factors: a program
-// that reads the segments of an image twice says it once.
+// which way its lines run), when either factor is 0 (cells of no size) or when its middle lies off
+// the earth (its domain hangs on that point). A warning names the cause and the file, once for the
+// segments read through one reader that share their factors: a program that reads the segments of an
+// image twice says it once.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.

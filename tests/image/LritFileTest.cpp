@@ -534,15 +534,40 @@ TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
 }
 
 // COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
-// without overflow (the sanitizer build would stop at an int overflow here).
+// without overflow (the sanitizer build would stop at an int overflow here); such a segment keeps its
+// size and gets no map position.
 TEST(LritFile, OffsetsAtTheEndsOfTheirFields) {
   const int32_t ends[][2] = {{INT32_MIN + 16, INT32_MAX}, {INT32_MAX, INT32_MIN}};
   for (const auto& off : ends) {
     SCOPED_TRACE(off[0]);
     Reader r;
-    ASSERT_EQ(r.read(navSegment(40932549, 40932549, 1, 1, 20, 4, off[0], off[1])), 1);
-    EXPECT_EQ(r.img.getDomainVal().nx, 20);
-    EXPECT_EQ(r.img.getDomainVal().ny, 4);
+    std::string err = ZOLTest::captureStderr(
+        [&] { ASSERT_EQ(r.read(navSegment(40932549, 40932549, 1, 1, 20, 4, off[0], off[1])), 1); });
+    EXPECT_EQ(r.img.getWidth(), 20);
+    EXPECT_EQ(r.img.getHeight(), 4);
+    EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+    EXPECT_NE(err.find("lies off the earth: the image is not placed"), std::string::npos) << err;
+  }
+}
+
+// The domain of a segment hangs on the earth point of its middle: a segment whose middle lies out in
+// space, beyond the earth's limb (8.7 degrees, 1358 columns of 2^16 / 10233128 degrees, from the
+// sub-satellite point) or reaching over it, gets no map position, told once by a reader that reads it
+// twice. Its columns 1 to 400 lie 1599 to 1200 columns west of COFF 1600, 1349 to 950 of COFF 1350.
+TEST(LritFile, ASegmentWhoseMiddleLiesOffTheEarthIsNotPlaced) {
+  for (int32_t coff : {1600, 1350}) {
+    SCOPED_TRACE(coff);
+    Reader r;
+    std::string err = ZOLTest::captureStderr([&] {
+      for (int k = 0; k < 2; k++) {
+        ASSERT_EQ(r.read(navSegment(10233128, 10233128, 1, 4, 400, 400, coff, 1100, "GEOS(128.2)")), 1);
+        EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+        EXPECT_EQ(r.img.getWidth(), 400);
+      }
+    });
+    EXPECT_EQ(err, "LritFile: the segment's middle, column 200.5 line 200.5, lies off the earth: the image is not "
+                   "placed: " +
+                       r.dir.file("seg001") + "\n");
   }
 }
 
