@@ -39,7 +39,7 @@ constexpr int kJpeg = 2;
 
 }  // namespace
 
-LritFile::LritFile() : opened(false), told{}, ntold(0) {
+LritFile::LritFile() : opened(false), quiet(false), told{}, ntold(0) {
   clearSegment();
   init();
 }
@@ -111,7 +111,7 @@ int LritFile::getHeader() {
   // the pixels still begin where the primary header says.
   if (len < kRecordHead) {
     if (!got_primary) broken = true;
-    else Zol::outWarning("LritFile: header record %d of length %d ends the header\n", type, len);
+    else if (!quiet) Zol::outWarning("LritFile: header record %d of length %d ends the header\n", type, len);
     stopped = true;
     return 0;
   }
@@ -328,8 +328,11 @@ int LritFile::setNavigation(Image& image) {
 
 int LritFile::readRecords(const char* name) {
   if (!open(name)) return 0;
+  // The segment's reading proper says what its header lacks.
+  quiet = true;
   while (getHeader()) {
   }
+  quiet = false;
   close();
   return got_primary && got_structure && !broken ? 1 : 0;
 }

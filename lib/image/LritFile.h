@@ -146,6 +146,7 @@ private:
   bool got_segment;    // a segment identification record gave the segment's first line
   bool broken;         // a record was cut short or the first record was foreign
   bool stopped;        // a record too short for its own head ended the header
+  bool quiet;          // the records are read for a comparison alone: no warnings
   // The factors (CFAC, LFAC) of the last segments that could not be placed, kept from segment to
   // segment: each is told once for the segments that share it.
   static constexpr int kTold = 8;

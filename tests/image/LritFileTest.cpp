@@ -531,6 +531,21 @@ TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
   ASSERT_TRUE(ZOLTest::writeFile(dir.file("P5"), "P5\n20 5\n255\n" + std::string(100, 'x')));
   LritFile foreign;
   EXPECT_EQ(foreign.readRecords(dir.file("P5").c_str()), 0);
+  // The records are read for the comparison alone: what the segment's own reading says about its
+  // header (here a record of length 0 that ends it) is not said again.
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("padded"), segment(structure(8, 6, 2, 0), ramp(6, 2), 5)));
+  LritFile padded;
+  int answer = -1;
+  EXPECT_EQ(ZOLTest::captureStderr([&] { answer = padded.readRecords(dir.file("padded").c_str()); }), "");
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(padded.getColumns(), 6);
+  EXPECT_NE(ZOLTest::captureStderr([&] {
+              padded.open(dir.file("padded").c_str());
+              Image img;
+              padded.read(img);
+            }),
+            "")
+      << "the reading proper still warns";
 }
 
 // COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
