@@ -455,8 +455,9 @@ TEST(LritFile, OneReaderTellsEachUnplacedFactorOnce) {
     std::vector<std::string> names;
     for (size_t k = 0; k < c.lfacs.size(); k++) {
       names.push_back(dir.file("seg00" + std::to_string(k + 1)));
-      ASSERT_TRUE(ZOLTest::writeFile(
-          names.back(), navSegment(8170135, c.lfacs[k], int(k) + 1, int(c.lfacs.size()), 40, 10, 20, 10, "GEOS(128.2)")));
+      int count = int(c.lfacs.size());
+      std::string bytes = navSegment(8170135, c.lfacs[k], int(k) + 1, count, 40, 10, 20, 10, "GEOS(128.2)");
+      ASSERT_TRUE(ZOLTest::writeFile(names.back(), bytes));
     }
     LritFile lrit;
     std::string err = ZOLTest::captureStderr([&] {

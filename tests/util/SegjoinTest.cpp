@@ -414,7 +414,8 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   ASSERT_EQ(f.read(dir.file("ref.imgz").c_str(), ref), 1);
   ASSERT_EQ(ref.getDomainVal().proj, ZOL::DomainVal::SAT);
 
-  const std::string reversed = "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: ";
+  const std::string reversed =
+      "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: ";
   const std::string apart = ": the factors differ in sign: the image is not placed";
   struct Case {
     const char* parts;  // the run each of segments 1 to 3 comes from
