@@ -1,6 +1,7 @@
 #include "image/TiffFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +38,7 @@ constexpr int kImageWidth = 256;
 constexpr int kImageLength = 257;
 constexpr int kBitsPerSample = 258;
 constexpr int kCompression = 259;
+constexpr int kFillOrder = 266;
 constexpr int kStripOffsets = 273;
 constexpr int kSamplesPerPixel = 277;
 constexpr int kRowsPerStrip = 278;
@@ -167,6 +169,8 @@ const MeridianSystem* meridianSystem(int code) {
 }
 
 constexpr int kNoCompression = 1;
+constexpr int kMsbFirst = 1;  // FillOrder: the first pixel bit in the octet's high bit
+constexpr int kLsbFirst = 2;  // and in its low bit
 constexpr int kPackBits = 32773;
 constexpr int kPackBitsLongestRun = 128;
 constexpr int kEntrySize = 12;
@@ -201,7 +205,7 @@ TiffFile::~TiffFile() { close(); }
 int TiffFile::init() {
   width = height = depth = 0;
   little = false;
-  compression = samples = kMiss;
+  compression = samples = fill_order = kMiss;
   model_type = raster_type = coord_trans = linear_units = kMiss;
   projected_cs = geographic_type = ellipsoid = kMiss;
   centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
@@ -441,7 +445,7 @@ int TiffFile::read(Image& image) {
   // The entry count, the entries and the offset of the next directory.
   int64_t dir_end = dir_start + 2 + int64_t(entries) * kEntrySize + 4;
 
-  Entry e, w, l, bits, comp, spp, offsets, rows, counts, scale, tie, matrix, keys, doubles;
+  Entry e, w, l, bits, comp, fill, spp, offsets, rows, counts, scale, tie, matrix, keys, doubles;
   bool tiled = false;
   for (int i = 0; i < entries; i++) {
     if (!readEntry(dir.data() + int64_t(i) * kEntrySize, e)) continue;
@@ -451,6 +455,7 @@ int TiffFile::read(Image& image) {
       case kImageLength: l = std::move(e); break;
       case kBitsPerSample: bits = std::move(e); break;
       case kCompression: comp = std::move(e); break;
+      case kFillOrder: fill = std::move(e); break;
       case kSamplesPerPixel: spp = std::move(e); break;
       case kStripOffsets: offsets = std::move(e); break;
       case kRowsPerStrip: rows = std::move(e); break;
@@ -483,6 +488,7 @@ int TiffFile::read(Image& image) {
   depth = bits.tag ? (integer(bits, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : 1;
   samples = spp.tag ? (integer(spp, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : 1;
   compression = comp.tag ? (integer(comp, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : kNoCompression;
+  fill_order = fill.tag ? (integer(fill, 0, v) ? int(v > 0xffff ? 0 : v) : 0) : kMsbFirst;
   Zol::outDebug("Height: %d\n", height);
   Zol::outDebug("Width: %d\n", width);
   Zol::outDebug("Depth: %d\n", depth);
@@ -494,6 +500,7 @@ int TiffFile::read(Image& image) {
   if (depth != 8) return refuse("TIFF: images of %d bits per sample are not read", depth);
   if (compression != kNoCompression && compression != kPackBits)
     return refuse("TIFF: compression %d is not read", compression);
+  if (fill_order != kMsbFirst && fill_order != kLsbFirst) return refuse("TIFF: fill order %d is not read", fill_order);
   if (tiled) return refuse("TIFF: tiled images are not read");
   if (!offsets.tag) return refuse("TIFF: no strip offsets");
   std::unique_ptr<Strip[]> strips;
@@ -825,6 +832,27 @@ bool TiffFile::primeMeridian(double& longitude) const {
   return false;
 }
 
+// Fill order 2 stores every octet of a strip with its bits the other way round, compressed data
+// included: the writer reverses the octets it stores, so the reader reverses them before it decodes
+// (as libtiff's tools write and read them).
+void TiffFile::reverseBits(Block& data) {
+  static const auto table = [] {
+    std::array<unsigned char, 256> t{};
+    for (int i = 0; i < 256; i++) {
+      int r = 0;
+      for (int b = 0; b < 8; b++)
+        if (i & (1 << b)) r |= 0x80 >> b;
+      t[size_t(i)] = (unsigned char)r;
+    }
+    return t;
+  }();
+  int64_t n = data.size();
+  unsigned char* octets = data.release();
+  if (!octets) return;
+  for (int64_t i = 0; i < n; i++) octets[i] = table[octets[i]];
+  data.adopt(octets, n);
+}
+
 int64_t TiffFile::unpackBits(const unsigned char* in, int64_t in_size, unsigned char* out, int64_t out_size) {
   int64_t i = 0, o = 0;
   while (i < in_size && o < out_size) {
@@ -951,6 +979,7 @@ int TiffFile::readPixels(Image& image, const Strip* strips, int64_t n) {
     char part[40];
     snprintf(part, sizeof part, "TIFF strip %lld", (long long)i);
     if (!data.read(file, want, what(part).c_str())) return 0;
+    if (fill_order == kLsbFirst) reverseBits(data);
     int64_t got = 0;
     if (compression == kPackBits) {
       got = unpackBits(data.data(), data.size(), at, s.pixels);

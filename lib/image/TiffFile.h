@@ -18,14 +18,14 @@ class Image;
 
 // Reads the first image of a TIFF file (either byte order) into an Image: one 8-bit sample per
 // pixel, in strips stored as they are or PackBits-compressed, the strips lying anywhere in the file
-// in any order. GeoTIFF georeferencing (tie point and pixel scale, or a transformation matrix) of a
-// geographic or Mercator model gives the image a latitude-longitude or Mercator domain (on the
-// sphere the file gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard
-// parallels) or polar stereographic projection on a sphere a Lambert or polar stereographic domain;
-// any other model leaves the domain at the image's size. Longitudes are counted from the file's prime
-// meridian, and a geographic model's coordinates are in its angular units; a prime meridian or an
-// angular unit this reader does not know leaves the image with its size alone, after a warning.
-// Everything else in the directory is listed at debug1.
+// in any order, their octets in either fill order. GeoTIFF georeferencing (tie point and pixel
+// scale, or a transformation matrix) of a geographic or Mercator model gives the image a
+// latitude-longitude or Mercator domain (on the sphere the file gives, else on the ellipsoid), and
+// that of a Lambert conformal (one or two standard parallels) or polar stereographic projection on a
+// sphere a Lambert or polar stereographic domain; any other model leaves the domain at the image's
+// size. Longitudes are counted from the file's prime meridian, and a geographic model's coordinates
+// are in its angular units; a prime meridian or an angular unit this reader does not know leaves the
+// image with its size alone, after a warning. Everything else in the directory is listed at debug1.
 //
 // Each strip holds its RowsPerStrip rows. As other readers take them, a strip without octets reads as
 // rows of zeros (sparse files), strips may share octets, and a strip whose byte count runs past the
@@ -34,10 +34,10 @@ class Image;
 //
 // read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
 // and after a warning that names the file for an image this reader does not decode (more than one
-// sample or other than 8 bits per pixel, compressions other than none and PackBits, tiles, no strips,
-// fewer strips than the rows need, strips over the header or the directory) and for pixel data cut
-// short (pixels a strip cannot give, the file's end among the causes); in that last case the pixels
-// decoded so far stay in the image.
+// sample or other than 8 bits per pixel, compressions other than none and PackBits, fill orders other
+// than 1 and 2, tiles, no strips, fewer strips than the rows need, strips over the header or the
+// directory) and for pixel data cut short (pixels a strip cannot give, the file's end among the
+// causes); in that last case the pixels decoded so far stay in the image.
 // TIFF output does not exist: opening for writing is refused and write() answers 0.
 class TiffFile {
 public:
@@ -106,6 +106,7 @@ private:
                  int64_t& n) const;
   int checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const;
   int readPixels(Image& image, const Strip* strips, int64_t n);
+  static void reverseBits(Block& data);
 
   File file;
   int access;
@@ -117,6 +118,7 @@ private:
 
   // What the directory and the GeoTIFF keys said (-9999 where absent).
   int compression;
+  int fill_order;  // 1: a pixel's bits from the octet's high bit down, 2: from its low bit up
   int samples;
   int model_type;   // GTModelTypeGeoKey: 1 projected, 2 geographic
   int raster_type;  // GTRasterTypeGeoKey: 1 pixel is area, 2 pixel is point

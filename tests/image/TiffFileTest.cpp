@@ -344,6 +344,10 @@ TEST(TiffFile, ToolMadeFilesGivePilsPixels) {
       {"-c packbits -B -r 4", "PackBits strips of four rows, one after another"},
       {"-c none -L -r 1", "one strip per row"},
       {"-c packbits -L -r 1", "PackBits strip per row"},
+      {"-c none -B -f lsb2msb", "fill order 2: every octet stored with its bits reversed"},
+      {"-c none -L -r 4 -f lsb2msb", "fill order 2 in strips of four rows"},
+      {"-c packbits -B -f lsb2msb", "fill order 2 of PackBits: the stored runs are reversed, not the pixels"},
+      {"-c packbits -L -r 4 -f lsb2msb", "fill order 2 of PackBits strips"},
   };
   std::string want = pilPixels(src);
   ASSERT_EQ(want.size(), size_t(53 * 31));
@@ -1099,7 +1103,17 @@ TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
     EXPECT_EQ(status, 0) << options;
     return out;
   };
+  // A 16 x 16 grey image built here with one more SHORT tag.
+  auto built = [&](int tag, uint32_t value, const char* name) {
+    TiffBuilder b = grey(true, 16, 16, ramp(256));
+    b.ints(tag, 3, {value});
+    std::string out = dir.file(name);
+    EXPECT_TRUE(ZOLTest::writeFile(out, b.bytes()));
+    return out;
+  };
   const Case cases[] = {
+      {built(266, 3, "fill3.tif"), "fill order 3 is not read", "a fill order TIFF does not define"},
+      {built(266, 0, "fill0.tif"), "fill order 0 is not read", "fill order 0"},
       {makePilImage(dir, 16, 16, "RGB"), "samples per pixel", "RGB"},
       {makePilImage(dir, 16, 16, "1"), "1 bits per sample", "bilevel"},
       {makePilImage(dir, 16, 16, "I;16"), "16 bits per sample", "16-bit"},
