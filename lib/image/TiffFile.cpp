@@ -43,6 +43,7 @@ constexpr int kStripOffsets = 273;
 constexpr int kSamplesPerPixel = 277;
 constexpr int kRowsPerStrip = 278;
 constexpr int kStripByteCounts = 279;
+constexpr int kSampleFormat = 339;
 constexpr int kTileWidth = 322;
 constexpr int kTileLength = 323;
 constexpr int kTileOffsets = 324;
@@ -169,6 +170,7 @@ const MeridianSystem* meridianSystem(int code) {
 }
 
 constexpr int kNoCompression = 1;
+constexpr int kUnsignedSamples = 1;  // SampleFormat
 constexpr int kMsbFirst = 1;  // FillOrder: the first pixel bit in the octet's high bit
 constexpr int kLsbFirst = 2;  // and in its low bit
 constexpr int kPackBits = 32773;
@@ -185,6 +187,19 @@ int typeSize(int type) {
     case kRational: return 8;
     case kDouble: return 8;
     default: return 0;  // types the reader neither needs nor lists
+  }
+}
+
+// The sample formats a TIFF can name.
+const char* sampleFormat(uint32_t code) {
+  switch (code) {
+    case 1: return "unsigned integers";
+    case 2: return "signed integers";
+    case 3: return "floating point";
+    case 4: return "undefined";
+    case 5: return "complex integers";
+    case 6: return "complex floating point";
+    default: return "unknown";
   }
 }
 
@@ -445,7 +460,7 @@ int TiffFile::read(Image& image) {
   // The entry count, the entries and the offset of the next directory.
   int64_t dir_end = dir_start + 2 + int64_t(entries) * kEntrySize + 4;
 
-  Entry e, w, l, bits, comp, fill, spp, offsets, rows, counts, scale, tie, matrix, keys, doubles;
+  Entry e, w, l, bits, comp, fill, spp, format, offsets, rows, counts, scale, tie, matrix, keys, doubles;
   bool tiled = false;
   for (int i = 0; i < entries; i++) {
     if (!readEntry(dir.data() + int64_t(i) * kEntrySize, e)) continue;
@@ -457,6 +472,7 @@ int TiffFile::read(Image& image) {
       case kCompression: comp = std::move(e); break;
       case kFillOrder: fill = std::move(e); break;
       case kSamplesPerPixel: spp = std::move(e); break;
+      case kSampleFormat: format = std::move(e); break;
       case kStripOffsets: offsets = std::move(e); break;
       case kRowsPerStrip: rows = std::move(e); break;
       case kStripByteCounts: counts = std::move(e); break;
@@ -497,6 +513,11 @@ int TiffFile::read(Image& image) {
   if (!Limits::isSizeAllowed(width, height))
     return refuse("TIFF: an image of %d x %d pixels is refused", width, height);
   if (samples != 1) return refuse("TIFF: images of %d samples per pixel are not read", samples);
+  // The format of each sample, unsigned integers where the tag is absent.
+  for (int64_t i = 0; format.tag && i < format.count; i++) {
+    if (!integer(format, i, v)) return refuse("TIFF: the sample format cannot be read");
+    if (v != kUnsignedSamples) return refuse("TIFF: samples of format %u (%s) are not read", v, sampleFormat(v));
+  }
   if (depth != 8) return refuse("TIFF: images of %d bits per sample are not read", depth);
   if (compression != kNoCompression && compression != kPackBits)
     return refuse("TIFF: compression %d is not read", compression);

@@ -34,10 +34,11 @@ class Image;
 //
 // read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
 // and after a warning that names the file for an image this reader does not decode (more than one
-// sample or other than 8 bits per pixel, compressions other than none and PackBits, fill orders other
-// than 1 and 2, tiles, no strips, fewer strips than the rows need, strips over the header or the
-// directory) and for pixel data cut short (pixels a strip cannot give, the file's end among the
-// causes); in that last case the pixels decoded so far stay in the image.
+// sample per pixel, samples other than unsigned integers of 8 bits, compressions other than none and
+// PackBits, fill orders other than 1 and 2, tiles, no strips, fewer strips than the rows need,
+// strips over the header or the directory) and for pixel data cut short (pixels a strip cannot
+// give, the file's end among the causes); in that last case the pixels decoded so far stay in the
+// image.
 // TIFF output does not exist: opening for writing is refused and write() answers 0.
 class TiffFile {
 public:

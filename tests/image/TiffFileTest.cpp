@@ -1089,6 +1089,7 @@ TEST(TiffFile, TiePointsOfPointRastersAndRationalScales) {
 
 TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
   ZOL_REQUIRE_TOOL("tiffcp");
+  ZOL_REQUIRE_TOOL("gdal_translate");
   ZOLTest::TempDir dir;
   std::string grey8 = makePilImage(dir, 16, 16);
   struct Case {
@@ -1111,7 +1112,21 @@ TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
     EXPECT_TRUE(ZOLTest::writeFile(out, b.bytes()));
     return out;
   };
+  auto gdal = [&](const char* options, const char* name) {
+    std::string out = dir.file(name);
+    int status = -1;
+    ZOLTest::runCapture(std::string("gdal_translate -q ") + options + " " + grey8 + " " + out, &status);
+    EXPECT_EQ(status, 0) << options;
+    return out;
+  };
   const Case cases[] = {
+      {gdal("-co PIXELTYPE=SIGNEDBYTE", "int8.tif"), "samples of format 2 (signed integers) are not read",
+       "8-bit signed samples, as GDAL writes them"},
+      {gdal("-ot Float32", "float.tif"), "samples of format 3 (floating point)", "floating-point samples"},
+      {built(339, 2, "signed.tif"), "samples of format 2 (signed integers)", "8-bit signed samples"},
+      {built(339, 3, "float8.tif"), "samples of format 3 (floating point)", "a floating-point format of 8 bits"},
+      {built(339, 4, "void.tif"), "samples of format 4 (undefined)", "samples of no defined format"},
+      {built(339, 0, "format0.tif"), "samples of format 0 (unknown)", "a format TIFF does not define"},
       {built(266, 3, "fill3.tif"), "fill order 3 is not read", "a fill order TIFF does not define"},
       {built(266, 0, "fill0.tif"), "fill order 0 is not read", "fill order 0"},
       {makePilImage(dir, 16, 16, "RGB"), "samples per pixel", "RGB"},
