@@ -437,23 +437,29 @@ int TiffFile::read(Image& image) {
   image.init();
   if (!opened || access != FileAttr::READ) return 0;
   init();
-  Block head;
+  Block magic, head;
   file.seek(0, SEEK_SET);
-  if (!head.read(file, 8)) return Zol::outWarning("Not a TIFF file\n"), 0;
-  const unsigned char* h = head.data();
-  if (std::memcmp(h, "MM\0\x2a", 4) == 0) {
+  if (!magic.read(file, 4)) return refuse("Not a TIFF file");
+  const unsigned char* m = magic.data();
+  if (std::memcmp(m, "MM\0\x2a", 4) == 0) {
     little = false;
-  } else if (std::memcmp(h, "II\x2a\0", 4) == 0) {
+  } else if (std::memcmp(m, "II\x2a\0", 4) == 0) {
     little = true;
+  } else if (std::memcmp(m, "MM\0\x2b", 4) == 0 || std::memcmp(m, "II\x2b\0", 4) == 0) {
+    // The 64-bit form: its offsets, counts and entries are laid out otherwise.
+    return refuse("BigTIFF is not read");
   } else {
-    return Zol::outWarning("Not a TIFF file\n"), 0;
+    return refuse("Not a TIFF file");
   }
   Zol::outDebug(little ? "TIFF little endian\n" : "TIFF big endian\n");
+  if (!head.read(file, 4, what("TIFF header").c_str())) return 0;
 
   file_size = file.seek(0, SEEK_SET) == 0 ? file.bytesLeft() : -1;
   Block count, dir;
-  int64_t dir_start = number(h + 4, 4);
-  if (file.seek(dir_start, SEEK_SET) != 0 || !count.read(file, 2, what("TIFF directory").c_str())) return 0;
+  int64_t dir_start = number(head.data(), 4);
+  if (file.seek(dir_start, SEEK_SET) != 0)
+    return refuse("TIFF: the directory at offset %lld cannot be reached", (long long)dir_start);
+  if (!count.read(file, 2, what("TIFF directory").c_str())) return 0;
   int entries = int(number(count.data(), 2));
   Zol::outDebug("Num tags: %d\n", entries);
   if (!dir.read(file, int64_t(entries) * kEntrySize, what("TIFF directory").c_str())) return 0;
@@ -546,7 +552,7 @@ int TiffFile::read(Image& image) {
   image.setDepth(8);
   image.setBitsPixel(8);
   image.setBytesLine(width);
-  if (!image.allocData()) return 0;
+  if (!image.allocData()) return refuse("TIFF: no room for an image of %d x %d pixels", width, height);
   return readPixels(image, strips.get(), n);
 }
 
@@ -970,7 +976,7 @@ int TiffFile::checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int
 int TiffFile::readPixels(Image& image, const Strip* strips, int64_t n) {
   int64_t pixels = int64_t(width) * height;
   unsigned char* out = image.getRowData(0);
-  if (!out || image.getDataSize() < pixels) return 0;
+  if (!out || image.getDataSize() < pixels) return refuse("TIFF: no room for the image's pixels");
   int64_t empty = 0, first_empty = -1;
   for (int64_t i = 0; i < n; i++)
     if (strips[i].count == 0 && strips[i].pixels > 0 && empty++ == 0) first_empty = i;

@@ -32,8 +32,8 @@ class Image;
 // end of the file gives the octets that are there: the image is whole when every pixel is in the
 // file, with a warning that names each such oddity once.
 //
-// read() answers 1 for a whole image. It answers 0 after a warning for a file that is not a TIFF,
-// and after a warning that names the file for an image this reader does not decode (more than one
+// read() answers 1 for a whole image. It answers 0 after a warning that names the file for a file
+// that is not a TIFF or is a BigTIFF, for an image this reader does not decode (more than one
 // sample per pixel, samples other than unsigned integers of 8 bits, compressions other than none and
 // PackBits, fill orders other than 1 and 2, tiles, no strips, fewer strips than the rows need,
 // strips over the header or the directory) and for pixel data cut short (pixels a strip cannot

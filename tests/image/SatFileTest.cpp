@@ -185,7 +185,7 @@ TEST(SatFile, TiffReaderRefusesOtherFormats) {
   Image img;
   testing::internal::CaptureStderr();
   EXPECT_EQ(s.read(kMerc.c_str(), SatFile::TIFF, img), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not a TIFF file\n"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Not a TIFF file: " + kMerc + "\n"), std::string::npos);
   EXPECT_FALSE(img.validData());
   s.close();
 }

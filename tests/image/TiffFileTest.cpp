@@ -1497,15 +1497,27 @@ TEST(TiffFile, CutPixelsKeepWhatWasDecoded) {
   EXPECT_EQ(imagePixels(img), want);
 }
 
+// Files that are no TIFF this reader reads, each refused with a warning that names the file.
 TEST(TiffFile, BrokenDirectoriesAreRefused) {
+  ZOL_REQUIRE_TOOL("tiffcp");
+  ZOLTest::TempDir dir;
+  // libtiff's own BigTIFF, little-endian.
+  std::string src = makePilImage(dir, 16, 16), big = dir.file("big.tif");
+  int status = -1;
+  ZOLTest::runCapture("tiffcp -8 " + src + " " + big, &status);
+  ASSERT_EQ(status, 0);
   struct Case {
     std::string bytes;
-    const char* warning;  // the file named after it, but for a file that is no TIFF at all
+    const char* warning;  // the file's name follows it
     const char* why;
   };
   const Case cases[] = {
-      {"", "Not a TIFF file\n", "an empty file"},
-      {"GIF89a..", "Not a TIFF file\n", "another format"},
+      {"", "Not a TIFF file: ", "an empty file"},
+      {"GIF89a..", "Not a TIFF file: ", "another format"},
+      {"II\x2a", "Not a TIFF file: ", "a file shorter than the magic"},
+      {ZOLTest::readFile(big), "BigTIFF is not read: ", "a BigTIFF as tiffcp writes it"},
+      {std::string("MM\0\x2b\0\x08\0\0\0\0\0\0\0\0\0\x10", 16), "BigTIFF is not read: ", "a big-endian BigTIFF"},
+      {std::string("MM\0\x2a\0\0", 6), "TIFF header of ", "a header cut in its directory offset"},
       {std::string("II\x2a\0\xff\xff\0\0", 8), "TIFF directory of ", "the directory past the end"},
       {std::string("MM\0\x2a\0\0\0\x08\x10\0", 10), "TIFF directory of ",
        "a directory of 4096 entries in two octets"},
@@ -1517,10 +1529,8 @@ TEST(TiffFile, BrokenDirectoriesAreRefused) {
     Image img;
     std::string warnings;
     EXPECT_EQ(readTiff(d.file("b.tif"), img, &warnings), 0);
-    EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
-    if (c.warning[0] == 'T') {
-      EXPECT_NE(warnings.find(c.warning + d.file("b.tif")), std::string::npos) << warnings;
-    }
+    EXPECT_EQ(warnings.find(c.warning + d.file("b.tif")), 0u) << warnings;
+    EXPECT_FALSE(img.validData());
   }
 }
 
