@@ -1369,6 +1369,57 @@ TEST(TiffFile, EmptySharedOverlongAndPaddedStripsAreRead) {
   }
 }
 
+// RowsPerStrip as writers leave it: absent (the rows shared out evenly among the strips, the last
+// strip taking what is left), 0 (as if absent), larger than the image; strips past the image's last
+// row (a writer's spare ones) hold none of its pixels, whatever their octets.
+TEST(TiffFile, RowsPerStripAsWritersLeaveIt) {
+  constexpr uint32_t kNoTag = 0xFFFFFFFE;
+  struct Case {
+    int height;  // of an image 8 pixels wide
+    uint32_t rows;  // RowsPerStrip, or kNoTag
+    std::vector<uint32_t> counts;  // the strips' octets, one after another from offset 8
+    int compression;
+    std::string stored;
+    std::string want;
+    const char* why;
+  };
+  const std::string px5 = ramp(40), px6 = ramp(48), spare(16, 'X');
+  const std::string p0("\xF1\x01", 2), p1("\xF1\x02", 2), p2("\xF1\x03", 2), pSpare("\xF1\x09", 2);
+  const std::string q = std::string(16, '\x01') + std::string(16, '\x02') + std::string(16, '\x03');
+  const Case cases[] = {
+      {5, kNoTag, {24, 16}, 1, px5, px5, "no RowsPerStrip, 5 rows in 2 strips: 3 rows, then 2"},
+      {5, 0, {24, 16}, 1, px5, px5, "RowsPerStrip 0 is no RowsPerStrip"},
+      {6, 0, {48}, 1, px6, px6, "RowsPerStrip 0, one strip: the whole image"},
+      {6, 0xFFFFFFFF, {48}, 1, px6, px6, "RowsPerStrip 2^32 - 1, the whole image in one strip"},
+      {6, 2, {16, 16, 16, 16}, 1, px6 + spare, px6, "a spare strip of other octets after the last row"},
+      {6, 2, {2, 2, 2, 2}, 32773, p0 + p1 + p2 + pSpare, q, "a spare PackBits strip after the last row"},
+      {5, 2, {16, 16, 8, 16}, 1, px5 + spare, px5, "a spare strip after a last strip of one row"},
+  };
+  for (bool little : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      SCOPED_TRACE(little ? "II" : "MM");
+      TiffBuilder b = grey(little, 8, c.height, c.stored, c.compression);
+      std::vector<uint32_t> offsets;
+      uint32_t at = 8;
+      for (uint32_t n : c.counts) {
+        offsets.push_back(at);
+        at += n;
+      }
+      b.ints(273, 4, offsets);
+      b.ints(279, 4, c.counts);
+      if (c.rows != kNoTag) b.ints(278, 4, {c.rows});
+      ZOLTest::TempDir d;
+      ASSERT_TRUE(ZOLTest::writeFile(d.file("r.tif"), b.bytes()));
+      Image img;
+      std::string warnings;
+      EXPECT_EQ(readTiff(d.file("r.tif"), img, &warnings), 1) << warnings;
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(imagePixels(img), c.want);
+    }
+  }
+}
+
 // GDAL's sparse files (SPARSE_OK): strips of zeros are not written, their offset and byte count 0.
 // GDAL itself reads them back as zeros: its dense copy, read by PIL, is the truth; the strips' entries
 // as the file holds them come from the directory. The same file with its last strip's byte count
