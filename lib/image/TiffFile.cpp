@@ -38,11 +38,13 @@ constexpr int kImageWidth = 256;
 constexpr int kImageLength = 257;
 constexpr int kBitsPerSample = 258;
 constexpr int kCompression = 259;
+constexpr int kPhotometric = 262;
 constexpr int kFillOrder = 266;
 constexpr int kStripOffsets = 273;
 constexpr int kSamplesPerPixel = 277;
 constexpr int kRowsPerStrip = 278;
 constexpr int kStripByteCounts = 279;
+constexpr int kColorMap = 320;
 constexpr int kSampleFormat = 339;
 constexpr int kTileWidth = 322;
 constexpr int kTileLength = 323;
@@ -170,6 +172,7 @@ const MeridianSystem* meridianSystem(int code) {
 }
 
 constexpr int kNoCompression = 1;
+constexpr int kPalette = 3;           // PhotometricInterpretation: indexes into the colour map
 constexpr int kUnsignedSamples = 1;  // SampleFormat
 constexpr int kMsbFirst = 1;  // FillOrder: the first pixel bit in the octet's high bit
 constexpr int kLsbFirst = 2;  // and in its low bit
@@ -466,7 +469,8 @@ int TiffFile::read(Image& image) {
   // The entry count, the entries and the offset of the next directory.
   int64_t dir_end = dir_start + 2 + int64_t(entries) * kEntrySize + 4;
 
-  Entry e, w, l, bits, comp, fill, spp, format, offsets, rows, counts, scale, tie, matrix, keys, doubles;
+  Entry e, w, l, bits, comp, photometric, fill, spp, format, colors, offsets, rows, counts;
+  Entry scale, tie, matrix, keys, doubles;
   bool tiled = false;
   for (int i = 0; i < entries; i++) {
     if (!readEntry(dir.data() + int64_t(i) * kEntrySize, e)) continue;
@@ -476,9 +480,11 @@ int TiffFile::read(Image& image) {
       case kImageLength: l = std::move(e); break;
       case kBitsPerSample: bits = std::move(e); break;
       case kCompression: comp = std::move(e); break;
+      case kPhotometric: photometric = std::move(e); break;
       case kFillOrder: fill = std::move(e); break;
       case kSamplesPerPixel: spp = std::move(e); break;
       case kSampleFormat: format = std::move(e); break;
+      case kColorMap: colors = std::move(e); break;
       case kStripOffsets: offsets = std::move(e); break;
       case kRowsPerStrip: rows = std::move(e); break;
       case kStripByteCounts: counts = std::move(e); break;
@@ -553,6 +559,7 @@ int TiffFile::read(Image& image) {
   image.setBitsPixel(8);
   image.setBytesLine(width);
   if (!image.allocData()) return refuse("TIFF: no room for an image of %d x %d pixels", width, height);
+  if (photometric.tag && integer(photometric, 0, v) && v == kPalette) setColors(image, colors.tag ? &colors : nullptr);
   return readPixels(image, strips.get(), n);
 }
 
@@ -857,6 +864,44 @@ bool TiffFile::primeMeridian(double& longitude) const {
   }
   warn("TIFF: prime meridian %d is not known; the image is not placed", code);
   return false;
+}
+
+// A palette image's colour map: all its red entries, then all the green, then all the blue, one for
+// each value a pixel can have, each a 16-bit intensity whose high octet is the 8-bit one (as
+// libtiff's tools and PIL take it). A map whose every entry is below 256 was written with 8-bit
+// intensities, and libtiff's tools take it so. A map that is missing or of another length leaves the
+// pixels as grey levels, after a warning.
+void TiffFile::setColors(Image& image, const Entry* map) {
+  constexpr int kEntries = 256;  // the values of an 8-bit pixel
+  if (!map) {
+    warn("TIFF: a palette image without its colour map reads as grey levels");
+    return;
+  }
+  if (map->type != kShort && map->type != kLong) {
+    warn("TIFF: a colour map of field type %d is not used", map->type);
+    return;
+  }
+  if (map->count != 3 * kEntries) {
+    warn("TIFF: a colour map of %lld values, not %d, is not used", (long long)map->count, 3 * kEntries);
+    return;
+  }
+  uint32_t v = 0, most = 0;
+  for (int i = 0; i < 3 * kEntries; i++)
+    if (integer(*map, i, v)) most = std::max(most, v);
+  int shift = 8;
+  if (most < 256) {
+    warn("TIFF: a colour map of 8-bit entries is taken as such");
+    shift = 0;
+  }
+  if (!image.allocColors(kEntries)) return;
+  image.setColorType(1);
+  auto intensity = [&](int i) {
+    uint32_t u = 0;
+    integer(*map, i, u);
+    return float(u >> shift) / 255.0f;
+  };
+  for (int i = 0; i < kEntries; i++)
+    image.setColor(i, intensity(i), intensity(kEntries + i), intensity(2 * kEntries + i));
 }
 
 // Fill order 2 stores every octet of a strip with its bits the other way round, compressed data

@@ -18,14 +18,16 @@ class Image;
 
 // Reads the first image of a TIFF file (either byte order) into an Image: one 8-bit sample per
 // pixel, in strips stored as they are or PackBits-compressed, the strips lying anywhere in the file
-// in any order, their octets in either fill order. GeoTIFF georeferencing (tie point and pixel
-// scale, or a transformation matrix) of a geographic or Mercator model gives the image a
-// latitude-longitude or Mercator domain (on the sphere the file gives, else on the ellipsoid), and
-// that of a Lambert conformal (one or two standard parallels) or polar stereographic projection on a
-// sphere a Lambert or polar stereographic domain; any other model leaves the domain at the image's
-// size. Longitudes are counted from the file's prime meridian, and a geographic model's coordinates
-// are in its angular units; a prime meridian or an angular unit this reader does not know leaves the
-// image with its size alone, after a warning. Everything else in the directory is listed at debug1.
+// in any order, their octets in either fill order. A palette image keeps its colour map as the
+// image's colour table (each 16-bit intensity brought to 8 bits by its high octet). GeoTIFF
+// georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
+// Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
+// gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard parallels) or
+// polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
+// model leaves the domain at the image's size. Longitudes are counted from the file's prime
+// meridian, and a geographic model's coordinates are in its angular units; a prime meridian or an
+// angular unit this reader does not know leaves the image with its size alone, after a warning.
+// Everything else in the directory is listed at debug1.
 //
 // Each strip holds its RowsPerStrip rows. As other readers take them, a strip without octets reads as
 // rows of zeros (sparse files), strips may share octets, and a strip whose byte count runs past the
@@ -108,6 +110,7 @@ private:
   int checkStrips(const Strip* strips, int64_t n, int64_t dir_start, int64_t dir_end) const;
   int readPixels(Image& image, const Strip* strips, int64_t n);
   static void reverseBits(Block& data);
+  void setColors(Image& image, const Entry* map);
 
   File file;
   int access;

@@ -19,6 +19,7 @@
 #include "geo/EarthPoint.h"
 #include "geo/GridPoint.h"
 #include "image/Image.h"
+#include "image/RGB.h"
 #include "image/SatFile.h"
 #include "image/TiffFile.h"
 #include "support/TestSupport.h"
@@ -1084,6 +1085,152 @@ TEST(TiffFile, TiePointsOfPointRastersAndRationalScales) {
     EXPECT_NEAR(dv.clat, c.clat, 1e-4);
     EXPECT_NEAR(dv.clon, c.clon, 1e-4);
     EXPECT_EQ(dv.nx, 200);
+  }
+}
+
+namespace {
+
+// The colours of a palette TIFF's 256 entries as 768 octets (red, green, blue of each): PIL's
+// palette, or the colours libtiff's tiff2rgba gives the pixels of each index.
+std::string paletteOf(const std::string& path, bool libtiff) {
+  const char* script = R"PY(
+import subprocess, sys
+from PIL import Image
+path, libtiff = sys.argv[1], sys.argv[2] == '1'
+im = Image.open(path)
+if not libtiff:
+    sys.stdout.write(bytes(im.getpalette()[:768]).hex())
+    sys.exit(0)
+subprocess.run(['tiff2rgba', '-c', 'none', path, path + '.rgba.tif'], check=True, capture_output=True)
+rgb = Image.open(path + '.rgba.tif').convert('RGB').tobytes()
+out = bytearray(768)
+seen = set()
+for k, i in enumerate(im.tobytes()):
+    out[3 * i:3 * i + 3] = rgb[3 * k:3 * k + 3]
+    seen.add(i)
+assert len(seen) == 256, 'every index among the pixels'
+sys.stdout.write(out.hex())
+)PY";
+  ZOLTest::TempDir dir;
+  ZOLTest::writeFile(dir.file("palette.py"), script);
+  int status = -1;
+  std::string hex =
+      ZOLTest::runCapture(kPy + " " + dir.file("palette.py") + " " + path + (libtiff ? " 1" : " 0"), &status);
+  EXPECT_EQ(status, 0) << path;
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return out;
+}
+
+std::string imageColors(const Image& img) {
+  std::string out;
+  for (int i = 0; i < img.getNumColors(); i++)
+    for (float c : {img.getRed(i), img.getGrn(i), img.getBlu(i)}) out.push_back(char(ZOL::RGB::toByte(c)));
+  return out;
+}
+
+// A 16 x 16 palette image built here: every index once, the colour map given.
+TiffBuilder paletteImage(bool little, const std::vector<uint32_t>& map) {
+  TiffBuilder b = grey(little, 16, 16, ramp(256));
+  b.ints(262, 3, {3});
+  if (!map.empty()) b.ints(320, 3, map);
+  return b;
+}
+
+}  // namespace
+
+// Palette images keep their colour map as PIL and libtiff's tools give its colours: the 16-bit
+// intensities' high octets, or the entries themselves where every one is below 256 (libtiff's tools
+// take such a map as 8-bit; PIL would make it black).
+TEST(TiffFile, PaletteImagesKeepTheirColourMap) {
+  ZOL_REQUIRE_TOOL("tiffcp");
+  ZOL_REQUIRE_TOOL("tiff2rgba");
+  ZOLTest::TempDir dir;
+  std::string pil = dir.file("pil.tif");
+  int status = -1;
+  ZOLTest::runCapture(kPy + " -c \"from PIL import Image; im = Image.frombytes('P', (21, 13), bytes((x * 37 + 5) % 256 "
+                            "for x in range(273))); im.putpalette(bytes((i * 7 + j * 91) % 256 for i in range(256) "
+                            "for j in range(3))); im.save('" + pil + "')\"",
+                      &status);
+  ASSERT_EQ(status, 0);
+  auto cp = [&](const char* options, const char* name) {
+    std::string out = dir.file(name);
+    ZOLTest::runCapture(std::string("tiffcp ") + options + " " + pil + " " + out, &status);
+    EXPECT_EQ(status, 0) << options;
+    return out;
+  };
+  auto built = [&](const TiffBuilder& b, const char* name) {
+    std::string out = dir.file(name);
+    EXPECT_TRUE(ZOLTest::writeFile(out, b.bytes()));
+    return out;
+  };
+  // 16-bit intensities whose low octets are not their high ones, so that no rounding of the whole
+  // intensity gives the high octet: 0xFF00 is 255, 0x80FF 128, 0x00FF 0.
+  std::vector<uint32_t> wide(768);
+  for (uint32_t i = 0; i < 768; i++) wide[i] = (i * 0x707 + 0x80) & 0xFFFF;
+  wide[0] = 0xFF00;
+  wide[1] = 0x80FF;
+  wide[2] = 0x00FF;
+  std::vector<uint32_t> narrow(768);
+  for (uint32_t i = 0; i < 768; i++) narrow[i] = (i * 7) % 256;
+  struct Case {
+    std::string path;
+    bool libtiff;  // the truth: libtiff's colours, else PIL's palette
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {pil, false, "", "PIL's own palette file"},
+      {cp("-c packbits -B", "pb.tif"), false, "", "big-endian PackBits"},
+      {cp("-c none -L -r 3", "strips.tif"), true, "", "strips of three rows, as libtiff shows them"},
+      {built(paletteImage(true, wide), "wide.tif"), false, "", "16-bit intensities, as PIL takes them"},
+      {built(paletteImage(false, wide), "wide2.tif"), true, "", "16-bit intensities, as libtiff's tools take them"},
+      {built(paletteImage(true, narrow), "narrow.tif"), true, "TIFF: a colour map of 8-bit entries is taken as such",
+       "a map of 8-bit entries"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(c.path, img, &warnings), 1) << warnings;
+    EXPECT_EQ(warnings, *c.warning ? std::string(c.warning) + ": " + c.path + "\n" : "");
+    EXPECT_EQ(imagePixels(img), pilPixels(c.path)) << "the pixels are the indices";
+    EXPECT_EQ(img.getColorType(), 1);
+    EXPECT_EQ(img.getNumColors(), 256);
+    EXPECT_EQ(imageColors(img), paletteOf(c.path, c.libtiff));
+  }
+}
+
+// A colour map this reader cannot use leaves the indices as grey levels, after a warning; a grey
+// image's colour map is not its colours.
+TEST(TiffFile, ColourMapsThatCannotBeUsed) {
+  std::vector<uint32_t> small(48, 0x8000);
+  struct Case {
+    TiffBuilder b;
+    const char* warning;
+    const char* why;
+  };
+  TiffBuilder greyWithMap = grey(true, 16, 16, ramp(256));
+  greyWithMap.ints(262, 3, {1});
+  greyWithMap.ints(320, 3, std::vector<uint32_t>(768, 0xFF00));
+  TiffBuilder doubles = paletteImage(true, {});
+  doubles.doubles(320, std::vector<double>(768, 1.0));
+  const Case cases[] = {
+      {paletteImage(true, {}), "TIFF: a palette image without its colour map reads as grey levels", "no colour map"},
+      {paletteImage(false, small), "TIFF: a colour map of 48 values, not 768, is not used", "a map of 16 entries"},
+      {doubles, "TIFF: a colour map of field type 12 is not used", "a map of doubles"},
+      {greyWithMap, "", "a grey image with a colour map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("m.tif"), c.b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("m.tif"), img, &warnings), 1) << warnings;
+    EXPECT_EQ(warnings, *c.warning ? std::string(c.warning) + ": " + d.file("m.tif") + "\n" : "");
+    EXPECT_EQ(imagePixels(img), ramp(256));
+    EXPECT_EQ(img.getNumColors(), 0);
   }
 }
 
