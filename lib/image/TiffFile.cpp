@@ -84,6 +84,7 @@ constexpr int kFalseOriginNorthingKey = 3087;
 constexpr int kCenterLongKey = 3088;
 constexpr int kScaleAtNatOriginKey = 3092;
 constexpr int kStraightVertPoleLongKey = 3095;
+constexpr int kUndefined = 0;  // a key's value that says nothing: the other keys define the system
 constexpr int kUserDefined = 32767;
 // The spheres of the EPSG registry, by geographic system and by ellipsoid: the authalic sphere of
 // radius 6371000 m (systems 4035, ellipsoid 7035) and the GRS 1980 authalic sphere of 6371007 m
@@ -605,6 +606,13 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
                  stepx == 0 || stepy == 0))
     placed = false;
   bool geographic = model_type == kModelGeographic;
+  // A projected system given by its registry code alone is placed where it is a Mercator projection
+  // the domain holds exactly; any other is named once and leaves the image with its size alone.
+  bool coded = projected_cs != kMiss && projected_cs != kUndefined && projected_cs != kUserDefined;
+  if (!geographic && coded && !codedMercator()) {
+    warn("TIFF: the projected system %d is not placed", projected_cs);
+    placed = false;
+  }
   bool conic = coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo;
   // Longitudes are counted from the file's prime meridian; a geographic model's coordinates are in
   // its angular units (a projection's parameters are in degrees whatever they are).
@@ -730,15 +738,11 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
 // of a sphere of radius Domain::earth_rad in units of 100 km; each of these projections scales with
 // the radius), the natural origin and the false easting and northing. False, after a warning, for
 // what the domain's projections cannot be exactly: an ellipsoid or an unknown figure of the earth,
-// units other than metres, a coded projected system, missing parameters.
+// units other than metres, missing parameters.
 bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, double& east, double& north,
                           double meridian) const {
   auto either = [&](double a, double b, double dflt) { return given(a) ? a : given(b) ? b : dflt; };
   const char* name = coord_trans == kTransPolarStereo ? "polar stereographic" : "Lambert conformal";
-  if (projected_cs != kMiss && projected_cs != kUserDefined) {
-    warn("TIFF: the %s system %d is not placed", name, projected_cs);
-    return false;
-  }
   if (linear_units != kMiss && linear_units != kUnitMetre) {
     warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
     return false;
@@ -805,6 +809,58 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
   origin = EarthPoint(float(lat0), float(lon0));
   Zol::outDebug("plon: %f\n", dv.plon);
   return true;
+}
+
+// The registry's Mercator systems, by the code a file names them with, as the keys a user-defined
+// system would give: the domain's Mercator holds each exactly, on the ellipsoid (WGS 84; GRS 1980
+// differs from it by a tenth of a millimetre in the polar radius) or, for the web map's spherical
+// formulas, on a sphere of the ellipsoid's equatorial radius (the domain's own sphere scaled to it).
+// Codes the registry has withdrawn stand for those that replace them, as GDAL reads them. Mercator
+// systems on other ellipsoids (Bessel 1841, Krassowsky 1940) are not among them.
+namespace {
+
+struct CodedMercator {
+  int code;
+  double origin_lon;
+  double std_parallel;  // the latitude of true scale, MISS for the equator
+  double false_east, false_north;
+  double inv_flattening;  // 0 for the sphere
+};
+constexpr double kWgs84Major = 6378137;
+constexpr double kWgs84InvFlattening = 298.257223563;
+constexpr double kGrs80InvFlattening = 298.257222101;
+constexpr CodedMercator kCodedMercators[] = {
+    {3395, 0, kMiss, 0, 0, kWgs84InvFlattening},             // WGS 84 / World Mercator
+    {3832, 150, kMiss, 0, 0, kWgs84InvFlattening},           // WGS 84 / PDC Mercator
+    {3349, 150, kMiss, 0, 0, kWgs84InvFlattening},           // withdrawn for 3832
+    {3994, 100, -41, 0, 0, kWgs84InvFlattening},             // WGS 84 / Mercator 41
+    {3752, 100, -41, 0, 0, kWgs84InvFlattening},             // withdrawn for 3994
+    {5641, -43, -2, 5000000, 10000000, kGrs80InvFlattening},  // SIRGAS 2000 / Brazil Mercator
+    {3857, 0, kMiss, 0, 0, 0},                               // WGS 84 / Pseudo-Mercator
+    {3785, 0, kMiss, 0, 0, 0},                               // withdrawn for 3857
+};
+
+}  // namespace
+
+bool TiffFile::codedMercator() {
+  for (const CodedMercator& m : kCodedMercators) {
+    if (m.code != projected_cs) continue;
+    coord_trans = kTransMercator;
+    linear_units = kUnitMetre;
+    origin_lon = m.origin_lon;
+    centre_lon = kMiss;
+    std_parallel = m.std_parallel;
+    scale_factor = kMiss;
+    false_east = m.false_east;
+    false_north = m.false_north;
+    semi_major = kWgs84Major;
+    semi_minor = kMiss;
+    inv_flattening = m.inv_flattening;
+    prime_meridian = kGreenwich;
+    prime_meridian_lon = kMiss;
+    return true;
+  }
+  return false;
 }
 
 // The radius of the sphere the file gives as the figure of the earth, 0 when it gives none: its

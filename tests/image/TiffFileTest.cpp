@@ -474,22 +474,15 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
 
 namespace {
 
-// Writes a GeoTIFF of PIL's image src in the projection srs with gdal_translate, reads it and
-// expects its pixels, no warning, and the image's four corners and centre where gdalinfo puts them,
-// to within 1e-4 degrees; dv is the image's domain.
-void placeLikeGdal(const ZOLTest::TempDir& dir, const std::string& src, const std::string& srs, const std::string& ullr,
-                   const std::string& more, DomainVal& dv) {
-  std::string path = dir.file("placed.tif");
-  std::string cmd = "gdal_translate -q " + more + " -a_srs '" + srs + "' -a_ullr " + ullr + " " + src + " " + path;
-  int status = -1;
-  ZOLTest::runCapture(cmd, &status);
-  ASSERT_EQ(status, 0) << cmd;
+// Reads the GeoTIFF at path and expects the pixels want, no warning, and the image's four corners
+// and centre where gdalinfo puts them, to within 1e-4 degrees; dv is the image's domain.
+void readLikeGdal(const std::string& path, const std::string& want_pixels, DomainVal& dv) {
   std::vector<EarthPoint> want = gdalCorners(path);
   ASSERT_EQ(want.size(), 5u);
   Image img;
   std::string warnings;
   ASSERT_EQ(readTiff(path, img, &warnings), 1);
-  EXPECT_EQ(imagePixels(img), pilPixels(src));
+  EXPECT_EQ(imagePixels(img), want_pixels);
   EXPECT_EQ(warnings, "");
   dv = img.getDomainVal();
   EXPECT_EQ(dv.nx, img.getWidth());
@@ -500,6 +493,19 @@ void placeLikeGdal(const ZOLTest::TempDir& dir, const std::string& src, const st
     EXPECT_NEAR(got[i].lat, want[i].lat, 1e-4);
     EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 1e-4);
   }
+}
+
+// Writes a GeoTIFF of PIL's image src in the projection srs with gdal_translate, reads it and
+// expects its pixels, no warning, and the image's four corners and centre where gdalinfo puts them,
+// to within 1e-4 degrees; dv is the image's domain.
+void placeLikeGdal(const ZOLTest::TempDir& dir, const std::string& src, const std::string& srs, const std::string& ullr,
+                   const std::string& more, DomainVal& dv) {
+  std::string path = dir.file("placed.tif");
+  std::string cmd = "gdal_translate -q " + more + " -a_srs '" + srs + "' -a_ullr " + ullr + " " + src + " " + path;
+  int status = -1;
+  ZOLTest::runCapture(cmd, &status);
+  ASSERT_EQ(status, 0) << cmd;
+  readLikeGdal(path, pilPixels(src), dv);
 }
 
 }  // namespace
@@ -650,6 +656,130 @@ TEST(TiffFile, MercatorGdalFilesOnASphereArePlacedOnIt) {
   }
 }
 
+// Python that rewrites ProjectedCSTypeGeoKey of the GeoTIFF named first on its command line from
+// the code given third to the fourth, into the file named second.
+const char* kRecodePy = R"PY(
+import struct, sys
+src, dst, old, new = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+data = bytearray(open(src, 'rb').read())
+e = '<' if data[:2] == b'II' else '>'
+ifd = struct.unpack(e + 'I', data[4:8])[0]
+n = struct.unpack(e + 'H', data[ifd:ifd + 2])[0]
+for i in range(n):
+    tag, typ, count, value = struct.unpack(e + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+    if tag != 34735:
+        continue
+    keys = list(struct.unpack(e + '%dH' % count, data[value:value + 2 * count]))
+    for k in range(4, count, 4):
+        if keys[k] == 3072 and keys[k + 3] == old:
+            keys[k + 3] = new
+            data[value:value + 2 * count] = struct.pack(e + '%dH' % count, *keys)
+            open(dst, 'wb').write(data)
+            sys.exit(0)
+sys.exit(1)
+)PY";
+
+// Mercator systems named by their registry code alone (the file gives no projection keys), placed
+// where gdalinfo places them: the ellipsoidal World Mercator as gdalwarp makes it from a geographic
+// image, the web map's spherical Mercator, the registry's other Mercators on WGS 84 and GRS 1980
+// (a central meridian, a latitude of true scale, a false easting and northing), and the withdrawn
+// codes a file may still carry, which GDAL reads as the codes that replace them.
+TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalwarp");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 37, 23);
+  std::string geo = dir.file("geo.tif");
+  int status = -1;
+  ZOLTest::runCapture("gdal_translate -q -a_srs EPSG:4326 -a_ullr -20 60 25 35 " + src + " " + geo, &status);
+  ASSERT_EQ(status, 0);
+  ZOLTest::writeFile(dir.file("recode.py"), kRecodePy);
+  struct Case {
+    std::string command;  // makes placed.tif
+    int made, recode;     // the code placed.tif has and is then given in its place (0, 0 to keep it)
+    bool ellipse;
+    float plon;
+    const char* why;
+  };
+  const std::string out = dir.file("placed.tif");
+  auto warp = [&](const char* code) {
+    return "gdalwarp -q -overwrite -t_srs " + std::string(code) + " " + geo + " " + out;
+  };
+  auto assign = [&](const char* code, const char* ullr) {
+    return "gdal_translate -q -a_srs " + std::string(code) + " -a_ullr " + ullr + " " + src + " " + out;
+  };
+  const Case cases[] = {
+      {warp("EPSG:3395"), 0, 0, true, 0, "WGS 84 / World Mercator, warped from a geographic image"},
+      {warp("EPSG:3857"), 0, 0, false, 0, "the web map's Mercator: spherical formulas on a sphere of 6378137 m"},
+      {assign("EPSG:3857", "-20037508 12000000 -15000000 8000000"), 0, 0, false, 0, "the web map at its western edge"},
+      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 0, 0, true, 150, "PDC Mercator about 150 E"},
+      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 0, 0, true, 100, "Mercator 41: true scale at 41 S"},
+      {assign("EPSG:5641", "4000000 9000000 6000000 7500000"), 0, 0, true, -43,
+       "Brazil Mercator: GRS 1980, true scale at 2 S, a false easting and northing"},
+      {assign("EPSG:3857", "-1000000 5000000 1000000 3000000"), 3857, 3785, false, 0,
+       "3785, withdrawn for the web map's 3857"},
+      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 3832, 3349, true, 150, "3349, withdrawn for 3832"},
+      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 3994, 3752, true, 100, "3752, withdrawn for 3994"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture(c.command, &status);
+    ASSERT_EQ(status, 0) << c.command;
+    std::string path = out;
+    if (c.recode) {
+      path = dir.file("recoded.tif");
+      std::string codes = " " + std::to_string(c.made) + " " + std::to_string(c.recode);
+      ZOLTest::runCapture(kPy + " " + dir.file("recode.py") + " " + out + " " + path + codes, &status);
+      ASSERT_EQ(status, 0);
+    }
+    DomainVal dv;
+    ASSERT_NO_FATAL_FAILURE(readLikeGdal(path, pilPixels(path), dv));
+    EXPECT_EQ(dv.proj, DomainVal::MERC);
+    EXPECT_EQ(dv.ellipse, c.ellipse);
+    EXPECT_NEAR(dv.plon, c.plon, 1e-6);
+  }
+}
+
+// A projected system named by a registry code the domain cannot hold exactly (a Mercator on another
+// ellipsoid, a transverse Mercator, a Lambert cone, a polar stereographic or equidistant projection)
+// leaves the image with its size alone after one warning that names the code.
+TEST(TiffFile, CodedSystemsTheDomainCannotHoldAreNamed) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 20, 10);
+  struct Case {
+    int code;
+    const char* why;
+  };
+  const Case cases[] = {
+      {32633, "WGS 84 / UTM zone 33N"},
+      {3000, "Segara / NEIEZ: a Mercator on the Bessel ellipsoid"},
+      {3388, "Pulkovo 1942 / Caspian Sea Mercator: on the Krassowsky ellipsoid"},
+      {2154, "RGF93 / Lambert-93"},
+      {3995, "WGS 84 / Arctic Polar Stereographic"},
+      {4087, "WGS 84 / World Equidistant Cylindrical"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file("coded.tif");
+    int status = -1;
+    ZOLTest::runCapture("gdal_translate -q -a_srs EPSG:" + std::to_string(c.code) +
+                            " -a_ullr 100000 5000000 300000 4900000 " + src + " " + path,
+                        &status);
+    ASSERT_EQ(status, 0);
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1);
+    EXPECT_EQ(warnings, "TIFF: the projected system " + std::to_string(c.code) + " is not placed: " + path + "\n");
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+  }
+}
+
 // What the domain's projections cannot be exactly is not placed: the image keeps its size alone.
 TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
   ZOL_REQUIRE_TOOL("gdal_translate");
@@ -664,7 +794,8 @@ TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
       {"+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105 +ellps=GRS80", "only on a sphere", "a polar ellipsoid"},
       {"+proj=lcc +lat_1=25 +lat_2=45 +lat_0=35 +lon_0=-95 +R=6371229 +units=us-ft", "linear units 9003",
        "US survey feet"},
-      {"EPSG:3995", "", "a coded projected system, whose parameters the file does not give"},
+      {"EPSG:3995", "the projected system 3995 is not placed",
+       "a coded projected system, whose parameters the file does not give"},
   };
   std::string src = makePilImage(dir, 20, 10);
   for (const Case& c : cases) {
@@ -1012,23 +1143,32 @@ TEST(TiffFile, MercatorTransformations) {
   const std::vector<double> plain = {50000, 0, 0, -500000, 0, -50000, 0, 250000, 0, 0, 0, 0, 0, 0, 0, 1};
   std::vector<double> sheared = plain;
   sheared[4] = 1000;
+  constexpr uint32_t kNoCode = 0xFFFF;
   struct Case {
     std::vector<double> matrix;
     uint32_t units;
+    uint32_t cs;  // ProjectedCSTypeGeoKey, or kNoCode
     int proj;
     const char* warning;
     const char* why;
   };
   const Case cases[] = {
-      {plain, 9001, DomainVal::MERC, "", "a transformation in metres"},
-      {plain, 9002, ZOL::Const::MISS, "linear units 9002", "feet are not metres"},
-      {sheared, 9001, ZOL::Const::MISS, "sheared", "a shear term"},
+      {plain, 9001, kNoCode, DomainVal::MERC, "", "a transformation in metres"},
+      {plain, 9001, 32767, DomainVal::MERC, "", "a system the file says is user-defined"},
+      {plain, 9001, 0, DomainVal::MERC, "", "a system the file says is undefined: its keys define it"},
+      {plain, 9002, kNoCode, ZOL::Const::MISS, "linear units 9002", "feet are not metres"},
+      {sheared, 9001, kNoCode, ZOL::Const::MISS, "sheared", "a shear term"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TiffBuilder b = grey(false, 20, 10, ramp(200));
     b.doubles(34264, c.matrix);
-    b.ints(34735, 3, {1, 1, 0, 4, 1024, 0, 1, 1, 3075, 0, 1, 7, 3076, 0, 1, c.units, 3088, 34736, 1, 0});
+    std::vector<uint32_t> keys = {1, 1, 0, 4, 1024, 0, 1, 1, 3075, 0, 1, 7, 3076, 0, 1, c.units, 3088, 34736, 1, 0};
+    if (c.cs != kNoCode) {
+      keys[3] = 5;
+      keys.insert(keys.end(), {3072, 0, 1, c.cs});
+    }
+    b.ints(34735, 3, keys);
     b.doubles(34736, {-100});
     ZOLTest::TempDir d;
     ZOLTest::writeFile(d.file("m.tif"), b.bytes());
