@@ -607,17 +607,24 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     placed = false;
   bool geographic = model_type == kModelGeographic;
   // A projected system given by its registry code alone is placed where it is a Mercator projection
-  // the domain holds exactly; any other is named once and leaves the image with its size alone.
+  // the domain holds exactly; any other is named once and leaves the image with its size alone, as
+  // does a projection or a model this reader does not place.
   bool coded = projected_cs != kMiss && projected_cs != kUndefined && projected_cs != kUserDefined;
+  bool conic = false, known = geographic;
   if (!geographic && coded && !codedMercator()) {
     warn("TIFF: the projected system %d is not placed", projected_cs);
     placed = false;
+  } else if (!geographic) {
+    conic = coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo;
+    known = conic || coord_trans == kTransMercator;
+    if (!known && coord_trans != kMiss) warn("TIFF: coordinate transformation %d is not placed", coord_trans);
+    if (!known && coord_trans == kMiss && model_type != kMiss)
+      warn("TIFF: model type %d without a projection this reader knows is not placed", model_type);
   }
-  bool conic = coord_trans == kTransLambert2SP || coord_trans == kTransLambert1SP || coord_trans == kTransPolarStereo;
   // Longitudes are counted from the file's prime meridian; a geographic model's coordinates are in
   // its angular units (a projection's parameters are in degrees whatever they are).
   double meridian = 0;
-  if (placed && (geographic || coord_trans == kTransMercator || conic)) placed = primeMeridian(meridian);
+  if (placed && known) placed = primeMeridian(meridian);
   if (placed && geographic) {
     double unit = angularUnit();
     if (unit > 0) {

@@ -743,35 +743,45 @@ TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
 
 // A projected system named by a registry code the domain cannot hold exactly (a Mercator on another
 // ellipsoid, a transverse Mercator, a Lambert cone, a polar stereographic or equidistant projection)
-// leaves the image with its size alone after one warning that names the code.
-TEST(TiffFile, CodedSystemsTheDomainCannotHoldAreNamed) {
+// leaves the image with its size alone after one warning that names the code; so does a projection
+// or a model this reader does not place, as GDAL writes them, the warning naming what the file gives.
+TEST(TiffFile, SystemsTheDomainCannotHoldAreNamed) {
   ZOL_REQUIRE_TOOL("gdal_translate");
   ZOLTest::TempDir dir;
   std::string src = makePilImage(dir, 20, 10);
   struct Case {
-    int code;
+    const char* srs;
+    const char* warning;
     const char* why;
   };
   const Case cases[] = {
-      {32633, "WGS 84 / UTM zone 33N"},
-      {3000, "Segara / NEIEZ: a Mercator on the Bessel ellipsoid"},
-      {3388, "Pulkovo 1942 / Caspian Sea Mercator: on the Krassowsky ellipsoid"},
-      {2154, "RGF93 / Lambert-93"},
-      {3995, "WGS 84 / Arctic Polar Stereographic"},
-      {4087, "WGS 84 / World Equidistant Cylindrical"},
+      {"EPSG:32633", "the projected system 32633 is not placed", "WGS 84 / UTM zone 33N"},
+      {"EPSG:3000", "the projected system 3000 is not placed", "Segara / NEIEZ: a Mercator on the Bessel ellipsoid"},
+      {"EPSG:3388", "the projected system 3388 is not placed",
+       "Pulkovo 1942 / Caspian Sea Mercator: on the Krassowsky ellipsoid"},
+      {"EPSG:2154", "the projected system 2154 is not placed", "RGF93 / Lambert-93"},
+      {"EPSG:3995", "the projected system 3995 is not placed", "WGS 84 / Arctic Polar Stereographic"},
+      {"EPSG:4087", "the projected system 4087 is not placed", "WGS 84 / World Equidistant Cylindrical"},
+      {"+proj=tmerc +lon_0=9 +k=0.9996 +datum=WGS84", "coordinate transformation 1 is not placed",
+       "a user-defined transverse Mercator"},
+      {"+proj=geos +h=35785831 +lon_0=0 +datum=WGS84", "model type 32767 without a projection this reader knows",
+       "a geostationary view, which GDAL writes as a user-defined model"},
+      {"+proj=geocent +datum=WGS84", "model type 3 without a projection this reader knows", "a geocentric model"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = dir.file("coded.tif");
     int status = -1;
-    ZOLTest::runCapture("gdal_translate -q -a_srs EPSG:" + std::to_string(c.code) +
-                            " -a_ullr 100000 5000000 300000 4900000 " + src + " " + path,
+    ZOLTest::runCapture(std::string("gdal_translate -q -a_srs '") + c.srs + "' -a_ullr 100000 5000000 300000 4900000 " +
+                            src + " " + path,
                         &status);
     ASSERT_EQ(status, 0);
     Image img;
     std::string warnings;
     ASSERT_EQ(readTiff(path, img, &warnings), 1);
-    EXPECT_EQ(warnings, "TIFF: the projected system " + std::to_string(c.code) + " is not placed: " + path + "\n");
+    EXPECT_EQ(warnings.find(std::string("TIFF: ") + c.warning), 0u) << warnings;
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << "one warning: " << warnings;
+    EXPECT_NE(warnings.find(": " + path + "\n"), std::string::npos) << warnings;
     EXPECT_EQ(imagePixels(img), pilPixels(src));
     DomainVal dv = img.getDomainVal();
     EXPECT_EQ(dv.proj, ZOL::Const::MISS);
