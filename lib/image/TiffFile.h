@@ -24,13 +24,13 @@ class Image;
 // Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
 // gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard parallels) or
 // polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
-// model leaves the domain at the image's size. A projected system named by its registry code alone
-// is placed where it is a Mercator on WGS 84 or GRS 1980 (World Mercator 3395 among them) or the
-// web map's spherical Mercator (3857); any other code is named in a warning and leaves the image
-// with its size alone. Longitudes are counted from the file's prime meridian, and a geographic
-// model's coordinates are in its angular units; a prime meridian or an angular unit this reader
-// does not know leaves the image with its size alone, after a warning. Everything else in the
-// directory is listed at debug1.
+// model or projection leaves the domain at the image's size after a warning that names it. A
+// projected system named by its registry code alone is placed where it is a Mercator on WGS 84 or
+// GRS 1980 (World Mercator 3395 among them) or the web map's spherical Mercator (3857); any other
+// code is named in a warning and leaves the image with its size alone. Longitudes are counted from
+// the file's prime meridian, and a geographic model's coordinates are in its angular units; a prime
+// meridian or an angular unit this reader does not know leaves the image with its size alone, after
+// a warning. Everything else in the directory is listed at debug1.
 //
 // Each strip holds its RowsPerStrip rows. As other readers take them, a strip without octets reads as
 // rows of zeros (sparse files), strips may share octets, and a strip whose byte count runs past the
