@@ -1386,7 +1386,6 @@ TEST(TiffFile, ColourMapsThatCannotBeUsed) {
 
 TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
   ZOL_REQUIRE_TOOL("tiffcp");
-  ZOL_REQUIRE_TOOL("gdal_translate");
   ZOLTest::TempDir dir;
   std::string grey8 = makePilImage(dir, 16, 16);
   struct Case {
@@ -1416,10 +1415,7 @@ TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
     EXPECT_EQ(status, 0) << options;
     return out;
   };
-  const Case cases[] = {
-      {gdal("-co PIXELTYPE=SIGNEDBYTE", "int8.tif"), "samples of format 2 (signed integers) are not read",
-       "8-bit signed samples, as GDAL writes them"},
-      {gdal("-ot Float32", "float.tif"), "samples of format 3 (floating point)", "floating-point samples"},
+  std::vector<Case> cases = {
       {built(339, 2, "signed.tif"), "samples of format 2 (signed integers)", "8-bit signed samples"},
       {built(339, 3, "float8.tif"), "samples of format 3 (floating point)", "a floating-point format of 8 bits"},
       {built(339, 4, "void.tif"), "samples of format 4 (undefined)", "samples of no defined format"},
@@ -1433,6 +1429,12 @@ TEST(TiffFile, ImagesThisReaderDoesNotDecodeAreRefused) {
       {cp("-c zip", "zip.tif"), "compression 8", "Deflate"},
       {cp("-t -w 16 -l 16", "tiled.tif"), "tiled", "tiles"},
   };
+  if (ZOLTest::haveTool("gdal_translate")) {
+    cases.push_back({gdal("-co PIXELTYPE=SIGNEDBYTE", "int8.tif"), "samples of format 2 (signed integers) are not read",
+                     "8-bit signed samples, as GDAL writes them"});
+    cases.push_back(
+        {gdal("-ot Float32", "float.tif"), "samples of format 3 (floating point)", "floating-point samples"});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     Image img;
