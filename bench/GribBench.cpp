@@ -9,6 +9,10 @@
 // The search on hostile input: a block of fake edition 1 indicators, one every 8 octets, each
 // naming a length that runs to the block's end, in front of one good message, scanned with
 // read alone and with peek then read. The time must grow with the block, not with its square.
+// Blocks of 16 MiB of every edition's fake indicators (editions 0 and 1 one every 8 octets, edition 2
+// one every 16), each naming the length to the block's end (one end mark for all), the same length
+// (a mark of its own for each) or a length of its own: every kind is passed within a tenth of a
+// second.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -227,6 +231,64 @@ void BM_FakeHeaderScan(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
+// A block of fake indicators of `bytes` octets of the given edition and kind of length: 0 each to
+// the block's end, 1 each the same (64 KiB: marks all over the block), 2 each its own (a sequence
+// that jumps about up to 16 MiB, some running past the file's end). Edition 0 gives the product
+// section's length, its flags octet being the next indicator's "B" (a bit map section follows),
+// whose length is read where the product section ends.
+std::string fakeBlock(long bytes, int edition, int kind) {
+  std::string b;
+  b.reserve(size_t(bytes));
+  const long step = edition == 2 ? 16 : 8;
+  uint32_t seed = 12345;
+  for (long at = 0; at + step <= bytes; at += step) {
+    seed = seed * 1103515245u + 12345u;
+    long length = kind == 0 ? bytes - at : kind == 1 ? 65536 : long((seed >> 8) & 0xffffff);
+    if (edition == 0 && kind == 0) length = bytes - at - 4;
+    std::string head = "GRIB";
+    if (edition == 2) {
+      head += std::string("\0\0\0\x02\0\0\0\0", 8);
+      for (int k = 3; k >= 0; k--) head.push_back(char((length >> (8 * k)) & 0xff));
+    } else {
+      for (int k = 2; k >= 0; k--) head.push_back(char((length >> (8 * k)) & 0xff));
+      head.push_back(char(edition));
+    }
+    b += head;
+  }
+  return b;
+}
+
+// state.range(0): the edition; state.range(1): the kind of length (see fakeBlock). 16 MiB, read
+// alone. Counts the fields read (1: the good message after the block).
+void BM_FakeBlockKinds(benchmark::State& state) {
+  char tmpl[] = "/tmp/zolfake.XXXXXX";
+  int fd = mkstemp(tmpl);
+  if (fd < 0) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  std::string bytes = fakeBlock(16L << 20, int(state.range(0)), int(state.range(1))) + goodMessage();
+  bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  ::close(fd);
+  if (!written) {
+    std::remove(tmpl);
+    state.SkipWithError("the fake block could not be written");
+    return;
+  }
+  long fields = 0;
+  for (auto _ : state) {
+    QuietStderr quiet;
+    ZOL::GribFile gf(tmpl);
+    ZOL::Grid g;
+    fields = 0;
+    while (gf.read(g)) fields++;
+    benchmark::DoNotOptimize(fields);
+  }
+  std::remove(tmpl);
+  state.counters["fields"] = double(fields);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 const std::string& eta(Files& f) { return f.eta; }
 const std::string& simple(Files& f) { return f.simple; }
 const std::string& complexPacking(Files& f) { return f.complex; }
@@ -251,6 +313,10 @@ BENCHMARK(BM_FakeHeaderScan)
     ->Args({1, 1})
     ->Args({4, 1})
     ->Args({16, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FakeBlockKinds)
+    ->ArgNames({"edition", "lengths"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZolEta)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EccodesEta)->UseManualTime()->Unit(benchmark::kMillisecond);
