@@ -232,7 +232,8 @@ void BM_FakeHeaderScan(benchmark::State& state) {
 }
 
 // A block of fake indicators of `bytes` octets of the given edition and kind of length: 0 each to
-// the block's end, 1 each the same (64 KiB: marks all over the block), 2 each its own (a sequence
+// the block's end, 1 each the same (64 KiB, edition 0 three more, so that no chain of sections
+// lands on the good message's end mark: marks all over the block), 2 each its own (a sequence
 // that jumps about up to 16 MiB, some running past the file's end). Edition 0 gives the product
 // section's length, its flags octet being the next indicator's "B" (a bit map section follows),
 // whose length is read where the product section ends.
@@ -243,7 +244,7 @@ std::string fakeBlock(long bytes, int edition, int kind) {
   uint32_t seed = 12345;
   for (long at = 0; at + step <= bytes; at += step) {
     seed = seed * 1103515245u + 12345u;
-    long length = kind == 0 ? bytes - at : kind == 1 ? 65536 : long((seed >> 8) & 0xffffff);
+    long length = kind == 0 ? bytes - at : kind == 1 ? 65536 + (edition == 0 ? 3 : 0) : long((seed >> 8) & 0xffffff);
     if (edition == 0 && kind == 0) length = bytes - at - 4;
     std::string head = "GRIB";
     if (edition == 2) {

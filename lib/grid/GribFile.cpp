@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/Filename.h"
 #include "base/Limits.h"
@@ -39,47 +40,164 @@ constexpr int kWmoHeader = 19;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
-// The octets of a file read ahead in chunks for the search of messages: passing over candidates
-// one after another reads each octet once, not a window of 1000 octets again for each of them.
+// The octets of a file read in chunks for the search of messages and kept while it lasts: passing
+// over candidates one after another reads each octet once, and so does looking at the end marks and
+// the section lengths they name, wherever these lie within 16 MiB ahead (the longest edition 1
+// message): a chunk stays until one 16 MiB further on takes its place.
 class Lookahead {
 public:
-  explicit Lookahead(File& f) : file(f) {}
-  // Up to n octets (n at most a chunk) from offset off, at p: their number (fewer at the file's end).
-  int at(int64_t off, int n, const unsigned char*& p) {
-    bool inside = off >= base && off <= base + held;
-    if (!inside || (off + n > base + held && !last)) {
-      base = off;
-      held = 0;
-      last = true;
-      int got = file.seek(off, SEEK_SET) == 0 ? file.read(chunk, kChunk) : 0;
-      held = got > 0 ? got : 0;
-      last = held < kChunk;
+  // size: the file's length, -1 when not known.
+  Lookahead(File& f, int64_t size) : file(f), size(size) {}
+  ~Lookahead() {
+    for (Slot& s : slots) {
+      delete[] s.data;
+      delete[] s.marks;
     }
-    p = chunk + (off - base);
-    return int(std::min<int64_t>(n, base + held - off));
+  }
+  Lookahead(const Lookahead&) = delete;
+  Lookahead& operator=(const Lookahead&) = delete;
+
+  // Up to n octets (n at most kSpan) from offset off, at p: their number (fewer at the file's end
+  // or when the file cannot be read).
+  int at(int64_t off, int n, const unsigned char*& p) {
+    // Most looks fall in the chunk of the one before.
+    if (last && off >= last->base && off + n <= last->base + last->held && n <= kSpan) {
+      p = last->data + (off - last->base);
+      return n;
+    }
+    p = span;
+    if (off < 0 || n <= 0 || (size >= 0 && off >= size)) return 0;
+    n = std::min(n, kSpan);
+    const Slot* s = chunk(off / kChunk);
+    if (!s) return 0;
+    int in = int(off - s->base);
+    if (in >= s->held) return 0;
+    if (in + n <= s->held || s->held < kChunk) {
+      last = s;
+      p = s->data + in;
+      return std::min(n, s->held - in);
+    }
+    // The octets run into the next chunk: they are put together.
+    int first = s->held - in;
+    std::memcpy(span, s->data + in, size_t(first));
+    const Slot* t = chunk(s->index + 1);
+    int second = t ? std::min(n - first, t->held) : 0;
+    if (second > 0) std::memcpy(span + first, t->data, size_t(second));
+    return first + second;
+  }
+  // Whether the four octets at off are "7777": the end marks of a chunk are noted when it is read, so
+  // looking at the marks that candidates name all over a block costs a bit each.
+  bool endMark(int64_t off) {
+    if (off < 0 || (size >= 0 && off + 4 > size)) return false;
+    const Slot* s = chunk(off / kChunk);
+    if (!s) return false;
+    int in = int(off - s->base);
+    if (in + 4 <= s->held) return s->anyMark && ((s->marks[in >> 6] >> (in & 63)) & 1);
+    const unsigned char* p;
+    return at(off, 4, p) == 4 && std::memcmp(p, "7777", 4) == 0;
   }
   // The offset of the first occurrence of the four octets `what` that begins in [from, before), -1
   // when none does.
   int64_t find(const char* what, int64_t from, int64_t before) {
-    for (int64_t off = from; off < before;) {
-      const unsigned char* p;
-      int n = at(off, int(std::min<int64_t>(before - off + 3, kChunk)), p);
-      if (n < 4) return -1;
-      for (int i = 0; i + 3 < n; i++)
-        if (p[i] == what[0] && std::memcmp(p + i, what, 4) == 0) return off + i;
-      off += n - 3;
+    if (size >= 0) before = std::min(before, size);
+    for (int64_t off = std::max<int64_t>(from, 0); off < before;) {
+      const Slot* s = chunk(off / kChunk);
+      if (!s) return -1;
+      const int64_t base = s->base;
+      const int stop = int(std::min<int64_t>(before, base + s->held) - base);
+      int i = int(off - base);
+      if (i >= stop) return -1;
+      // Starts whose four octets lie in this chunk, then those that run into the next.
+      const int whole = std::min(stop, s->held - 3);
+      const unsigned char* d = s->data;
+      while (i < whole) {
+        const void* q = std::memchr(d + i, what[0], size_t(whole - i));
+        if (!q) {
+          i = whole;
+          break;
+        }
+        i = int(static_cast<const unsigned char*>(q) - d);
+        if (std::memcmp(d + i, what, 4) == 0) return base + i;
+        i++;
+      }
+      for (i = std::max(i, whole); i < stop; i++) {
+        const unsigned char* p;
+        if (at(base + i, 4, p) == 4 && std::memcmp(p, what, 4) == 0) return base + i;
+      }
+      off = base + stop;
     }
     return -1;
   }
 
 private:
   static constexpr int kChunk = 16384;
+  static constexpr int kSpan = 32;
+  // Enough chunks for 16 MiB and the two partly covered at its ends.
+  static constexpr int kSlots = (1 << 24) / kChunk + 2;
+  struct Slot {
+    int64_t index = -1;
+    int64_t base = -1;  // the offset of its first octet
+    int held = 0;
+    unsigned char* data = nullptr;
+    uint64_t* marks = nullptr;  // bit i: "7777" begins at octet i and lies in the chunk
+    bool anyMark = false;       // some bit is set
+  };
+  // The chunk of the given number, read when it is not held; null when it cannot be.
+  const Slot* chunk(int64_t index) {
+    if (slots.empty()) slots.resize(kSlots);
+    Slot& s = slots[size_t(index % kSlots)];
+    if (s.index == index) return &s;
+    if (!s.data) s.data = new (std::nothrow) unsigned char[kChunk];
+    if (!s.marks) s.marks = new (std::nothrow) uint64_t[kChunk / 64];
+    if (!s.data || !s.marks) return nullptr;
+    if (last == &s) last = nullptr;
+    s.index = index;
+    s.base = index * kChunk;
+    int got = file.seek(index * kChunk, SEEK_SET) == 0 ? file.read(s.data, kChunk) : 0;
+    s.held = got > 0 ? got : 0;
+    std::memset(s.marks, 0, kChunk / 8);
+    s.anyMark = false;
+    for (int i = 0; i + 4 <= s.held;) {
+      const void* q = std::memchr(s.data + i, '7', size_t(s.held - 3 - i));
+      if (!q) break;
+      i = int(static_cast<const unsigned char*>(q) - s.data);
+      if (std::memcmp(s.data + i, "7777", 4) == 0) {
+        s.marks[i >> 6] |= uint64_t(1) << (i & 63);
+        s.anyMark = true;
+      }
+      i++;
+    }
+    return &s;
+  }
+
   File& file;
-  unsigned char chunk[kChunk];
-  int64_t base = 0;
-  int held = 0;
-  bool last = false;  // the chunk reaches the file's end
+  int64_t size;
+  std::vector<Slot> slots;
+  const Slot* last = nullptr;  // the chunk of the last look
+  unsigned char span[kSpan];
 };
+
+// The length of the edition 0 message whose "GRIB" is at `at`: there is none in its indicator, it
+// is the sum of its sections' lengths (the product section saying which of the grid and bit map
+// sections follow) and the "7777" after them. -1 when a section's length is not one, kEndsInside
+// when the file ends before the sections are all seen.
+constexpr int64_t kEndsInside = -2;
+int64_t edition0Length(Lookahead& ahead, int64_t at) {
+  int64_t pos = at + 4;
+  int flags = 0;
+  for (int k = 0; k < 4; k++) {
+    bool present = k == 0 || k == 3 || (k == 1 && (flags & 128)) || (k == 2 && (flags & 64));
+    if (!present) continue;
+    const unsigned char* head;
+    int need = k == 0 ? 8 : 3;
+    if (ahead.at(pos, need, head) < need) return kEndsInside;
+    int64_t len = Octets::getU(head, 3);
+    if (len < 3) return -1;
+    if (k == 0) flags = head[7];
+    pos += len;
+  }
+  return pos + 4 - at;
+}
 
 }  // namespace
 
@@ -325,30 +443,29 @@ int GribFile::readHeader(bool whole) {
   return searchGRIB(whole);
 }
 
+// Passes over the candidates that are not messages (a "GRIB" whose length does not end at a "7777")
+// up to the next message. After one, the next "GRIB" is looked for however far it lies: a damaged
+// message must not hide those after it. A search that has met none looks for it within
+// kSearchWindow octets and says so when it gives up with more of the file than that unread; fewer
+// are padding after the last message. A candidate that runs past the file's end is a message cut
+// off only when no message follows it.
 int GribFile::searchGRIB(bool whole) {
   int64_t start = file.tell();
   if (start < 0) return 0;
   int64_t left = file.bytesLeft();
   const int64_t fileSize = left >= 0 ? start + left : -1;
-  Lookahead ahead(file);
-  // The end marks looked at: hostile blocks name the same end again and again.
-  int64_t markAt = -1;
-  bool markOk = false;
-  auto endsInMark = [&](int64_t at) {
-    if (at != markAt) {
-      unsigned char end[4];
-      markAt = at;
-      markOk = file.seek(at, SEEK_SET) == 0 && file.read(end, 4) == 4 && std::memcmp(end, "7777", 4) == 0;
-    }
-    return markOk;
-  };
+  const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
+  Lookahead ahead(file, fileSize);
   // Candidates that are not messages are said once for the search, with their number and span.
   int64_t passed = 0, firstPassed = -1, lastPassed = -1;
   auto passOver = [&](int64_t at) {
-    if (passed++ == 0) firstPassed = at;
-    lastPassed = at;
+    firstPassed = passed == 0 ? at : std::min(firstPassed, at);
+    lastPassed = passed == 0 ? at : std::max(lastPassed, at);
+    passed++;
   };
-  bool cutSaid = false;
+  // The first candidate that runs past the file's end; its stated length (-1: the file ends before
+  // the length is known).
+  int64_t cutAt = -1, cutLength = -1;
   int64_t lost = -1;  // where a search that found nothing began its last window
   int found = 0;
   const int64_t from = start;
@@ -357,9 +474,10 @@ int GribFile::searchGRIB(bool whole) {
     const unsigned char* p;
     // The end of the file ends the search without a word.
     if (ahead.at(start, 1, p) <= 0) break;
-    gloc = ahead.find("GRIB", start, start + kSearchWindow);
+    bool met = passed > 0 || cutAt >= 0;
+    gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
     if (gloc < 0) {
-      lost = start;
+      if (!met) lost = start;
       break;
     }
     if (gloc >= passed_from && gloc < passed_to) {
@@ -370,46 +488,49 @@ int GribFile::searchGRIB(bool whole) {
       start = passed_to;
       continue;
     }
+    // The search goes on after a candidate's "GRIB".
+    start = gloc + 4;
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
     int n = ahead.at(gloc, kIndicator2, p);
     std::memcpy(ind, p, size_t(n));
     int edition = n >= 8 ? ind[7] : -1;
     int64_t length = 0;
-    if (edition == 1 && n >= kIndicator1) {
-      length = Octets::getU(ind + 4, 3);
-    } else if (edition == 2 && n >= kIndicator2) {
-      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    }
-    // The search goes on after a candidate's "GRIB".
-    start = gloc + 4;
-    if (edition < 0 || edition > 2) {
+    bool endsInside = n < kIndicator1 || (edition == 2 && n < kIndicator2);
+    if (edition > 2) {
       // A stray "GRIB" (text that happens to spell it): passed over.
       Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
       continue;
     }
-    if (edition == 0) length = edition0Length();
-    int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
-    if (length < minimum || length > Limits::kMaxBytes) {
-      passOver(gloc);
-      continue;
+    if (edition == 1) {
+      length = Octets::getU(ind + 4, 3);
+    } else if (edition == 2 && !endsInside) {
+      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
+    } else if (edition == 0) {
+      length = edition0Length(ahead, gloc);
+      endsInside = length == kEndsInside;
     }
-    if (fileSize >= 0 && length > fileSize - gloc) {
-      // The first such candidate of a search is taken for a message cut off by the file's end;
-      // further ones are not messages.
-      if (cutSaid) {
+    if (!endsInside) {
+      int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
+      if (length < minimum || length > Limits::kMaxBytes) {
+        passOver(gloc);
+        continue;
+      }
+      endsInside = fileSize >= 0 && length > fileSize - gloc;
+    }
+    if (endsInside) {
+      // Taken for a message cut off by the file's end while no message follows it.
+      if (cutAt >= 0) {
         passOver(gloc);
       } else {
-        Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n",
-                        gloc, length, fileSize - gloc);
-        cut_loc = gloc;
-        cutSaid = true;
+        cutAt = gloc;
+        cutLength = n < kIndicator1 || (edition == 2 && n < kIndicator2) || edition == 0 ? -1 : length;
       }
       continue;
     }
     // The end mark is looked at before the message is read: a candidate costs a few octets.
-    if (!endsInMark(gloc + length - 4) || !takeMessage(length, whole)) {
+    if (!ahead.endMark(gloc + length - 4) || !takeMessage(length, whole)) {
       dropMessage();
       passOver(gloc);
       continue;
@@ -424,15 +545,35 @@ int GribFile::searchGRIB(bool whole) {
     found = 1;
     break;
   }
-  // A cut message said in this search would not be said again by a search through the span.
-  if (found && !cutSaid && (passed > 0 || joined)) {
+  if (found && cutAt >= 0) passOver(cutAt);
+  if (found && (passed > 0 || joined)) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
-  if (passed > 0)
+  if (passed == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstPassed);
+  if (passed > 1)
     Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", passed,
                     firstPassed, lastPassed);
-  if (lost >= 0) Zol::outWarning("searchGRIB failed to find GRIB: %" PRId64 "\n", lost);
+  if (!found && cutAt >= 0) {
+    if (cutLength >= 0)
+      Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", cutAt,
+                      cutLength, fileSize - cutAt);
+    else
+      Zol::outWarning("GRIB message at %" PRId64 ": the file ends %" PRId64 " octets into it\n", cutAt,
+                      fileSize - cutAt);
+    cut_loc = cutAt;
+  }
+  if (lost >= 0) {
+    // No "GRIB" could begin past the window in what the file holds after it: padding.
+    int64_t rest = fileSize >= 0 ? fileSize - lost : -1;
+    if (rest >= 0 && rest < kSearchWindow + 4)
+      Zol::outDebug(3, "GRIB: %" PRId64 " octets after offset %" PRId64 " hold no message\n", rest, lost);
+    else if (rest >= 0)
+      Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 ": %" PRId64
+                      " octets left in the file are not read\n", kSearchWindow, lost, rest);
+    else
+      Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 "\n", kSearchWindow, lost);
+  }
   return found;
 }
 
@@ -467,25 +608,6 @@ int GribFile::hold(int64_t n) {
   if (file.seek(back, SEEK_SET) != 0) ok = 0;
   if (!ok) dropMessage();
   return ok;
-}
-
-// Edition 0 gives no total length: it is the sum of its sections' lengths, the product section
-// saying which of the grid and bit map sections follow, and the "7777" after them. -1 when the
-// sections do not add up inside the file.
-int64_t GribFile::edition0Length() {
-  int64_t pos = gloc + 4;
-  unsigned char head[8];
-  int flags = 0;
-  for (int k = 0; k < 4; k++) {
-    bool present = k == 0 || k == 3 || (k == 1 && (flags & 128)) || (k == 2 && (flags & 64));
-    if (!present) continue;
-    if (file.seek(pos, SEEK_SET) != 0 || file.read(head, 8) < (k == 0 ? 8 : 3)) return -1;
-    int64_t len = Octets::getU(head, 3);
-    if (len < 3) return -1;
-    if (k == 0) flags = head[7];
-    pos += len;
-  }
-  return pos + 4 - gloc;
 }
 
 int GribFile::seekMessage(int64_t off) {

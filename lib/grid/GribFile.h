@@ -115,7 +115,6 @@ private:
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);
   int searchGRIB(bool whole);
-  int64_t edition0Length();
   int readHeadingLine(char* line, int n);
   int nextHeaderLine();
   int headerField(Grid& g);

@@ -1156,14 +1156,12 @@ TEST(GribFile, Edition2StatisticalRanges) {
 // A block of candidates that are not messages (fake edition 1 indicators, one every 8 octets) in
 // front of a good message: the message is still read, by read alone and after a peek, and the
 // candidates passed over are said once for the search, with their number and the offsets of the
-// first and the last. The first candidate that runs past the end of the file is taken for a cut
-// message and said as one.
+// first and the last. Candidates that run past the end of the file are not a cut message when a
+// message follows them.
 TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
   Fixture fx;
   const std::string good = text(oneField(3, 18, 30));
   const size_t block = 65536;
-  const std::string cutSaid = "GRIB message at 0: 16777215 octets named, only " +
-                              std::to_string(block + good.size()) + " in the file\n";
   struct Case {
     std::string fakes;
     std::string said;
@@ -1176,8 +1174,8 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
        "lengths to the block's end, where no 7777 lies"},
       {text(fakeIndicators1(block, 20)), "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n", "", -1,
        "lengths below the least a message has"},
-      {text(fakeIndicators1(block, 0xffffff)), "GRIB: 8191 candidates at offsets 8 to 65528 are not messages\n",
-       cutSaid, 0, "lengths past the file's end"},
+      {text(fakeIndicators1(block, 0xffffff)), "GRIB: 8192 candidates at offsets 0 to 65528 are not messages\n", "",
+       -1, "lengths past the file's end"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1239,8 +1237,9 @@ TEST(GribFile, CorruptFieldsDoNotEndAScan) {
   Fixture fx;
   const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
   // Edition 1, 3 x 2 points, its data section's stated length replaced (when given).
-  auto ed1 = [&](int64_t dataLength, const Bytes& bitmap = {}) {
+  auto ed1 = [&](int64_t dataLength, const Bytes& bitmap = {}, int bitsPerValue = 8) {
     Bytes data = bds1(six, 8);
+    data[10] = (unsigned char)bitsPerValue;
     if (dataLength >= 0) {
       data[0] = (unsigned char)(dataLength >> 16);
       data[1] = (unsigned char)((dataLength >> 8) & 0xff);
@@ -1270,6 +1269,7 @@ TEST(GribFile, CorruptFieldsDoNotEndAScan) {
        "edition 1, a predefined bit map"},
       {ed1(-1, Bytes{0, 0, 1, 0, 0, 0}), "GRIB1 bit map section has an invalid length",
        "edition 1, bit map section length 1"},
+      {ed1(-1, {}, 33), "GRIB1 data section of 33 bits per value", "edition 1, 33 bits a value"},
       {ed2(simple, bms(255), {}), "GRIB2 data section of template 0 cannot hold its 6 values",
        "edition 2, an empty section 7"},
       {ed2(simple, bms(255), bits({1, 2, 3}, 8)), "GRIB2 data section of template 0 cannot hold its 6 values",
@@ -1307,5 +1307,162 @@ TEST(GribFile, CorruptFieldsDoNotEndAScan) {
     EXPECT_EQ(1, occurrences(said, warning)) << said;
     ZOLTest::captureStderr([&] { EXPECT_EQ(1, gfile.read(g)) << "the next field"; });
     EXPECT_FLOAT_EQ(31.0f, g.getValue(0, 0));
+  }
+}
+
+// A message whose length field names fewer octets than it holds (its "7777" lies further on) is a
+// candidate that is not a message: the search goes on to the next "GRIB" however far it lies, so the
+// messages after it are read, in either edition, read after a peek or not. The candidate is said
+// once, in the singular. So are candidates whose length is below the least a message has (0, or 12
+// octets that happen to end in "7777"), which the search passes over rather than taking again and
+// again.
+TEST(GribFile, DamagedMessageDoesNotHideTheMessagesAfterIt) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  // Long messages whose data hold no "GRIB": 22000 values of 8 bits.
+  std::vector<uint32_t> many(22000);
+  for (size_t i = 0; i < many.size(); i++) many[i] = uint32_t(i % 61);
+  Bytes long1 = grib1({pds1(255, 128, 1, 0, 6), gds1(0, 200, 110), bds1(many, 8)});
+  Bytes long2 = grib2({ids(), gds0(200, 110, 50, 10, 49, 12, 0), pds(0, 1, 6), drs0(22000, 0.0f, 0, 0, 8),
+                       bms(255), ds(bits(many, 8))});
+  ASSERT_GT(long1.size(), 22000u);
+  long1[4] = 1588 >> 16;
+  long1[5] = (1588 >> 8) & 0xff;
+  long1[6] = 1588 & 0xff;
+  long2[12] = long2[13] = 0;
+  long2[14] = 1588 >> 8;
+  long2[15] = 1588 & 0xff;
+  const std::string zero("GRIB\0\0\0\x01", 8);
+  const std::string twelve = std::string("GRIB\0\0\x0c\x01", 8) + "7777";
+  struct Case {
+    std::string bytes;
+    size_t fields;
+    std::string said;
+    const char* why;
+  };
+  const Case cases[] = {
+      {text(long1) + good, 1, "GRIB: 1 candidate at offset 0 is not a message\n",
+       "edition 1: 1588 octets named, the end mark 22000 octets on"},
+      {text(long2) + good, 1, "GRIB: 1 candidate at offset 0 is not a message\n", "edition 2 alike"},
+      {text(long1) + good + good, 2, "GRIB: 1 candidate at offset 0 is not a message\n",
+       "the scan goes on after the message found"},
+      {good + zero + good, 2, "GRIB: 1 candidate at offset " + std::to_string(good.size()) + " is not a message\n",
+       "a length of 0 between two messages"},
+      {good + twelve + good, 2, "GRIB: 1 candidate at offset " + std::to_string(good.size()) + " is not a message\n",
+       "12 octets ending in 7777 between two messages"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes);
+    for (const char* calls : {"rrrr", "prprprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(c.fields, scan.fields.size()) << scan.warnings;
+      for (const Grid& g : scan.fields) EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(g));
+      EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "not a message")) << scan.warnings;
+      EXPECT_EQ(0, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
+      EXPECT_EQ(-1, gf.getCutOffset());
+    }
+  }
+}
+
+// The end of a search that finds no message and has met no candidate: fewer than 1000 octets of
+// padding after the last message end the scan without a word; more, and the search gives up past its
+// window of 1000 octets, saying once where it gave up and how many octets it did not read.
+TEST(GribFile, SearchEndsQuietlyInPaddingAndSaysWhereItGivesUp) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  const std::string gaveUp = "searchGRIB failed to find GRIB within 1000 octets of offset " +
+                             std::to_string(good.size()) + ": " + std::to_string(5000 + good.size()) +
+                             " octets left in the file are not read\n";
+  struct Case {
+    std::string bytes;
+    std::string said;  // empty: nothing said of the search
+    const char* why;
+  };
+  const Case cases[] = {
+      {good + std::string(10, ' '), "", "10 octets of padding"},
+      {good + std::string(999, '\0'), "", "999 octets of padding"},
+      {good + "\n", "", "a line end"},
+      {good + std::string(5000, ' ') + good, gaveUp, "5000 octets, then a message the window does not reach"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes);
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ(c.said.empty() ? 0 : 1, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
+      if (!c.said.empty()) {
+        EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      }
+      EXPECT_EQ(-1, gf.getCutOffset());
+    }
+  }
+}
+
+// A candidate that runs past the end of the file is the message the file ends inside only when no
+// message follows it: a bogus one between whole messages (edition 1 naming 0x7FFFFF octets, edition
+// 2 naming 2^40) is a candidate like any other, and every message after it is read. One after the
+// last message, or a file that ends inside a message's first 16 octets (where its length would be, or
+// inside an edition 0 message's sections), is a cut message.
+TEST(GribFile, OnlyACandidateWithNoMessageAfterItIsACut) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  const std::string g = std::to_string(good.size());
+  const std::string bogus1("GRIB\x7f\xff\xff\x01", 8);
+  const std::string bogus2 = std::string("GRIB\0\0\0\x02\0\0\x01\0\0\0\0\0", 16);
+  Bytes pds0 = pds1(211, 0, 100, 500, 6);
+  pds0.resize(24);
+  pds0[2] = 24;
+  pds0[3] = 0;
+  Bytes ed0 = {'G', 'R', 'I', 'B'};
+  append(ed0, pds0);
+  append(ed0, bds1(std::vector<uint32_t>(93 * 65, 7), 4));
+  append(ed0, Bytes{'7', '7', '7', '7'});
+  struct Case {
+    std::string bytes;
+    size_t fields;
+    int64_t cutAt;
+    std::string said;
+    const char* why;
+  };
+  const Case cases[] = {
+      {good + bogus1 + good + good, 3, -1, "GRIB: 1 candidate at offset " + g + " is not a message\n",
+       "edition 1, between messages"},
+      {good + bogus2 + good, 2, -1, "GRIB: 1 candidate at offset " + g + " is not a message\n",
+       "edition 2, between messages"},
+      {good + bogus1, 1, int64_t(good.size()), "GRIB message at " + g + ": 8388607 octets named, only 8 in the file\n",
+       "edition 1, after the last message"},
+      {good + bogus1 + good + bogus1, 2, int64_t(2 * good.size() + 8),
+       "GRIB message at " + std::to_string(2 * good.size() + 8) + ": 8388607 octets named, only 8 in the file\n",
+       "one between messages, one after the last"},
+      {good + good.substr(0, 10), 1, int64_t(good.size()), "GRIB message at " + g + ": the file ends 10 octets into it\n",
+       "edition 2 cut inside its length"},
+      {good + text(grib1({pds1(21, 0), bds1({1}, 8)})).substr(0, 6), 1, int64_t(good.size()),
+       "GRIB message at " + g + ": the file ends 6 octets into it\n", "edition 1 cut inside its length"},
+      {good + "GRIB", 1, int64_t(good.size()), "GRIB message at " + g + ": the file ends 4 octets into it\n",
+       "the file ends after \"GRIB\""},
+      {good + text(ed0).substr(0, 30), 1, int64_t(good.size()),
+       "GRIB message at " + g + ": the file ends 30 octets into it\n", "edition 0 cut inside its sections"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes);
+    for (const char* calls : {"rrrr", "prprprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(c.fields, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ(c.cutAt, gf.getCutOffset());
+      EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      EXPECT_EQ(c.cutAt < 0 ? 0 : 1, occurrences(scan.warnings, "octets named") +
+                                         occurrences(scan.warnings, "octets into it")) << scan.warnings;
+      EXPECT_EQ(0, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
+    }
   }
 }
