@@ -645,3 +645,47 @@ TEST_F(Frostzone, AWriteBeyondTheFileSizeLimitIsAFailedWrite) {
     }
   }
 }
+
+namespace {
+
+// A run lacking T0 with a bogus candidate (an edition 1 indicator naming 0x7FFFFF octets) put in:
+// after its first message, every message after it is whole and read, so the cause names only the
+// field missing; after its last message, the file ends inside that candidate, and the cause says so.
+TEST_F(Frostzone, BogusCandidateBeforeWholeMessagesIsNotACut) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  struct Case {
+    bool afterFirst;  // else after the last message
+    const char* cause;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, "data/08122512_ruc4.grb has no T0 (0hr:0-30mb_ag:temp) for forecast hour 0",
+       "after the first message"},
+      {false,
+       "data/08122512_ruc4.grb ends inside the message at offset {at} and has no T0 (0hr:0-30mb_ag:temp) for "
+       "forecast hour 0",
+       "after the last message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::runCapture("rm -rf '" + dir.file("data") + "' && mkdir '" + dir.file("data") + "'");
+    db = ZOLTest::shareDir();
+    std::string grib = makeRun("--fhours 0 --drop T0 --extra 0");
+    std::string bytes = ZOLTest::readFile(grib);
+    ASSERT_GT(bytes.size(), 8u);
+    ASSERT_EQ(0, bytes.compare(0, 4, "GRIB"));
+    size_t first = (size_t(uint8_t(bytes[4])) << 16) | (size_t(uint8_t(bytes[5])) << 8) | uint8_t(bytes[6]);
+    size_t at = c.afterFirst ? first : bytes.size();
+    ASSERT_LT(at, bytes.size() + 1);
+    bytes.insert(at, std::string("GRIB\x7f\xff\xff\x01", 8));
+    ASSERT_TRUE(ZOLTest::writeFile(grib, bytes));
+    std::string cause = c.cause;
+    size_t mark = cause.find("{at}");
+    if (mark != std::string::npos) cause.replace(mark, 4, std::to_string(at));
+    Result r = run("");
+    EXPECT_EQ(r.status, 10) << r.out << r.err;
+    EXPECT_NE(r.err.find("Unable to find grid files\n" + cause + "\n"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
