@@ -37,17 +37,21 @@ constexpr int kSearchWindow = 1000;
 constexpr int kLineSize = 81;       // heading lines: 80 characters
 constexpr int kHdrLineSize = 121;   // header file lines: 120 characters
 constexpr int kWmoHeader = 19;
+// edition0Length: the file ends before an edition 0 message's sections are all seen.
+constexpr int64_t kEndsInside = -2;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
-// The octets of a file read in chunks for the search of messages and kept while it lasts: passing
-// over candidates one after another reads each octet once, and so does looking at the end marks and
-// the section lengths they name, wherever these lie within 16 MiB ahead (the longest edition 1
-// message): a chunk stays until one 16 MiB further on takes its place.
-class Lookahead {
+}  // namespace
+
+// The octets of the file read in chunks for the search of messages and kept from one search to the
+// next: passing over candidates one after another reads each octet once, and so does looking at the
+// end marks and the section lengths they name, wherever these lie within 16 MiB ahead (the longest
+// edition 1 message): a chunk stays until one 16 MiB further on takes its place. Successive small
+// messages are found in the chunk read for the first of them.
+class GribFile::Lookahead {
 public:
-  // size: the file's length, -1 when not known.
-  Lookahead(File& f, int64_t size) : file(f), size(size) {}
+  explicit Lookahead(File& f) : file(f) {}
   ~Lookahead() {
     for (Slot& s : slots) {
       delete[] s.data;
@@ -56,6 +60,25 @@ public:
   }
   Lookahead(const Lookahead&) = delete;
   Lookahead& operator=(const Lookahead&) = delete;
+
+  // The file's length for the looks that follow, -1 when not known.
+  void setSize(int64_t n) { size = n; }
+  // Nothing held is kept: the file was opened again or closed.
+  void forget() {
+    for (Slot& s : slots) s.index = s.base = -1;
+    last = nullptr;
+  }
+  // After a search that read many chunks (a block of candidates), their memory is given back.
+  void trim() {
+    if (loaded <= kKept) return;
+    for (Slot& s : slots) {
+      delete[] s.data;
+      delete[] s.marks;
+      s = Slot();
+    }
+    last = nullptr;
+    loaded = 0;
+  }
 
   // Up to n octets (n at most kSpan) from offset off, at p: their number (fewer at the file's end
   // or when the file cannot be read).
@@ -150,6 +173,7 @@ private:
     if (!s.data) s.data = new (std::nothrow) unsigned char[kChunk];
     if (!s.marks) s.marks = new (std::nothrow) uint64_t[kChunk / 64];
     if (!s.data || !s.marks) return nullptr;
+    loaded++;
     if (last == &s) last = nullptr;
     s.index = index;
     s.base = index * kChunk;
@@ -170,8 +194,10 @@ private:
     return &s;
   }
 
+  static constexpr int kKept = 16;  // chunks read since the last trim that it lets stay
   File& file;
-  int64_t size;
+  int64_t size = -1;
+  int loaded = 0;
   std::vector<Slot> slots;
   const Slot* last = nullptr;  // the chunk of the last look
   unsigned char span[kSpan];
@@ -181,8 +207,7 @@ private:
 // is the sum of its sections' lengths (the product section saying which of the grid and bit map
 // sections follow) and the "7777" after them. -1 when a section's length is not one, kEndsInside
 // when the file ends before the sections are all seen.
-constexpr int64_t kEndsInside = -2;
-int64_t edition0Length(Lookahead& ahead, int64_t at) {
+int64_t GribFile::edition0Length(Lookahead& ahead, int64_t at) {
   int64_t pos = at + 4;
   int flags = 0;
   for (int k = 0; k < 4; k++) {
@@ -198,8 +223,6 @@ int64_t edition0Length(Lookahead& ahead, int64_t at) {
   }
   return pos + 4 - at;
 }
-
-}  // namespace
 
 GribFile::GribFile()
     : access(0), opened(false), nparam(0), use_hfile(true), mfile(false), thin_val(nullptr), thin_round(false),
@@ -221,6 +244,7 @@ GribFile::~GribFile() {
   close();
   releaseField();
   delete[] map;
+  delete ahead;
 }
 
 int GribFile::init() {
@@ -243,6 +267,8 @@ int GribFile::init() {
   bmoff_msg = 0;
   hdr_field = 0;
   hdr_off = -1;
+  hdr_num = 0;
+  if (ahead) ahead->forget();
   miss = float(Const::MISS);
   sect = 0;
   slen = 0;
@@ -373,6 +399,7 @@ int GribFile::close() {
   if (!opened) return 0;
   if (access != 0) return closeOutput();
   file.close();
+  if (ahead) ahead->forget();
   opened = false;
   dropMessage();
   cont = pcont = false;
@@ -389,6 +416,7 @@ int GribFile::rewind() {
   cont = pcont = false;
   dropMessage();
   hdr_off = -1;
+  hdr_num = 0;
   hdr_field = 0;
   return 1;
 }
@@ -408,7 +436,7 @@ int GribFile::readHeader(bool whole) {
   described = false;
   ploc = dloc = file.tell();
   char line[kLineSize];
-  if (type == 1 || type == 2) {
+  while (type == 1 || type == 2) {
     bool found = false;
     int got = 0;
     for (int i = 0; i < 4 && !found; i++) {
@@ -425,6 +453,7 @@ int GribFile::readHeader(bool whole) {
         found = type == 1 ? startsWith(line, "** ", 3) : got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4);
       }
     }
+    char heading[1] = {line[0]};
     int start = 3, strip = 5;
     if (type == 2) {
       // The bulletin's sequence number, then the heading line.
@@ -439,8 +468,35 @@ int GribFile::readHeader(bool whole) {
     if (len > kWmoHeader) len = kWmoHeader;
     std::memcpy(wmo_hdr, line + start, len);
     wmo_hdr[len] = '\0';
+    int64_t next = bulletinWithoutMessage();
+    if (next == -1) break;
+    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
+    int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
+    if (next < 0 || file.seek(next, SEEK_SET) != 0) return 0;
   }
   return searchGRIB(whole);
+}
+
+// A bulletin holds a message when a "GRIB" begins within the search window after its heading and
+// before the next bulletin's start; a text bulletin among GRIB ones is passed over whole, so that it
+// neither ends the scan nor lends its heading to the next bulletin's message. -1 when the bulletin
+// holds a message, else the offset of the next bulletin (-2: none follows).
+int64_t GribFile::bulletinWithoutMessage() {
+  int64_t body = file.tell();
+  int64_t left = file.bytesLeft();
+  if (body < 0 || left < 0) return -1;
+  if (!lookahead()) return -1;
+  Lookahead& ahead = *this->ahead;
+  ahead.setSize(body + left);
+  // "** " headings begin a line.
+  const char* mark = type == 1 ? "\n** " : "\x01\x0d\x0d\x0a";
+  const int skip = type == 1 ? 1 : 0;
+  int64_t at = ahead.find("GRIB", body, body + kSearchWindow);
+  int64_t next = ahead.find(mark, body, at >= 0 ? at : body + left);
+  if (file.seek(body, SEEK_SET) != 0) return -2;
+  if (at >= 0 && next < 0) return -1;
+  return next >= 0 ? next + skip : -2;
 }
 
 // Passes over the candidates that are not messages (a "GRIB" whose length does not end at a "7777")
@@ -455,7 +511,9 @@ int GribFile::searchGRIB(bool whole) {
   int64_t left = file.bytesLeft();
   const int64_t fileSize = left >= 0 ? start + left : -1;
   const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
-  Lookahead ahead(file, fileSize);
+  if (!lookahead()) return 0;
+  Lookahead& ahead = *this->ahead;
+  ahead.setSize(fileSize);
   // Candidates that are not messages are said once for the search, with their number and span.
   int64_t passed = 0, firstPassed = -1, lastPassed = -1;
   auto passOver = [&](int64_t at) {
@@ -574,7 +632,14 @@ int GribFile::searchGRIB(bool whole) {
     else
       Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 "\n", kSearchWindow, lost);
   }
+  ahead.trim();
   return found;
+}
+
+GribFile::Lookahead* GribFile::lookahead() {
+  if (!ahead) ahead = new (std::nothrow) Lookahead(file);
+  if (!ahead) Zol::outError("GribFile: no memory to search for messages\n");
+  return ahead;
 }
 
 // The message of `length` octets at gloc, which the file holds whole and which ends in "7777":
@@ -669,20 +734,40 @@ int GribFile::peek(Grid& g) {
 }
 
 int GribFile::describeNext(Grid& g, bool whole, bool warn) {
+  // Messages without a data section are said once for the call, as candidates are for a search: a
+  // file of many empty messages gives one line, not one per message.
+  int64_t empty = 0, first = -1, last = -1;
+  int r = 0;
   for (;;) {
-    if (!readHeader(whole)) return 0;
-    int r = describe(g);
-    if (r == 1) return 1;
-    if (r < 0 && warn) Zol::outWarning("GribFile:: GRIB data not found\n");
+    if (!readHeader(whole)) {
+      r = 0;
+      break;
+    }
+    r = describe(g);
+    if (r == 1) break;
+    if (r < 0 && gloc != last) {
+      if (empty++ == 0) first = gloc;
+      last = gloc;
+    }
     g.init();
   }
+  if (warn && empty == 1) Zol::outWarning("GRIB: the message at offset %" PRId64 " holds no data section\n", first);
+  if (warn && empty > 1)
+    Zol::outWarning("GRIB: %" PRId64 " messages at offsets %" PRId64 " to %" PRId64 " hold no data section\n", empty,
+                    first, last);
+  return r;
 }
 
 int GribFile::read(Grid& g) {
   g.init();
   if (!opened) return 0;
   if (use_hfile && !described) {
-    if (!headerField(g)) return 0;
+    int h = headerField(g);
+    if (h == 0) return 0;
+    if (h == kNotRead) {
+      num++;
+      return 1;
+    }
   } else if (!described || !peeked) {
     if (!describeNext(g, true, true)) {
       peeked = false;
@@ -706,19 +791,31 @@ int GribFile::read(Grid& g) {
 // Header-file mode: the field of the current header line (the next line when none was peeked),
 // described from its message. The line gives the message's offset; its field number counts the
 // lines before it that gave the same offset.
+// A line whose field cannot be had is said and passed over for the next line; one just peeked is
+// given as the line describes it, without values (kNotRead), so that a read follows its peek.
 int GribFile::headerField(Grid& g) {
-  if (!peeked && !nextHeaderLine()) return 0;
-  peeked = false;
-  if (!seekMessage(dloc)) return 0;
-  for (int k = 0; k <= hdr_field; k++) {
-    if (k > 0 && !cont) break;
-    if (!readHeader() || describe(g) != 1) break;
-    if (k == hdr_field) return 1;
+  for (;;) {
+    bool wasPeeked = peeked;
+    if (!peeked && !nextHeaderLine()) return 0;
+    peeked = false;
+    if (seekMessage(dloc)) {
+      for (int k = 0; k <= hdr_field; k++) {
+        if (k > 0 && !cont) break;
+        if (!readHeader() || describe(g) != 1) break;
+        if (k == hdr_field) return 1;
+      }
+    }
+    described = false;
+    cont = false;
+    g.init();
+    Zol::outWarning("GRIB header file line %d: no field %d in a message at offset %" PRId64 "%s\n", hdr_num,
+                    hdr_field + 1, dloc, wasPeeked ? ": described by the line alone" : ": passed over");
+    if (wasPeeked) {
+      peekHeaderLine(g, nullptr);
+      peeked = described = false;
+      return kNotRead;
+    }
   }
-  described = false;
-  cont = false;
-  g.init();
-  return 0;
 }
 
 int GribFile::getHeader(Grid& g) {
@@ -815,14 +912,26 @@ int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
 // ---------------------------------------------------------------------------------------------
 // Header files
 
+// The next line that gives an offset in the data file; a line that gives none (a blank line, a
+// negative offset, one past the file's end) is said and passed over, so the lines after it are read.
 int GribFile::nextHeaderLine() {
   char line[kHdrLineSize];
-  bool cut = false;
-  if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
   long long off = -1;
-  char label[80];
-  // A line without an offset names no message: reading it finds nothing.
-  if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1 || off < 0) off = -1;
+  for (;;) {
+    bool cut = false;
+    if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
+    hdr_num++;
+    char label[80];
+    if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1) {
+      Zol::outWarning("GRIB header file line %d gives no offset: passed over\n", hdr_num);
+      continue;
+    }
+    int64_t pos = file.tell(), left = file.bytesLeft();
+    int64_t end = pos >= 0 && left >= 0 ? pos + left : -1;
+    if (off >= 0 && (end < 0 || off < end)) break;
+    Zol::outWarning("GRIB header file line %d gives the offset %lld, not in the file of %" PRId64
+                    " octets: passed over\n", hdr_num, off, end);
+  }
   dloc = ploc = off;
   hdr_field = off >= 0 && off == hdr_off ? hdr_field + 1 : 0;
   hdr_off = off;

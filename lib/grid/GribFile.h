@@ -114,7 +114,16 @@ private:
   // Framing and messages (GribFile.cpp).
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);
+  // The file's octets for the search of messages, read in chunks and kept from one search to the
+  // next; made at the first search (null, said, without memory).
+  class Lookahead;
+  Lookahead* ahead = nullptr;
+  Lookahead* lookahead();
+  // The length of the edition 0 message at `at`, the sum of its sections' lengths: -1 when a
+  // section's length is not one, -2 when the file ends before its sections are all seen.
+  static int64_t edition0Length(Lookahead& ahead, int64_t at);
   int searchGRIB(bool whole);
+  int64_t bulletinWithoutMessage();
   int readHeadingLine(char* line, int n);
   int nextHeaderLine();
   int headerField(Grid& g);
@@ -201,6 +210,7 @@ private:
   int64_t bmoff_msg;  // edition 1: offset of the bit map section (0: none)
   int hdr_field;   // header-file mode: which field of the message at the line's offset
   int64_t hdr_off; // the previous header line's offset
+  int hdr_num;      // header-file mode: the number of the header line last read, from 1
   char hdr_line[121];
   float miss;
   int sect;

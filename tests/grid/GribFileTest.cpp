@@ -645,7 +645,7 @@ TEST(GribFile, HeaderFile) {
   std::string hdr = fx.write("0 first / GRIB2 S7 M84 G211 T6 L100 H500 V11\n"
                              "0 second / GRIB2 S7 M84 G211 T6 L100 H500 V12\n"
                              "0 third / 7:84 211 12 105 2 13\n" +
-                                 off + " fourth / 84 211 18 1 0 14\n" + "no slash at all\n",
+                                 off + " fourth / 84 211 18 1 0 14\n" + off + " no slash at all\n",
                              "test.hdr");
   ZOL::Filename f;
   f.setName(path.c_str());
@@ -1463,6 +1463,152 @@ TEST(GribFile, OnlyACandidateWithNoMessageAfterItIsACut) {
       EXPECT_EQ(c.cutAt < 0 ? 0 : 1, occurrences(scan.warnings, "octets named") +
                                          occurrences(scan.warnings, "octets into it")) << scan.warnings;
       EXPECT_EQ(0, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
+    }
+  }
+}
+
+// A header file line that names no message in the data file (a blank line, a line without an
+// offset, a negative offset, one past the file's end) is said once and passed over: the lines after
+// it are read, whether each read follows a peek or not. A line whose offset lies in the file but
+// leads to no message is said too; after a peek its read gives the field the line describes,
+// without values, and the next line is read after it.
+TEST(GribFile, HeaderLinesThatNameNoMessageArePassedOver) {
+  Fixture fx;
+  const std::string first = text(oneField(3, 18, 30));
+  const std::string second = text(oneField(3, 18, 40));
+  const std::string data = first + std::string(3000, ' ') + second;
+  const std::string path = fx.write(data);
+  const std::string size = std::to_string(data.size());
+  const std::string at2 = std::to_string(first.size() + 3000);
+  struct Case {
+    std::string line;
+    std::string said;
+    bool peekGivesNoValues;  // a message is looked for and not found: a peeked line reads empty
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\n", "GRIB header file line 2 gives no offset: passed over\n", false, "a blank line"},
+      {"no offset / GRIB2 S7\n", "GRIB header file line 2 gives no offset: passed over\n", false, "no offset"},
+      {"-5 b / GRIB2 S7\n", "GRIB header file line 2 gives the offset -5, not in the file of " + size +
+                                " octets: passed over\n", false, "a negative offset"},
+      {size + " b / GRIB2 S7\n", "GRIB header file line 2 gives the offset " + size + ", not in the file of " +
+                                     size + " octets: passed over\n", false, "the file's end"},
+      {"99999999 b / GRIB2 S7\n", "GRIB header file line 2 gives the offset 99999999, not in the file of " + size +
+                                      " octets: passed over\n", false, "far past the file's end"},
+      {std::to_string(first.size()) + " b / GRIB2 S7\n",
+       "GRIB header file line 2: no field 1 in a message at offset " + std::to_string(first.size()), true,
+       "3000 blanks, no message within the search's reach"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string hdr = fx.write("0 a / GRIB2 S7\n" + c.line + at2 + " c / GRIB2 S7\n", "test.hdr");
+    for (const char* calls : {"rrrr", "prprprpr"}) {
+      SCOPED_TRACE(calls);
+      ZOL::Filename f;
+      f.setName(path.c_str());
+      f.setHeader(hdr.c_str());
+      GribFile gf(f);
+      Scan scan = scanFile(gf, calls);
+      bool empty = c.peekGivesNoValues && calls[0] == 'p';
+      ASSERT_EQ(empty ? 3u : 2u, scan.fields.size()) << scan.warnings;
+      EXPECT_FLOAT_EQ(31.0f, scan.fields.front().getValue(0, 0));
+      EXPECT_FLOAT_EQ(41.0f, scan.fields.back().getValue(0, 0)) << "the line after it";
+      if (empty) {
+        EXPECT_FALSE(scan.fields[1].isData());
+      }
+      EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB header file line")) << scan.warnings;
+    }
+  }
+}
+
+// A text bulletin among bulletins of GRIB messages, of either framing and shorter or longer than
+// the search's window, is passed over with one warning naming its heading: it neither ends the scan
+// nor lends its heading to the next bulletin's message.
+TEST(GribFile, TextBulletinAmongGribBulletinsIsPassedOver) {
+  Fixture fx;
+  const std::string msg = text(oneField(3, 18, 30));
+  auto soh = [](const std::string& seq, const std::string& heading, const std::string& body) {
+    return std::string("\x01\r\r\n", 4) + seq + "\r\r\n" + heading + "\r\r\n" + body + "\r\r\n\x03";
+  };
+  auto stars = [](const std::string& heading, const std::string& body) {
+    return "** " + heading + " ***\n" + body + "\n";
+  };
+  const std::string shortText = "SOME TEXT OF A FORECAST\r\r\nNOTHING MORE";
+  const std::string longText(3000, 'X');
+  struct Case {
+    std::string bytes;
+    const char* why;
+  };
+  std::string a = soh("001", "HTRA98 KWBC 081200", msg);
+  std::string b = stars("HTRA98 KWBC 081200", msg);
+  const Case cases[] = {
+      {a + soh("002", "FPUS51 KWBC 081200", shortText) + soh("003", "HTRB98 KWBC 081200", msg), "SOH, short text"},
+      {a + soh("002", "FPUS51 KWBC 081200", longText) + soh("003", "HTRB98 KWBC 081200", msg), "SOH, long text"},
+      {b + stars("FPUS51 KWBC 081200", shortText) + stars("HTRB98 KWBC 081200", msg), "\"** \", short text"},
+      {b + stars("FPUS51 KWBC 081200", longText) + stars("HTRB98 KWBC 081200", msg), "\"** \", long text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes);
+    size_t textAt = c.bytes.find(c.bytes[0] == '*' ? "** FPUS51" : "\x01\r\r\n002");
+    ASSERT_NE(std::string::npos, textAt);
+    for (const char* calls : {"rrrr", "prprprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      std::vector<std::string> headings;
+      std::string warnings = ZOLTest::captureStderr([&] {
+        Grid g;
+        for (const char* call = calls;; call++) {
+          if (*call == 'p') {
+            if (!gf.peek(g)) break;
+            continue;
+          }
+          if (!gf.read(g)) break;
+          headings.push_back(gf.getWmoHeader());
+        }
+      });
+      EXPECT_EQ((std::vector<std::string>{"HTRA98 KWBC 081200", "HTRB98 KWBC 081200"}), headings) << warnings;
+      EXPECT_EQ(1, occurrences(warnings, "GRIB bulletin FPUS51 KWBC 081200 at offset " + std::to_string(textAt) +
+                                             " holds no GRIB message: passed over\n")) << warnings;
+      EXPECT_EQ(1, occurrences(warnings, "GRIB bulletin")) << warnings;
+      EXPECT_EQ(0, occurrences(warnings, "searchGRIB")) << warnings;
+    }
+  }
+}
+
+// Messages without a data section (edition 2 indicators of 20 octets, "7777" right after them) in
+// front of a field are said in one line for the read that passes over them, with their number and
+// the offsets of the first and the last; one alone in the singular.
+TEST(GribFile, EmptyMessagesAreSaidOnce) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  const std::string empty = text(grib2({}));
+  ASSERT_EQ(20u, empty.size());
+  std::string many;
+  for (int k = 0; k < 5000; k++) many += empty;
+  struct Case {
+    std::string bytes;
+    std::string said;
+    const char* why;
+  };
+  const Case cases[] = {
+      {many + good, "GRIB: 5000 messages at offsets 0 to 99980 hold no data section\n", "5000 in front of a field"},
+      {empty + good, "GRIB: the message at offset 0 holds no data section\n", "one"},
+      {good + many, "GRIB: 5000 messages at offsets " + std::to_string(good.size()) + " to " +
+                        std::to_string(good.size() + 99980) + " hold no data section\n", "5000 after the last field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = fx.write(c.bytes);
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
+      EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "data section")) << scan.warnings;
     }
   }
 }
