@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 #include "base/Filename.h"
@@ -52,12 +53,7 @@ bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s
 class GribFile::Lookahead {
 public:
   explicit Lookahead(File& f) : file(f) {}
-  ~Lookahead() {
-    for (Slot& s : slots) {
-      delete[] s.data;
-      delete[] s.marks;
-    }
-  }
+  ~Lookahead() { release(); }
   Lookahead(const Lookahead&) = delete;
   Lookahead& operator=(const Lookahead&) = delete;
 
@@ -67,17 +63,11 @@ public:
   void forget() {
     for (Slot& s : slots) s.index = s.base = -1;
     last = nullptr;
+    markAt = -1;
   }
   // After a search that read many chunks (a block of candidates), their memory is given back.
   void trim() {
-    if (loaded <= kKept) return;
-    for (Slot& s : slots) {
-      delete[] s.data;
-      delete[] s.marks;
-      s = Slot();
-    }
-    last = nullptr;
-    loaded = 0;
+    if (loaded > kKept) release();
   }
 
   // Up to n octets (n at most kSpan) from offset off, at p: their number (fewer at the file's end
@@ -108,9 +98,27 @@ public:
     if (second > 0) std::memcpy(span + first, t->data, size_t(second));
     return first + second;
   }
+  // Where the n octets at off lie when one chunk holds them all, asked for from memory ahead of
+  // their use; null when they run past a chunk or the file.
+  const unsigned char* where(int64_t off, int n) {
+    if (off < 0 || (size >= 0 && off + n > size)) return nullptr;
+    const Slot* s = chunk(off / kChunk);
+    if (!s) return nullptr;
+    int in = int(off - s->base);
+    if (in + n > s->held) return nullptr;
+    __builtin_prefetch(s->data + in);
+    return s->data + in;
+  }
   // Whether the four octets at off are "7777": the end marks of a chunk are noted when it is read, so
   // looking at the marks that candidates name all over a block costs a bit each.
   bool endMark(int64_t off) {
+    // Blocks of candidates often name one end again and again.
+    if (off == markAt) return markOk;
+    markAt = off;
+    markOk = isMark(off);
+    return markOk;
+  }
+  bool isMark(int64_t off) {
     if (off < 0 || (size >= 0 && off + 4 > size)) return false;
     const Slot* s = chunk(off / kChunk);
     if (!s) return false;
@@ -122,19 +130,25 @@ public:
   // The offset of the first occurrence of the four octets `what` that begins in [from, before), -1
   // when none does.
   int64_t find(const char* what, int64_t from, int64_t before) {
+    if (!arena && loaded > kArenaAfter) useArena();
     if (size >= 0) before = std::min(before, size);
     for (int64_t off = std::max<int64_t>(from, 0); off < before;) {
-      const Slot* s = chunk(off / kChunk);
+      const Slot* s = last && off >= last->base && off < last->base + last->held ? last : chunk(off / kChunk);
       if (!s) return -1;
       const int64_t base = s->base;
       const int stop = int(std::min<int64_t>(before, base + s->held) - base);
       int i = int(off - base);
       if (i >= stop) return -1;
-      // Starts whose four octets lie in this chunk, then those that run into the next.
+      last = s;
+      // Starts whose four octets lie in this chunk, then those that run into the next. Candidates
+      // close together are looked for octet by octet, the rest by memchr.
       const int whole = std::min(stop, s->held - 3);
       const unsigned char* d = s->data;
+      const unsigned char c0 = static_cast<unsigned char>(what[0]);
+      for (int near = std::min(whole, i + 32); i < near; i++)
+        if (d[i] == c0 && std::memcmp(d + i, what, 4) == 0) return base + i;
       while (i < whole) {
-        const void* q = std::memchr(d + i, what[0], size_t(whole - i));
+        const void* q = std::memchr(d + i, c0, size_t(whole - i));
         if (!q) {
           i = whole;
           break;
@@ -166,6 +180,38 @@ private:
     bool anyMark = false;       // some bit is set
   };
   // The chunk of the given number, read when it is not held; null when it cannot be.
+  // The chunks' memory given back.
+  void release() {
+    for (Slot& s : slots) {
+      if (!arena) {
+        delete[] s.data;
+        delete[] s.marks;
+      }
+      s = Slot();
+    }
+    std::free(arena);
+    arena = nullptr;
+    last = nullptr;
+    loaded = 0;
+  }
+  // A search that reads many chunks (a block of candidates naming octets all over it) puts them in
+  // one piece of memory in pages of 2 MiB where the system gives them: looks all over 16 MiB then
+  // cost no walk through the page tables each. Where it cannot be had, the chunks stay apart.
+  void useArena() {
+    constexpr size_t kData = size_t(kSlots) * kChunk, kMarks = size_t(kSlots) * (kChunk / 8);
+    void* p = nullptr;
+    if (posix_memalign(&p, size_t(2) << 20, kData + kMarks) != 0 || !p) return;
+#ifdef MADV_HUGEPAGE
+    madvise(p, kData + kMarks, MADV_HUGEPAGE);
+#endif
+    release();
+    if (slots.empty()) slots.resize(kSlots);
+    arena = static_cast<unsigned char*>(p);
+    for (size_t i = 0; i < slots.size(); i++) {
+      slots[i].data = arena + i * kChunk;
+      slots[i].marks = reinterpret_cast<uint64_t*>(arena + kData + i * (kChunk / 8));
+    }
+  }
   const Slot* chunk(int64_t index) {
     if (slots.empty()) slots.resize(kSlots);
     Slot& s = slots[size_t(index % kSlots)];
@@ -195,9 +241,13 @@ private:
   }
 
   static constexpr int kKept = 16;  // chunks read since the last trim that it lets stay
+  static constexpr int kArenaAfter = 64;  // chunks read before they are put in one piece
+  unsigned char* arena = nullptr;
   File& file;
   int64_t size = -1;
   int loaded = 0;
+  int64_t markAt = -1;  // the end mark looked at last, and whether it is one
+  bool markOk = false;
   std::vector<Slot> slots;
   const Slot* last = nullptr;  // the chunk of the last look
   unsigned char span[kSpan];
@@ -207,21 +257,41 @@ private:
 // is the sum of its sections' lengths (the product section saying which of the grid and bit map
 // sections follow) and the "7777" after them. -1 when a section's length is not one, kEndsInside
 // when the file ends before the sections are all seen.
-int64_t GribFile::edition0Length(Lookahead& ahead, int64_t at) {
-  int64_t pos = at + 4;
-  int flags = 0;
-  for (int k = 0; k < 4; k++) {
-    bool present = k == 0 || k == 3 || (k == 1 && (flags & 128)) || (k == 2 && (flags & 64));
-    if (!present) continue;
-    const unsigned char* head;
-    int need = k == 0 ? 8 : 3;
-    if (ahead.at(pos, need, head) < need) return kEndsInside;
-    int64_t len = Octets::getU(head, 3);
-    if (len < 3) return -1;
-    if (k == 0) flags = head[7];
-    pos += len;
+void GribFile::edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64_t* out) {
+  int64_t pos[kLengthBatch];
+  int flags[kLengthBatch];
+  n = std::min(n, kLengthBatch);
+  for (int i = 0; i < n; i++) {
+    pos[i] = at[i] + 4;
+    flags[i] = 0;
+    out[i] = 0;  // still walking
   }
-  return pos + 4 - at;
+  const unsigned char* seen[kLengthBatch];
+  for (int k = 0; k < 4; k++) {
+    const int need = k == 0 ? 8 : 3;
+    auto present = [&](int i) {
+      return out[i] == 0 && (k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)));
+    };
+    // Where each header lies, all asked for before any is read.
+    for (int i = 0; i < n; i++) seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+    for (int i = 0; i < n; i++) {
+      if (!present(i)) continue;
+      const unsigned char* head = seen[i];
+      if (!head && ahead.at(pos[i], need, head) < need) {
+        out[i] = kEndsInside;
+        continue;
+      }
+      int64_t len = Octets::getU(head, 3);
+      if (len < 3) {
+        out[i] = -1;
+        continue;
+      }
+      if (k == 0) flags[i] = head[7];
+      pos[i] += len;
+    }
+  }
+  for (int i = 0; i < n; i++)
+    if (out[i] == 0) out[i] = pos[i] + 4 - at[i];
 }
 
 GribFile::GribFile()
@@ -528,6 +598,10 @@ int GribFile::searchGRIB(bool whole) {
   int found = 0;
   const int64_t from = start;
   bool joined = false;  // the search met the span an earlier one passed over
+  // Edition 0 lengths had ahead of the candidates, from batchNext on; the candidates met.
+  int64_t batchAt[kLengthBatch], batchLen[kLengthBatch];
+  int batchN = 0, batchNext = 0;
+  int64_t seen0 = 0;
   for (;;) {
     const unsigned char* p;
     // The end of the file ends the search without a word.
@@ -566,7 +640,19 @@ int GribFile::searchGRIB(bool whole) {
       uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
       length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
     } else if (edition == 0) {
-      length = edition0Length(ahead, gloc);
+      if (batchNext < batchN && batchAt[batchNext] == gloc) {
+        length = batchLen[batchNext++];
+      } else {
+        // In a block of edition 0 candidates, the next ones' lengths are had together.
+        batchN = batchNext = 0;
+        for (int64_t c = gloc; c >= 0 && batchN < (++seen0 > 64 ? kLengthBatch : 1);
+             c = ahead.find("GRIB", c + 4, farthest)) {
+          const unsigned char* q;
+          if (c == gloc || (ahead.at(c, 8, q) == 8 && q[7] == 0)) batchAt[batchN++] = c;
+        }
+        edition0Lengths(ahead, batchAt, batchN, batchLen);
+        length = batchLen[batchNext++];
+      }
       endsInside = length == kEndsInside;
     }
     if (!endsInside) {

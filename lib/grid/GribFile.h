@@ -119,9 +119,12 @@ private:
   class Lookahead;
   Lookahead* ahead = nullptr;
   Lookahead* lookahead();
-  // The length of the edition 0 message at `at`, the sum of its sections' lengths: -1 when a
-  // section's length is not one, -2 when the file ends before its sections are all seen.
-  static int64_t edition0Length(Lookahead& ahead, int64_t at);
+  // The lengths of the edition 0 messages at at[0 .. n-1] (n at most kLengthBatch) into out, each
+  // the sum of its sections' lengths: -1 when a section's length is not one, -2 when the file ends
+  // before its sections are all seen. The messages' sections are followed side by side, one section
+  // of each in turn, so that octets all over a block of candidates are asked for together.
+  static constexpr int kLengthBatch = 32;
+  static void edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64_t* out);
   int searchGRIB(bool whole);
   int64_t bulletinWithoutMessage();
   int readHeadingLine(char* line, int n);

@@ -1612,3 +1612,39 @@ TEST(GribFile, EmptyMessagesAreSaidOnce) {
     }
   }
 }
+
+// Blocks of edition 0 candidates (each a product section length, its flags octet the next one's
+// "B", which names a bit map section) in front of an edition 0 message and an edition 2 one: few or
+// many (whose lengths the search has by the batch), each block is passed over and said once, and
+// both messages are read.
+TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
+  Fixture fx;
+  Bytes pds0 = pds1(211, 0, 100, 500, 6);
+  pds0.resize(24);
+  pds0[2] = 24;
+  pds0[3] = 0;
+  Bytes ed0 = {'G', 'R', 'I', 'B'};
+  append(ed0, pds0);
+  append(ed0, bds1(std::vector<uint32_t>(93 * 65, 7), 4));
+  append(ed0, Bytes{'7', '7', '7', '7'});
+  const std::string good = text(oneField(3, 18, 30));
+  for (int count : {10, 1000}) {
+    SCOPED_TRACE(count);
+    std::string block;
+    for (int k = 0; k < count; k++) block += std::string("GRIB\0\0", 6) + char(3 + k % 40) + std::string(1, '\0');
+    std::string path = fx.write(block + text(ed0) + good);
+    for (const char* calls : {"rrr", "prprpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ(0, scan.fields[0].getVersion());
+      EXPECT_FLOAT_EQ(7.0f, scan.fields[0].getValue(10, 10));
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[1]));
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: " + std::to_string(count) + " candidates at offsets 0 to " +
+                                                  std::to_string(8 * count - 8) + " are not messages\n"))
+          << scan.warnings;
+      EXPECT_EQ(-1, gf.getCutOffset());
+    }
+  }
+}
