@@ -1648,3 +1648,43 @@ TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
     }
   }
 }
+
+// A block of 2 MiB of fake indicators each naming a length of its own (edition 1 every 8 octets,
+// edition 2 every 16; some inside the block, some past the file's end) in front of a message: every
+// fake is a candidate that is not a message, said in one line, and the message is read, also by a
+// second reader of the same file after the first.
+TEST(GribFile, LongBlockOfFakesOfDifferingLengths) {
+  Fixture fx;
+  const std::string good = text(oneField(3, 18, 30));
+  for (int edition : {1, 2}) {
+    SCOPED_TRACE(edition);
+    const size_t step = edition == 2 ? 16 : 8, octets = size_t(2) << 20;
+    std::string block;
+    uint32_t seed = 7;
+    for (size_t at = 0; at < octets; at += step) {
+      seed = seed * 1103515245u + 12345u;
+      uint32_t length = (seed >> 8) & 0x3fffff;
+      Bytes head = {'G', 'R', 'I', 'B'};
+      if (edition == 1) {
+        put(head, length, 3);
+        head.push_back(1);
+      } else {
+        put(head, 2, 4);
+        put(head, length, 8);
+      }
+      block += text(head);
+    }
+    std::string path = fx.write(block + good);
+    const std::string said = "GRIB: " + std::to_string(octets / step) + " candidates at offsets 0 to " +
+                             std::to_string(octets - step) + " are not messages\n";
+    for (const char* calls : {"rr", "prpr"}) {
+      SCOPED_TRACE(calls);
+      GribFile gf(path.c_str());
+      Scan scan = scanFile(gf, calls);
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
+      EXPECT_EQ(1, occurrences(scan.warnings, said)) << scan.warnings.substr(0, 2000);
+      EXPECT_EQ(-1, gf.getCutOffset());
+    }
+  }
+}
