@@ -99,7 +99,8 @@ public:
     return first + second;
   }
   // Where the n octets at off lie when one chunk holds them all, asked for from memory ahead of
-  // their use; null when they run past a chunk or the file.
+  // their use; null when they run past a chunk or the file. The place stays good while holds(off)
+  // says so: a later read may put another chunk in its place.
   const unsigned char* where(int64_t off, int n) {
     if (off < 0 || (size >= 0 && off + n > size)) return nullptr;
     const Slot* s = chunk(off / kChunk);
@@ -108,6 +109,10 @@ public:
     if (in + n > s->held) return nullptr;
     __builtin_prefetch(s->data + in);
     return s->data + in;
+  }
+  int reads() const { return loaded; }  // chunks read since the last trim
+  bool holds(int64_t off) const {
+    return !slots.empty() && off >= 0 && slots[size_t((off / kChunk) % kSlots)].index == off / kChunk;
   }
   // Whether the four octets at off are "7777": the end marks of a chunk are noted when it is read, so
   // looking at the marks that candidates name all over a block costs a bit each.
@@ -179,7 +184,6 @@ private:
     uint64_t* marks = nullptr;  // bit i: "7777" begins at octet i and lies in the chunk
     bool anyMark = false;       // some bit is set
   };
-  // The chunk of the given number, read when it is not held; null when it cannot be.
   // The chunks' memory given back.
   void release() {
     for (Slot& s : slots) {
@@ -212,6 +216,7 @@ private:
       slots[i].marks = reinterpret_cast<uint64_t*>(arena + kData + i * (kChunk / 8));
     }
   }
+  // The chunk of the given number, read when it is not held; null when it cannot be.
   const Slot* chunk(int64_t index) {
     if (slots.empty()) slots.resize(kSlots);
     Slot& s = slots[size_t(index % kSlots)];
@@ -273,11 +278,14 @@ void GribFile::edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64
       return out[i] == 0 && (k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)));
     };
     // Where each header lies, all asked for before any is read.
+    const int reads = ahead.reads();
     for (int i = 0; i < n; i++) seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+    // A chunk read meanwhile may have taken the place of one asked for before.
+    const bool moved = ahead.reads() != reads;
     for (int i = 0; i < n; i++) {
       if (!present(i)) continue;
       const unsigned char* head = seen[i];
-      if (!head && ahead.at(pos[i], need, head) < need) {
+      if ((!head || (moved && !ahead.holds(pos[i]))) && ahead.at(pos[i], need, head) < need) {
         out[i] = kEndsInside;
         continue;
       }
@@ -598,7 +606,7 @@ int GribFile::searchGRIB(bool whole) {
   int found = 0;
   const int64_t from = start;
   bool joined = false;  // the search met the span an earlier one passed over
-  // Edition 0 lengths had ahead of the candidates, from batchNext on; the candidates met.
+  // Edition 0 lengths had ahead of the candidates, from batchNext on; the times they were looked for.
   int64_t batchAt[kLengthBatch], batchLen[kLengthBatch];
   int batchN = 0, batchNext = 0;
   int64_t seen0 = 0;
@@ -645,7 +653,8 @@ int GribFile::searchGRIB(bool whole) {
       } else {
         // In a block of edition 0 candidates, the next ones' lengths are had together.
         batchN = batchNext = 0;
-        for (int64_t c = gloc; c >= 0 && batchN < (++seen0 > 64 ? kLengthBatch : 1);
+        const int want = ++seen0 > 64 ? kLengthBatch : 1;
+        for (int64_t c = gloc; c >= 0 && batchN < want;
              c = ahead.find("GRIB", c + 4, farthest)) {
           const unsigned char* q;
           if (c == gloc || (ahead.at(c, 8, q) == 8 && q[7] == 0)) batchAt[batchN++] = c;
