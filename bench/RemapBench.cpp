@@ -9,6 +9,10 @@
 //                       once round the earth) onto the 0.25-degree global grid about Greenwich
 //                       "ll,0,0,1440,721,.25,.25", whose cells west of Greenwich lie across the
 //                       field's seam: a new pair of domains and a known one
+//   BM_ImageRemap*      image re-projection (ImageMath::remap) of a 1440 x 720 world image of grey
+//                       levels (8 bits, blended) and of colour indexes (nearest pixel) onto the
+//                       mask domain, and of the grey image onto a 0.25-degree domain about 180 that
+//                       takes every pixel across the image's seam
 // Each reports cells per second; the time of six fields against one new pair is the ratio of
 // BM_RemapSixFields to BM_RemapNewPair.
 #include <benchmark/benchmark.h>
@@ -23,6 +27,8 @@
 #include "geo/DomainTool.h"
 #include "grid/Grid.h"
 #include "grid/GridMath.h"
+#include "image/Image.h"
+#include "image/ImageMath.h"
 
 namespace {
 
@@ -99,6 +105,42 @@ void BM_RemapKnownPair(benchmark::State& state) { remapKnownPair(state, fields()
 void BM_RemapGlobalNewPair(benchmark::State& state) { remapNewPair(state, globalFields()); }
 void BM_RemapGlobalKnownPair(benchmark::State& state) { remapKnownPair(state, globalFields()); }
 
+// A world image of 1440 x 720 pixels of 0.25 degree from 180W, in 8 bits, its pixels a smooth
+// pattern so that most reads blend four unlike pixels; with table, a colour table of 256 entries
+// (its reads take the nearest pixel).
+struct WorldImage {
+  ZOL::Image image;
+  explicit WorldImage(bool table) {
+    Domain d;
+    DomainTool::decode(d, "latlon:0:0:::,0,0,1440,720,.25,.25");
+    image.set(d, 8);
+    image.allocData();
+    for (int y = 0; y < 720; y++)
+      for (int x = 0; x < 1440; x++) image.setPixel(x, y, (x * 7 + y * 3) % 251);
+    if (table) image.allocColors(256);
+  }
+};
+
+void imageRemap(benchmark::State& state, bool table, const char* targetText) {
+  static WorldImage grey(false), indexed(true);
+  ZOL::Image& src = table ? indexed.image : grey.image;
+  Domain target;
+  DomainTool::decode(target, targetText);
+  ZOL::Image out;
+  for (auto _ : state) {
+    ZOL::ImageMath::remap(src, target, out);
+    benchmark::DoNotOptimize(out.getData());
+  }
+  state.counters["cells/s"] = benchmark::Counter(double(target.getNx()) * target.getNy(),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_ImageRemapGrey(benchmark::State& state) { imageRemap(state, false, kMaskText); }
+void BM_ImageRemapIndexed(benchmark::State& state) { imageRemap(state, true, kMaskText); }
+void BM_ImageRemapAcrossSeam(benchmark::State& state) {
+  imageRemap(state, false, "latlon:0:180:::,0,180,1440,720,.25,.25");
+}
+
 void BM_RemapSixFields(benchmark::State& state) {
   Fields& f = fields();
   Grid out[6];
@@ -142,6 +184,9 @@ BENCHMARK(BM_RemapSixFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnitsToCelsius)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapGlobalNewPair)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemapGlobalKnownPair)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageRemapGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageRemapIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageRemapAcrossSeam)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
