@@ -356,8 +356,8 @@ int Domain::where(EarthPoint& e) const {
 
 int Domain::adjust(Point& p) const {
   if (p.x == kMiss) return 0;
-  float half = proj == LATLON ? 180.0f : (proj == MERC ? OFFSET_MERC / 2 : 0.0f);
-  float turn = proj == LATLON ? OFFSET_LL : OFFSET_MERC;
+  float turn = float(planeTurn());
+  float half = turn / 2;
   if (half == 0) return 0;
   if (p.x > half) {
     p.x -= turn;
@@ -392,6 +392,8 @@ int Domain::scaleSize(int nnx, int nny) {
   dx = dy = float(d);
   nx = nnx;
   ny = nny;
+  // The limits stay; whether the columns make a turn goes with nx and dx.
+  turn_columns = countTurnColumns();
   return 1;
 }
 
@@ -405,6 +407,7 @@ int Domain::scaleGrid(float f) {
   nx = ix + 1 < 2 ? 2 : ix + 1;
   dy = float((ny - 1) * double(dy) / (iy + 1 > 1 ? iy : 1));
   ny = iy + 1 < 2 ? 2 : iy + 1;
+  turn_columns = countTurnColumns();
   return 1;
 }
 

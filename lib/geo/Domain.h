@@ -102,15 +102,17 @@ public:
 
   // A raster whose columns go once round the earth has a seam rather than an edge: a latitude-
   // longitude or Mercator domain of at least 2 columns whose nx cells of dx span the plane width of
-  // one turn within half a cell (360 degrees; in the Mercator plane, in 100 km, the equator's length
-  // on the sphere or on the ellipsoid's scaled cylinder) is periodic, its first column following its
-  // last. Answers the columns that make the turn (nx), or 0 for a domain that is not periodic.
+  // one turn within a tenth of a cell (360 degrees; in the Mercator plane, in 100 km, the equator's
+  // length on the sphere or on the ellipsoid's scaled cylinder) is periodic, its first column
+  // following its last. Answers the columns that make the turn (nx), or 0 for a domain that is not
+  // periodic. Every change of nx or dx through the domain's own operations recounts it.
   int turnColumns() const { return turn_columns; }
   // A fractional column brought into 0..columns (columns excluded) by whole turns of a periodic
   // raster of that many columns.
   static float columnInTurn(float gx, int columns);
 
-  // Brings a plane x within one turn (latitude-longitude and Mercator): -1 moved west, 1 east, 0 not.
+  // Brings a plane x within half a turn of 0 (latitude-longitude and Mercator, the ellipsoid's
+  // Mercator turn on the ellipsoid): -1 moved west, 1 east, 0 not.
   int adjust(Point& p) const;
   int adjust(Points& list) const;
   int scaleSize(int nx, int ny);
@@ -180,6 +182,7 @@ private:
   int inverse(const Point& p, EarthPoint& e) const;
   void refreshConstants() const;  // computes the constants when they are stale
   int computeConstants() const;
+  double planeTurn() const;  // the plane width of one turn (latitude-longitude, Mercator), else 0
   float turnWidth(float y) const;
   int northTurn(const Point& p, double& turn) const;
 };

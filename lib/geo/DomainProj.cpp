@@ -683,13 +683,23 @@ float Domain::unadjustDir(float dir, const Point& p) const {
   return wrapDirection(d);
 }
 
+// The plane width of one turn in the latitude-longitude plane (degrees) and the Mercator plane
+// (100 km: the equator on the sphere, or the ellipsoid's cylinder true at the reference latitude);
+// 0 on other planes. Computed here rather than taken from the projection constants, which are
+// computed on first use, not when the domain is set.
+double Domain::planeTurn() const {
+  if (proj == LATLON) return OFFSET_LL;
+  if (proj != MERC) return 0;
+  if (!ellipse) return OFFSET_MERC;
+  return 2 * kPi * kA * mercatorScale(plat == kMiss ? 0 : double(plat) * kDeg);
+}
+
 // The plane width of one turn of the earth at plane height y, 0 where the map has no edge to wrap.
 float Domain::turnWidth(float y) const {
   switch (proj) {
     case LATLON:
-      return OFFSET_LL;
     case MERC:
-      return OFFSET_MERC;
+      return float(planeTurn());
     case MOLL: {
       double d = R * R - double(y) * y;
       return d > 0 ? float(4 * std::sqrt(d)) : 0;
@@ -709,13 +719,10 @@ float Domain::turnWidth(float y) const {
 
 int Domain::countTurnColumns() const {
   if ((proj != LATLON && proj != MERC) || nx < 2 || !(dx > 0) || !std::isfinite(dx)) return 0;
-  // Cell sizes are degrees in the latitude-longitude plane and 100 km in the Mercator plane. The
-  // scale is computed here rather than taken from the projection constants, which are computed on
-  // first use, not when the domain is set.
-  double turn = OFFSET_LL;
-  if (proj == MERC && !ellipse) turn = OFFSET_MERC;
-  if (proj == MERC && ellipse) turn = 2 * kPi * kA * mercatorScale(plat == kMiss ? 0 : double(plat) * kDeg);
-  return std::fabs(double(nx) * dx - turn) <= 0.5 * dx ? nx : 0;
+  // Within a tenth of a cell: sizes written in millidegrees (512 columns of 0.703, 0.064 short)
+  // still make the turn, while a coarse grid that overshoots or falls short by a good part of a
+  // cell (4 columns of 100 degrees) is a grid with edges, not a ring.
+  return std::fabs(double(nx) * dx - planeTurn()) <= 0.1 * dx ? nx : 0;
 }
 
 float Domain::columnInTurn(float gx, int columns) {

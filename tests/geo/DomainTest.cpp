@@ -429,6 +429,18 @@ TEST(Domain, Adjust) {
   p.set(201, 0);
   EXPECT_EQ(merc.adjust(p), -1);
   EXPECT_NEAR(p.x, 201 - 400.31558, 1e-4);
+  // On the ellipsoid the turn is the ellipsoid's own (PROJ's +proj=merc +ellps=WGS84 puts 180E at
+  // x = 20037508.34 m, half of 400.75017): 200.3 is within half a turn, 200.5 a turn east of -200.25.
+  Domain mercE = domain("merc:e:0:0:::,0,0,10,10,1,1");
+  p.set(200.3f, 0);
+  EXPECT_EQ(mercE.adjust(p), 0);
+  EXPECT_FLOAT_EQ(p.x, 200.3f);
+  p.set(200.5f, 0);
+  EXPECT_EQ(mercE.adjust(p), -1);
+  EXPECT_NEAR(p.x, 200.5 - 400.75017, 1e-4);
+  p.set(-200.5f, 0);
+  EXPECT_EQ(mercE.adjust(p), 1);
+  EXPECT_NEAR(p.x, -200.5 + 400.75017, 1e-4);
   Domain ps = domain("ps,60,0,10,10,1,1");
   p.set(500, 0);
   EXPECT_EQ(ps.adjust(p), 0);
@@ -484,6 +496,34 @@ TEST(Domain, Scaling) {
   EXPECT_EQ(d.scaleGrid(1e30f), 0);
   Domain one = domain("xy,0,0,1,5,1,1");
   EXPECT_EQ(one.scaleGrid(2), 0);
+}
+
+// Rescaling changes nx and dx: whether the columns go once round the earth is counted again.
+TEST(Domain, ScalingRecountsTheColumnsRoundTheEarth) {
+  struct Case {
+    const char* text;
+    int nx, ny;   // scaleSize when nx > 0
+    float f;      // else scaleGrid
+    int columns;  // turnColumns after
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ll,0,178.75,144,73,2.5,2.5", 288, 145, 0, 288, "the 2.5-degree ring halved: 288 columns of 1.25"},
+      {"ll,0,178.75,144,73,2.5,2.5", 0, 0, 2, 0, "scaleGrid keeps first to last: 287 of 1.25 fall short"},
+      {"ll,0,0,4,3,100,60", 0, 0, 1.7f, 6, "4 columns of 100 made 6 of 60: a ring"},
+      {"ll,0,0,4,3,100,60", 6, 3, 0, 6, "the same by size"},
+      {"merc:e:0:0:::,0,0,2880,100,.13914936,.13914936", 1440, 50, 0, 0,
+       "Mercator ring to 1440 columns over the same extent: short of the turn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.why << ": " << c.text);
+    Domain d = domain(c.text);
+    ASSERT_EQ(c.nx > 0 ? d.scaleSize(c.nx, c.ny) : d.scaleGrid(c.f), 1);
+    EXPECT_EQ(d.turnColumns(), c.columns) << d.nx << " columns of " << d.dx;
+    Domain fresh;
+    ASSERT_EQ(fresh.set(d.get()), 1);
+    EXPECT_EQ(d.turnColumns(), fresh.turnColumns()) << "the same as the domain set afresh";
+  }
 }
 
 TEST(Domain, PanAndZoom) {
@@ -616,8 +656,13 @@ TEST(Domain, ColumnsThatGoOnceRoundTheEarth) {
       {"ll,0,178.75,144,73,2.5,2.5", 144, "the 2.5-degree global grid from 0 to 357.5"},
       {"ll,0,-1.25,144,73,2.5,2.5", 144, "the same grid from -180 to 177.5"},
       {"latlon:0:0:::,0,0,2880,1440,.125,.125", 2880, "a world image from -180 to 180 in pixels of 0.125"},
-      {"ll,0,178.75,144,73,2.508,2.5", 144, "361.15 degrees: within half a cell of a turn"},
-      {"ll,0,178.75,144,73,2.52,2.5", 0, "362.88 degrees: more than half a cell over"},
+      {"ll,0,178.75,144,73,2.5017,2.5", 144, "360.245 degrees: within a tenth of a cell of a turn"},
+      {"ll,0,178.75,144,73,2.5019,2.5", 0, "360.274 degrees: more than a tenth of a cell over"},
+      {"ll,0,178.75,144,73,2.508,2.5", 0, "361.15 degrees: within half a cell, yet no turn"},
+      {"ll,0,0,512,256,.703,.703", 512, "512 columns of 0.703 (millidegrees): 0.064 short of the turn"},
+      {"ll,0,0,4,3,100,60", 0, "4 columns of 100 degrees: 400 is no turn"},
+      {"ll,0,0,3,3,130,60", 0, "3 columns of 130 degrees: 390 is no turn"},
+      {"ll,0,0,3,3,120,60", 3, "3 columns of 120 degrees: the coarsest ring"},
       {"ll,0,177.5,143,73,2.5,2.5", 0, "143 columns stop a cell short of the turn"},
       {"ll,0,180,145,73,2.5,2.5", 0, "0 to 360 with the first column again at 360: no gap to bridge"},
       {"ll,50,0,61,21,1,1", 0, "a regional grid"},
@@ -875,6 +920,35 @@ TEST(Domain, LinesAcrossTheEdge) {
   south.tran(east, pe);
   EXPECT_EQ(south.wrapLine(pw, pe), 1);
   EXPECT_NEAR(pe.x, pw.x, 0.01);
+
+  // The Mercator turn is the plane's own: on the sphere 2 pi R, on the ellipsoid the cylinder's at
+  // the reference latitude (PROJ: 180E at x = 20015777.95 m on the sphere of 6371.22 km, 20037508.34
+  // m on WGS 84, 17367530.45 m with +lat_ts=30). A line from 179.999W to 179.999E joins them across
+  // the edge: its ends land 0.002 degrees apart.
+  struct Mercator {
+    const char* text;
+    double turn;  // 100 km
+  };
+  const Mercator mercators[] = {
+      {"merc:0:0:::,0,0,10,10,1,1", 400.3155590},
+      {"merc:e:0:0:::,0,0,10,10,1,1", 400.7501668},
+      {"merc:e:30:0:::,0,0,10,10,1,1", 347.3506090},
+  };
+  for (const Mercator& m : mercators) {
+    SCOPED_TRACE(m.text);
+    Domain merc = domain(m.text);
+    EarthPoint w(20, -179.999f), e(20, 179.999f);
+    Point pw, pe;
+    ASSERT_EQ(merc.tran(w, pw), 1);
+    ASSERT_EQ(merc.tran(e, pe), 1);
+    EXPECT_EQ(merc.wrapLine(pe, pw), 1);
+    EXPECT_NEAR(pw.x - pe.x, 0.002 * m.turn / 360, 1e-4) << "the ends 0.002 degrees apart";
+    a.set(10, 5);
+    b.set(20, 5);
+    EXPECT_EQ(merc.offsetLine(a, b, 1), 1);
+    EXPECT_NEAR(a.x, 10 - m.turn, 1e-4);
+    EXPECT_NEAR(b.x, 20 - m.turn, 1e-4);
+  }
 
   Domain ps = domain("ps,40,-100,10,10,1,1");
   a.set(170, 0);
