@@ -1,6 +1,7 @@
 #include "image/Image.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,6 +12,14 @@
 #include "base/Zol.h"
 
 namespace ZOL {
+
+namespace {
+
+// The pixel column or row of a fractional position, truncated; -1, which no image holds, for a
+// position that is no number or beyond any int, which cannot be converted.
+int pixelOf(float v) { return v > -1.0f && v < 2147483520.0f ? int(v) : -1; }
+
+}  // namespace
 
 Image::Image() {
   initClass();
@@ -332,42 +341,46 @@ int Image::getPixel(int x, int y) {
 }
 
 int Image::getPixel(float x, float y) {
+  // A point that is no number lies nowhere on the image: it is never converted to a pixel.
+  if (!std::isfinite(x) || !std::isfinite(y)) return 0;
   // An image whose columns go once round the earth has no last column: a position is brought into
   // the turn, and past the last column the neighbour (and the nearest pixel) is the first column,
   // across the seam.
   int turn = domain.turnColumns();
   bool round = turn > 0 && turn == width;
   if (round) x = Domain::columnInTurn(x, width);
-  if (x < 0 || x >= (round ? width : width - 1) || y < 0 || y >= height - 1) return 0;
-  auto nearestColumn = [this](float v) {
-    int ix = int(v + 0.5f);
-    return ix < width ? ix : 0;
-  };
-  if (depth == 24) {
-    int ix = nearestColumn(x), iy = int(y + 0.5f);
-    int64_t off = int64_t(iy) * bytes_line + int64_t(ix) * (bits_pixel / 8);
+  if (depth == 24 || (depth == 8 && num_colors != 0 && colors)) {
+    // The nearest pixel: each pixel stands for the half pixel about its centre, the edge pixels
+    // out to the image's edge, half a pixel past their centres.
+    if (x < -0.5f || y < -0.5f || y >= float(height) - 0.5f || (!round && x >= float(width) - 0.5f)) return 0;
+    int ix = int(x + 0.5f), iy = int(y + 0.5f);
+    if (ix >= width) ix = 0;  // within half a pixel of the seam: the first column
+    int64_t off = int64_t(iy) * bytes_line + int64_t(ix) * (depth == 24 ? bits_pixel / 8 : 1);
+    if (depth == 8) {
+      if (!holds(off, 1)) return 0;
+      index = int(off);
+      return data[off];
+    }
     int64_t v = readStored(off, 3, true);
     if (v < 0) return 0;
     index = int(off);
     return int(v);
   }
   if (depth != 8) return 0;
-  if (num_colors != 0 && colors) {
-    int ix = nearestColumn(x), iy = int(y + 0.5f);
-    int64_t off = int64_t(iy) * bytes_line + ix;
-    if (!holds(off, 1)) return 0;
-    index = int(off);
-    return data[off];
-  }
+  // Blended with the neighbours inside the image: a point on the last column (or row) of an image
+  // that does not go round takes that column's pixels, blended along it alone, as the grid look-ups
+  // do; its missing neighbour is the pixel itself, whose weight is 0 there.
+  if (x < 0 || y < 0 || y > float(height - 1) || x > float(round ? width : width - 1)) return 0;
   int ix = int(x), iy = int(y);
   int64_t off = int64_t(iy) * bytes_line + ix;
-  int64_t east = ix + 1 < width ? 1 : -int64_t(ix);  // the row's first pixel across the seam
-  bool held = east == 1 ? holds(off, 2) && holds(off + bytes_line, 2)
-                        : holds(off, 1) && holds(off + east, 1) && holds(off + bytes_line, 1) &&
-                              holds(off + bytes_line + east, 1);
+  int64_t east = ix + 1 < width ? 1 : (round ? -int64_t(ix) : 0);  // across the seam: the row's first
+  int64_t south = iy + 1 < height ? bytes_line : 0;
+  bool held = east == 1 && south != 0 ? holds(off, 2) && holds(off + south, 2)
+                                      : holds(off, 1) && holds(off + east, 1) && holds(off + south, 1) &&
+                                            holds(off + south + east, 1);
   if (!held) return 0;
   index = int(off);
-  int p[4] = {data[off], data[off + east], data[off + bytes_line], data[off + bytes_line + east]};
+  int p[4] = {data[off], data[off + east], data[off + south], data[off + south + east]};
   if (p[0] == p[1] && p[0] == p[2] && p[0] == p[3]) return p[0];
 
   // Cutoff categories: pixels of different categories are never blended; a pixel equal to the
@@ -529,7 +542,7 @@ float Image::getValue(int x, int y) {
   return float(v);
 }
 
-float Image::getValue(float x, float y) { return getValue(int(x), int(y)); }
+float Image::getValue(float x, float y) { return getValue(pixelOf(x), pixelOf(y)); }
 
 float Image::getValue(GridPoint& p) { return getValue(p.gx, p.gy); }
 
@@ -548,7 +561,7 @@ float Image::getValue(EarthPoint& p) {
 int Image::getVal(EarthPoint& p) {
   GridPoint g;
   domain.tran(p, g);
-  return getVal(int(g.gx + 0.5f), int(g.gy + 0.5f));
+  return getVal(pixelOf(g.gx + 0.5f), pixelOf(g.gy + 0.5f));
 }
 
 int Image::setValue(int x, int y, float v) {

@@ -142,8 +142,12 @@ public:
   // Pixels.
   int getPixel(int x, int y);
   int getVal(int x, int y);
-  // Resampled at a fractional position; on an image whose columns go once round the earth
-  // (Domain::turnColumns) the last column's neighbour is the first, across the seam.
+  // Resampled at a fractional position: blended from the four pixels about it (grey levels) or the
+  // nearest pixel (colour indexes, true colours). Every point from the first to the last row and
+  // column reads (the last ones blended along the edge alone), and nearest-pixel reads reach half a
+  // pixel past the edge pixels; a point beyond, or not finite, reads 0. On an image whose columns go
+  // once round the earth (Domain::turnColumns) the last column's neighbour is the first, across the
+  // seam.
   int getPixel(float x, float y);
   int getPixel(GridPoint p);
   int getPixel(Point p);

@@ -361,7 +361,9 @@ TEST(ImageMathRemap, OntoTheSameDomainAndRowsByBitsPerPixel) {
   ASSERT_EQ(ImageMath::remap(src, d, dst), 1);
   EXPECT_EQ(dst.getSource(), 1);
   EXPECT_EQ(dst.getVal(2, 3), 33);
-  EXPECT_EQ(dst.getVal(5, 0), 0) << "the last column is never sampled";
+  EXPECT_EQ(dst.getVal(5, 0), 6) << "the last column is sampled: its own pixel";
+  EXPECT_EQ(dst.getVal(5, 4), 46) << "the last corner";
+  EXPECT_EQ(dst.getVal(2, 4), 43) << "the last row";
 
   Domain shifted;
   ASSERT_EQ(shifted.set("latlon,41,-99,3,3,1,1"), 1);

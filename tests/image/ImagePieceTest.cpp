@@ -155,8 +155,8 @@ TEST(ImagePiece, PlacementsThatDoNotFitAreRefused) {
 
 TEST(ImagePiece, TheNavigatedMergeCopiesThroughLatitudeAndLongitude) {
   // Latitude-longitude images of 1-degree cells: out's columns lie at -103.5 + x, in's at -100.5 + x,
-  // so in column c falls on out column c + 3. The last column and row of in have no neighbour to
-  // resample with and read as 0.
+  // so in column c falls on out column c + 3. The last column and row of in are resampled as their
+  // own pixels.
   auto latlon = [](int nx, int ny, float clon) {
     DomainVal dv;
     dv.proj = DomainVal::LATLON;
@@ -196,9 +196,9 @@ TEST(ImagePiece, TheNavigatedMergeCopiesThroughLatitudeAndLongitude) {
     ASSERT_EQ(p.add(out, in), 1);
     int k = c.tables ? 2 : 1;
     const int expected[3][8] = {
-        {0, 0, 0, 10 * k, 11 * k, 12 * k, 0, 0},
-        {0, 0, 0, 14 * k, 0, 77, 0, 0},
-        {0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 10 * k, 11 * k, 12 * k, 13 * k, 0},
+        {0, 0, 0, 14 * k, 0, 77, 17 * k, 0},
+        {0, 0, 0, 18 * k, 19 * k, 20 * k, 21 * k, 0},
     };
     for (int y = 0; y < 3; y++)
       for (int x = 0; x < 8; x++) EXPECT_EQ(out.getPixel(x, y), expected[y][x]) << x << "," << y;

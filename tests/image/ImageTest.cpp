@@ -2,11 +2,14 @@
 // categories, deep copies, and accesses that must stay inside what was allocated.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "base/FloatArray.h"
 #include "base/Limits.h"
+#include "geo/Domain.h"
 #include "image/Image.h"
 #include "support/TestSupport.h"
 
@@ -47,14 +50,97 @@ TEST(Image, PrintListsValuesAndCutoffs) {
   EXPECT_NE(out.find("Image has values\nCutoff-base: 0 - 2 100 200 \n"), std::string::npos) << out;
 }
 
-TEST(Image, LastColumnReadsButIsNeverSampled) {
+TEST(Image, LastColumnReadsAndIsSampled) {
   const unsigned char px[] = {1, 2, 3, 4, 5, 6};
   Image img;
   make8(img, 3, 2, px);
   EXPECT_EQ(img.getPixel(2, 1), 6);
-  EXPECT_EQ(img.getPixel(2.0f, 0.0f), 0);
+  EXPECT_EQ(img.getPixel(2.0f, 0.0f), 3);
   EXPECT_EQ(img.getPixel(3, 0), 0);
   EXPECT_EQ(img.getPixel(-1, 0), 0);
+}
+
+// A 10 x 5 image of pixels 20 y + 2 x + 10, resampled at points on and about its edges: grey levels
+// blend the pixels about the point (on the last column or row along that edge alone), colour
+// indexes and true colours take the nearest pixel, out to half a pixel past the edge pixels; a point
+// beyond, or one that is no number, reads 0. The blends worked out by hand.
+TEST(Image, ResamplingReachesTheLastRowAndColumn) {
+  const float nan = std::nanf(""), inf = std::numeric_limits<float>::infinity();
+  enum Kind { Grey, Indexed, TrueColour };
+  struct Case {
+    float x, y;
+    int grey, nearest;  // the answers of grey levels, and of colour indexes and true colours
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, 4, 96, 96, "on the last row"},
+      {9, 2, 68, 68, "on the last column"},
+      {9, 4, 108, 108, "the last corner"},
+      {0, 0, 10, 10, "the first corner"},
+      {3, 3.9f, 94, 96, "a tenth of a row above the last"},
+      {9, 2.5f, 78, 88, "on the last column between two rows (the nearest takes .5 to the next)"},
+      {4.5f, 4, 99, 100, "on the last row between two columns"},
+      {9.001f, 2, 0, 68, "past the last column: no blend, the nearest pixel still"},
+      {3, 4.001f, 0, 96, "past the last row likewise"},
+      {9.49f, 2, 0, 68, "within half a pixel of the last column"},
+      {9.5f, 2, 0, 0, "half a pixel past the last column: outside"},
+      {3, 4.49f, 0, 96, "within half a pixel of the last row"},
+      {3, 4.5f, 0, 0, "half a pixel past the last row: outside"},
+      {-0.001f, 2, 0, 50, "before the first column: no blend, the nearest pixel still"},
+      {-0.5f, 0, 0, 10, "half a pixel before the first pixel"},
+      {-0.51f, 0, 0, 0, "more than half a pixel before it"},
+      {3, -0.5f, 0, 16, "half a pixel above the first row"},
+      {nan, 2, 0, 0, "a column that is no number"},
+      {3, nan, 0, 0, "a row that is no number"},
+      {inf, 2, 0, 0, "an infinite column"},
+      {3, -inf, 0, 0, "an infinite row"},
+      {1e30f, 2, 0, 0, "a column beyond any int"},
+      {3, -1e30f, 0, 0, "a row beyond any int"},
+  };
+  for (Kind kind : {Grey, Indexed, TrueColour}) {
+    Image img;
+    img.set(10, 5, kind == TrueColour ? 24 : 8);
+    ASSERT_EQ(img.allocData(), 1);
+    if (kind == Indexed) {
+      ASSERT_EQ(img.allocColors(256), 1);
+    }
+    for (int y = 0; y < 5; y++)
+      for (int x = 0; x < 10; x++) img.setPixel(x, y, 20 * y + 2 * x + 10);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.why << " (" << c.x << ", " << c.y << "), kind " << kind);
+      EXPECT_EQ(img.getPixel(c.x, c.y), kind == Grey ? c.grey : c.nearest);
+    }
+  }
+
+  // An image whose columns go round the earth has no last column, but the same rows, and a point
+  // that is no number is nowhere on it either.
+  Image ring;
+  ZOL::Domain world;
+  ASSERT_EQ(world.set("latlon:0:0:::,0,0,10,5,36,36"), 1);
+  ASSERT_EQ(ring.set(world, 8), 1);
+  ASSERT_EQ(ring.allocData(), 1);
+  ASSERT_EQ(ring.getDomain().turnColumns(), 10);
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 10; x++) ring.setPixel(x, y, 20 * y + 2 * x + 10);
+  EXPECT_EQ(ring.getPixel(9.5f, 4.0f), (108 + 90) / 2) << "across the seam on the last row";
+  EXPECT_EQ(ring.getPixel(nan, 2.0f), 0);
+  EXPECT_EQ(ring.getPixel(inf, 2.0f), 0);
+  EXPECT_EQ(ring.getPixel(2.0f, nan), 0);
+}
+
+// The value look-ups truncate a position to its pixel, or round it to the nearest: a position that
+// is no number, or beyond any int, is outside.
+TEST(Image, ValueLookUpsOfPositionsThatAreNoPixel) {
+  const unsigned char px[] = {1, 2, 3, 4, 5, 6};
+  Image img;
+  make8(img, 3, 2, px);
+  EXPECT_FLOAT_EQ(img.getValue(2.9f, 1.5f), 6);
+  EXPECT_FLOAT_EQ(img.getValue(-0.5f, 0.0f), 1) << "truncated towards the first column";
+  for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity(), 3e9f, -3e9f}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FLOAT_EQ(img.getValue(bad, 0.0f), 0);
+    EXPECT_FLOAT_EQ(img.getValue(0.0f, bad), 0);
+  }
 }
 
 TEST(Image, ColourTableValuesAndRawValues) {
