@@ -245,6 +245,12 @@ TEST(GridSample, AcrossTheSeamOfAGlobalGrid) {
       {"ll,0,177.5,143,73,2.5,2.5", 45, 359, M, "0 to 355 stops short: west of the first"},
       {"ll,0,177.5,143,73,2.5,2.5", 45, 355, 19420, "0 to 355 stops short: its last column"},
       {"ll,0,177.5,143,73,2.5,2.5", 45, 0, 18000, "0 to 355 stops short: its first column"},
+      {"ll,0,0,4,3,100,60", 0, 179.99f, M, "4 columns of 100 degrees (400): past the last column"},
+      {"ll,0,0,4,3,100,60", 0, -179.99f, M, "4 columns of 100 degrees (400): west of the first"},
+      {"ll,0,0,4,3,100,60", 0, 150, 1030, "4 columns of 100 degrees (400): its last column"},
+      {"ll,0,0,3,3,130,60", 0, 179.99f, M, "3 columns of 130 degrees (390): past the last column"},
+      {"ll,0,0,3,3,130,60", 0, 130, 1020, "3 columns of 130 degrees (390): its last column"},
+      {"ll,0,0,3,3,120,60", 0, 180, 1010, "3 columns of 120 degrees: a ring, halfway across the seam"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.why << ": " << c.domain << " at " << c.lat << "," << c.lon);
@@ -278,6 +284,23 @@ TEST(GridSample, AcrossTheSeamOfAGlobalGrid) {
   g.setValue(0, 18, M);
   EXPECT_EQ(at(g, 143.5f, 18), M) << "a missing cell across the seam";
   EXPECT_FLOAT_EQ(at(g, 142.5f, 18), 19425) << "the cells west of the last are not its neighbours";
+
+  // A domain that goes round over a value array one column short of the turn (allocated for 143
+  // columns, the domain set afterwards): the array has a last column and no seam.
+  Domain short143;
+  ASSERT_EQ(short143.set("ll,0,177.5,143,73,2.5,2.5"), 1);
+  Grid narrow;
+  narrow.setDomain(short143);
+  ASSERT_EQ(narrow.allocData(), 1);
+  for (int y = 0; y < 73; y++)
+    for (int x = 0; x < 143; x++) narrow.setValue(x, y, float(10 * x + 1000 * y));
+  narrow.setDomain(d);
+  ASSERT_EQ(narrow.getDomainRef().turnColumns(), 144);
+  ASSERT_EQ(narrow.getDataNx(), 143);
+  EXPECT_FLOAT_EQ(at(narrow, 142, 18), 19420) << "its last column";
+  EXPECT_EQ(at(narrow, 142.5f, 18), M) << "past its last column: nothing across a seam";
+  EXPECT_EQ(at(narrow, -0.5f, 18), M) << "west of its first column";
+  EXPECT_EQ(at(narrow, 143, 18), M) << "a turn of its array on";
 }
 
 // The same sampling computed by numpy in float32, term by term in the grid's order of terms.
