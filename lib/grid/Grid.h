@@ -173,6 +173,9 @@ public:
   int getDataNx() const { return data_nx; }
   int getDataNy() const { return data_ny; }
   int64_t getDataSize() const;  // cells allocated, 0 when none
+  // The value array holds columns that go once round the earth: the domain's turn of columns
+  // (Domain::turnColumns) is the array's width, so its last column's eastern neighbour is its first.
+  bool isRound() const;
 
   // Statistics over the non-missing cells, row by row.
   float getAverage() const;
@@ -191,7 +194,6 @@ private:
   void releaseArrays();
   int allocData(bool fill);
   static float* allocCells(int64_t n);  // nothrow, with an error message on failure
-  bool isRound() const;  // the value array holds columns that go once round the earth
   // Index of column x, row y in an array of the shape w x h, or -1 outside it.
   static int64_t cellIndex(int x, int y, int w, int h);
 

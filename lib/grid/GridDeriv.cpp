@@ -74,7 +74,9 @@ private:
 };
 
 // Finite differences on an nx by ny grid. A neighbour outside the grid counts as missing, so edges
-// never read beyond it.
+// never read beyond it; on a grid whose columns go once round the earth (Grid::isRound) the first
+// and last columns are no edges: their neighbours along the row lie across the seam, as the grid's
+// look-ups take them.
 class Differ {
 public:
   Differ(int nx, int ny) : nx(nx), ny(ny) {}
@@ -89,7 +91,8 @@ public:
   float laplacian(const Grid& f, int x, int y, float xs, float ys) const {
     float c = f.getValue(x, y);
     if (!isSet(c)) return kMiss;
-    float along = second(f, x, y, 1, 0, x == 0, x == nx - 1, xs);
+    bool ring = f.isRound();
+    float along = second(f, x, y, 1, 0, x == 0 && !ring, x == nx - 1 && !ring, xs);
     float down = second(f, x, y, 0, 1, y == 0, y == ny - 1, ys);
     if (!isSet(along) || !isSet(down)) return kMiss;
     return along + down;
@@ -97,6 +100,11 @@ public:
 
 private:
   float at(const Grid& f, int x, int y) const {
+    if ((x < 0 || x >= nx) && f.isRound()) {
+      int turn = f.getDataNx();  // the columns of the ring
+      x %= turn;
+      if (x < 0) x += turn;
+    }
     if (x < 0 || x >= nx || y < 0 || y >= ny) return kMiss;
     return f.getValue(x, y);
   }

@@ -203,6 +203,73 @@ TEST(GridDerivNumpy, LatitudeLongitudeGridWithPoleRows) {
   EXPECT_EQ(gx.getValue(3, 18), kMiss);
 }
 
+// A global grid of 36 columns of 10 degrees from 0 to 350E goes once round the earth: dx and the
+// Laplacian along the rows take the first and last columns' neighbours across the seam, as numpy
+// does with the rows rolled round (np.roll); the 10-degree grid's 37 columns from 180W to 180E
+// (kLatLon) have two edges, on which numpy's one-sided differences stand. A value array narrower than
+// the turn has edges too, whatever its domain.
+TEST(GridDerivNumpy, AcrossTheSeamOfAGlobalGrid) {
+  if (!haveNumpy()) GTEST_SKIP() << "numpy not installed for " << ZOLTest::kPython;
+  const char* const ring = "ll,0,175,36,19,10,10";
+  auto field = [](int x, int y) {
+    double lon = 10.0 * x, lat = 90 - 10.0 * y;
+    return float(50 * std::cos(lon * M_PI / 90) + 20 * std::sin(lon * M_PI / 180) + 0.02 * lat * lat);
+  };
+  Grid f = makeGrid(ring, field);
+  ASSERT_EQ(f.getDomainRef().turnColumns(), 36);
+  ZOLTest::TempDir dir;
+  std::ostringstream values;
+  values.precision(9);
+  for (int y = 0; y < 19; y++)
+    for (int x = 0; x < 36; x++) values << f.getValue(x, y) << "\n";
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("field.txt"), values.str()));
+  const char* script =
+      "import sys, numpy as np\n"
+      "f = np.array(open(sys.argv[1]).read().split(), dtype=float).reshape(19, 36)\n"
+      "lat = 90 - 10.0 * np.arange(19)\n"
+      "xs = (10 * 1.11195 * np.cos(np.radians(lat)))[:, None]\n"
+      "ys = 10 * 1.11195\n"
+      "east, west = np.roll(f, -1, axis=1), np.roll(f, 1, axis=1)\n"
+      "gx = (east - west) / (2 * xs)\n"
+      "lap = (east - 2 * f + west) / xs ** 2\n"
+      "lap[1:-1] += (f[:-2] - 2 * f[1:-1] + f[2:]) / ys ** 2\n"
+      "for a in (gx, lap):\n"
+      "    print(' '.join(repr(float(x)) for x in a[1:-1].ravel()))\n";
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("ring.py"), script));
+  int status = -1;
+  std::string out = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + dir.file("ring.py") + " " + dir.file("field.txt"), &status);
+  ASSERT_EQ(status, 0) << out;
+  std::istringstream lines(out);
+  Grid gx, lap;
+  ASSERT_EQ(GridMath::dx(gx, f), 1);
+  ASSERT_EQ(GridMath::laplacian(lap, f), 1);
+  for (Grid* got : {&gx, &lap}) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::istringstream words(line);
+    for (int y = 1; y < 18; y++) {  // the pole rows have no x-spacing
+      for (int x = 0; x < 36; x++) {
+        double want = 0;
+        ASSERT_TRUE(words >> want);
+        EXPECT_NEAR(got->getValue(x, y), want, 2e-5 * std::fabs(want) + 2e-4)
+            << (got == &gx ? "dx" : "laplacian") << " at " << x << "," << y;
+      }
+    }
+  }
+
+  // The same domain over an array of 35 columns (allocated before the domain was set): column 0
+  // has no western neighbour, and dx there is the forward difference.
+  Grid narrow = makeGrid("ll,0,170,35,19,10,10", field);
+  narrow.setDomain(domainOf(ring));
+  ASSERT_EQ(narrow.getDataNx(), 35);
+  Grid ngx;
+  ASSERT_EQ(GridMath::dx(ngx, narrow), 1);
+  double xs = 10 * 1.11195 * std::cos(50 * M_PI / 180);  // row 4 lies at 50N
+  EXPECT_NEAR(ngx.getValue(0, 4), (field(1, 4) - field(0, 4)) / xs, 1e-3) << "forward at the first column";
+  EXPECT_NEAR(ngx.getValue(34, 4), (field(34, 4) - field(33, 4)) / xs, 1e-3) << "backward at its last";
+}
+
 TEST(GridDeriv, PoleRowsAreMissingForEveryOperationButDyAndCoriolis) {
   // Rows whose latitude is a hair off 90 in single precision still lie on the pole.
   Grid u = makeGrid(kLatLon, [](int x, int y) { return float(x + 2 * y); });
