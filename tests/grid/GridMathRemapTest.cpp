@@ -443,22 +443,27 @@ TEST(GridMathRemap, GlobalLatitudeLongitudeGridsFromGreenwichEastward) {
 // the bilinear blend worked out here, the column counted east from the grid's first longitude round
 // the earth and the column after the last one the first; two columns of 21 cells lie across the seam. A grid of 143 columns from 0.25E to 355.25E
 // stops short: the cells from 356E to Greenwich (5 columns of 21 rows on the first domain) are
-// missing, and none of its columns lies on a target cell's longitude.
+// missing, and none of its columns lies on a target cell's longitude. A grid of 144 columns of 2.508
+// degrees from 0.25E spans 361.15 degrees: more than a tenth of a cell over the turn, it has a last
+// column at 358.894E, and the cells at 359E and Greenwich (two columns of 21) lie past it.
 TEST(GridMathRemap, GlobalGridsHaveNoSeam) {
   struct Case {
     const char* source;
     double first;  // longitude of column 0
+    double step;   // degrees between columns
+    bool ring;     // the columns go once round the earth
     const char* target;
     int across;   // target cells between the last and the first column
     int missing;
     const char* why;
   };
   const Case cases[] = {
-      {"ll,0,178.75,144,73,2.5,2.5", 0, "ll,50,0,61,21,1,1", 42, 0, "0 to 357.5 onto a domain about Greenwich"},
-      {"ll,0,178.75,144,73,2.5,2.5", 0, "ll,0,180,41,21,1,1", 0, 0, "0 to 357.5 onto a domain about 180"},
-      {"ll,0,-1.25,144,73,2.5,2.5", -180, "ll,0,180,41,21,1,1", 42, 0, "-180 to 177.5 onto a domain about 180"},
-      {"ll,0,-1.25,144,73,2.5,2.5", -180, "ll,50,0,61,21,1,1", 0, 0, "-180 to 177.5 about Greenwich"},
-      {"ll,0,177.75,143,73,2.5,2.5", 0.25, "ll,50,0,61,21,1,1", 0, 105, "0.25 to 355.25 stops short of a turn"},
+      {"ll,0,178.75,144,73,2.5,2.5", 0, 2.5, true, "ll,50,0,61,21,1,1", 42, 0, "0 to 357.5 onto a domain about Greenwich"},
+      {"ll,0,178.75,144,73,2.5,2.5", 0, 2.5, true, "ll,0,180,41,21,1,1", 0, 0, "0 to 357.5 onto a domain about 180"},
+      {"ll,0,-1.25,144,73,2.5,2.5", -180, 2.5, true, "ll,0,180,41,21,1,1", 42, 0, "-180 to 177.5 onto a domain about 180"},
+      {"ll,0,-1.25,144,73,2.5,2.5", -180, 2.5, true, "ll,50,0,61,21,1,1", 0, 0, "-180 to 177.5 about Greenwich"},
+      {"ll,0,177.75,143,73,2.5,2.5", 0.25, 2.5, false, "ll,50,0,61,21,1,1", 0, 105, "0.25 to 355.25 stops short of a turn"},
+      {"ll,0,179.572,144,73,2.508,2.5", 0.25, 2.508, false, "ll,50,0,61,21,1,1", 0, 42, "0.25 to 358.894: 1.15 over a turn"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -479,12 +484,12 @@ TEST(GridMathRemap, GlobalGridsHaveNoSeam) {
         SCOPED_TRACE(testing::Message() << "cell " << x << "," << y);
         EarthPoint e;
         out.tran(GridPoint(float(x), float(y)), e);
-        double column = std::fmod(double(e.lon) - c.first + 720, 360.0) / 2.5;
+        double column = std::fmod(double(e.lon) - c.first + 720, 360.0) / c.step;
         double row = (90 - double(e.lat)) / 2.5;
         float got = out.getValue(x, y);
         if (got == kMiss) missing++;
-        if (column > columns - 1 && columns * 2.5 < 360) {
-          EXPECT_EQ(got, kMiss) << "past the last column of a grid that stops short, at " << e.lon;
+        if (column > columns - 1 && !c.ring) {
+          EXPECT_EQ(got, kMiss) << "past the last column of a grid that is no ring, at " << e.lon;
           continue;
         }
         if (column > columns - 1) across++;
