@@ -200,16 +200,15 @@ struct QuietStderr {
   }
 };
 
-// state.range(0): MiB of fake indicators; state.range(1): 1 when each field is peeked before it is
-// read. Counts the fields read (1: the good message after the block).
-void BM_FakeHeaderScan(benchmark::State& state) {
+// Reads the file of `bytes` through to its end in each iteration, each field peeked first when
+// `peekFirst`, and counts the fields read (1: the good message after a fake block).
+void scanBytes(benchmark::State& state, const std::string& bytes, bool peekFirst) {
   char tmpl[] = "/tmp/zolfake.XXXXXX";
   int fd = mkstemp(tmpl);
   if (fd < 0) {
     state.SkipWithError("no temporary file");
     return;
   }
-  std::string bytes = fakeHeaders(state.range(0) << 20) + goodMessage();
   bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
   ::close(fd);
   if (!written) {
@@ -223,12 +222,18 @@ void BM_FakeHeaderScan(benchmark::State& state) {
     ZOL::GribFile gf(tmpl);
     ZOL::Grid g;
     fields = 0;
-    while (state.range(1) ? gf.peek(g) && gf.read(g) : gf.read(g) != 0) fields++;
+    while (peekFirst ? gf.peek(g) && gf.read(g) : gf.read(g) != 0) fields++;
     benchmark::DoNotOptimize(fields);
   }
   std::remove(tmpl);
   state.counters["fields"] = double(fields);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+// state.range(0): MiB of fake indicators; state.range(1): 1 when each field is peeked before it is
+// read.
+void BM_FakeHeaderScan(benchmark::State& state) {
+  scanBytes(state, fakeHeaders(state.range(0) << 20) + goodMessage(), state.range(1) != 0);
 }
 
 // A block of fake indicators of `bytes` octets of the given edition and kind of length: 0 each to
@@ -260,34 +265,9 @@ std::string fakeBlock(long bytes, int edition, int kind) {
 }
 
 // state.range(0): the edition; state.range(1): the kind of length (see fakeBlock). 16 MiB, read
-// alone. Counts the fields read (1: the good message after the block).
+// alone.
 void BM_FakeBlockKinds(benchmark::State& state) {
-  char tmpl[] = "/tmp/zolfake.XXXXXX";
-  int fd = mkstemp(tmpl);
-  if (fd < 0) {
-    state.SkipWithError("no temporary file");
-    return;
-  }
-  std::string bytes = fakeBlock(16L << 20, int(state.range(0)), int(state.range(1))) + goodMessage();
-  bool written = write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
-  ::close(fd);
-  if (!written) {
-    std::remove(tmpl);
-    state.SkipWithError("the fake block could not be written");
-    return;
-  }
-  long fields = 0;
-  for (auto _ : state) {
-    QuietStderr quiet;
-    ZOL::GribFile gf(tmpl);
-    ZOL::Grid g;
-    fields = 0;
-    while (gf.read(g)) fields++;
-    benchmark::DoNotOptimize(fields);
-  }
-  std::remove(tmpl);
-  state.counters["fields"] = double(fields);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+  scanBytes(state, fakeBlock(16L << 20, int(state.range(0)), int(state.range(1))) + goodMessage(), false);
 }
 
 const std::string& eta(Files& f) { return f.eta; }
