@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstring>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -62,7 +63,15 @@ private:
 }  // namespace
 
 File::File()
-    : type(0), stype(0), fp(nullptr), opened(false), access(0), shared(1), lineRun(0), endless(false) {}
+    : type(0),
+      stype(0),
+      fp(nullptr),
+      opened(false),
+      access(0),
+      shared(1),
+      lineRun(0),
+      endless(false),
+      refusedType(false) {}
 
 File::File(const char* name, const char* mode) : File() { open(name, mode); }
 
@@ -78,6 +87,7 @@ int File::reset() {
   fp = nullptr;
   opened = false;
   access = 0;
+  refusedType = false;
   restartLines();
   return 1;
 }
@@ -154,6 +164,49 @@ int File::open(const char* name, const char* mode) {
   }
   opened = true;
   return 1;
+}
+
+int File::openRegular(const char* name) {
+  close();
+  reset();
+  if (!name || !*name || name[0] == '|' || FileTool::isStdio(name)) return 0;
+  label.copy(name);
+  String path;
+  FileTool::addUserPath(name, path);
+  // Opening a FIFO for reading waits until something opens it for writing; without blocking the
+  // open returns at once and the type can be looked at on what was opened, not on a name that may
+  // have changed since.
+  int fd = ::open(path.get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    refusedType = !folder;
+    errno = folder ? EISDIR : 0;
+    return 0;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return 0;
+  }
+  fp = fdopen(fd, "r");
+  if (!fp) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return 0;
+  }
+  opened = true;
+  return 1;
+}
+
+const char* File::openFailure(int err) const {
+  if (refusedType) return "not a regular file";
+  return err != 0 ? strerror(err) : "not readable";
 }
 
 int File::close() {

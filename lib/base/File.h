@@ -32,6 +32,17 @@ public:
   int open(const char* name, const char* mode);
   int open(const String& name, const char* mode);
   int open(const char* name, int code);  // READ "r", WRITE "w", APPEND "a"; any other code 0
+  // Opens a file for a reader that goes through it more than once (a table read at every look-up,
+  // a model run peeked and then read, a segment whose header and image are read apart). Only a
+  // regular file is taken: a FIFO, a socket or a device is refused (notRegular() then holds), and so
+  // are a folder (errno EISDIR), the standard streams and pipes. The refusal never waits: the name is
+  // opened without blocking, so a FIFO without a writer is refused at once. 1 when open, else 0.
+  int openRegular(const char* name);
+  // The last open refused the name for not being a regular file.
+  bool notRegular() const { return refusedType; }
+  // Why the last open failed: "not a regular file" after that refusal, else the system's reason
+  // for err (the errno taken right after the failure), or "not readable" without one.
+  const char* openFailure(int err) const;
   bool isOpen() const { return opened; }
   bool isPipe() const { return type == 1; }
   bool isStdio() const { return stype == 1; }
@@ -65,6 +76,8 @@ public:
   // Drops characters through the next newline; 1, or 0 for a pipe, nothing open or a line that
   // runs past kMaxLineRun.
   int skipLine();
+  // A line reader gave up on input that ran past kMaxLineRun without a line end (and warned).
+  bool isEndless() const { return endless; }
   int scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
 
   // Writing (files, standard streams and pipes); -1 when nothing is open.
@@ -102,6 +115,7 @@ private:
   String label;     // the name as given to open, for the line readers' warning
   int64_t lineRun;  // characters the line readers took since the last line end
   bool endless;     // a line ran past kMaxLineRun: the line readers read no further
+  bool refusedType; // the last open refused a name that is no regular file
 };
 
 }  // namespace ZOL

@@ -72,6 +72,7 @@ public:
 
   int print() const;
   int printConv() const;
+  const NameConv& getConv() const { return conv; }  // the convention and what its last naming met
   int listFile();
 
 private:

@@ -11,6 +11,7 @@
 #include "base/DateTool.h"
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/Strings.h"
 #include "base/Zol.h"
@@ -217,6 +218,8 @@ int NameConv::init() {
   npath = 0;
   pexist = true;
   found = false;
+  undersized.clear();
+  undersizedSize = -1;
   return 1;
 }
 
@@ -490,9 +493,15 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
   String cnvPath(256);
   bool there = findConvFile(cnvPath);
   File f;
-  if (there) f.open(cnvPath.get(), "r");
-  if (!f.isOpen()) {
-    Zol::outWarning("NameConv: No file name convention file: %s\n", cnvPath.get());
+  // A convention file that is there but cannot be read (not a regular file, or no line end within
+  // the line readers' limit) is read and told of once for the run: every name is looked up in it.
+  LookupTable::Open opened = there ? LookupTable::openPath(cnvPath.get(), f) : LookupTable::REFUSED;
+  if (opened != LookupTable::OPENED) {
+    std::string why = there ? LookupTable::reason(cnvPath.get()) : std::string();
+    if (opened == LookupTable::REFUSED && why.empty())
+      Zol::outWarning("NameConv: No file name convention file: %s\n", cnvPath.get());
+    else if (opened == LookupTable::REFUSED)
+      Zol::outWarning("NameConv: No file name convention file: %s: %s\n", cnvPath.get(), why.c_str());
     setTemplate(file, name, "File");
     off = setOffset(file);
     return 0;
@@ -521,7 +530,13 @@ int NameConv::readConvFile(const char* name, const char* hdrPart, const char* fm
       partial = &prefix;
     }
   }
-  f.close();
+  bool endless = f.isEndless();
+  LookupTable::close(cnvPath.get(), f);
+  if (endless) {
+    setTemplate(file, name, "File");
+    off = setOffset(file);
+    return 0;
+  }
 
   if (exact != nullptr) {
     Zol::outDebug(5, "File name match for: %s\n", name);
@@ -881,7 +896,15 @@ String badNowValue;
 
 bool NameConv::qualifies(const char* name) const {
   if (output) return true;
-  return FileTool::getSize(name) > min_size;
+  int64_t size = FileTool::getSize(name);
+  if (size > min_size) return true;
+  // A file that is there but too small reads, to a user, as a file that was found: its name is
+  // kept so that a search that finds nothing can say what it passed over.
+  if (size >= 0 && undersized.length() == 0) {
+    undersized.copy(name);
+    undersizedSize = size;
+  }
+  return false;
 }
 
 // "Now" for time specifications: the program's current time, else the late date the caller fixed,
@@ -1063,6 +1086,8 @@ int NameConv::finish(const Date& d, NameConvFile& result) {
 
 int NameConv::setFile(const Date& d, NameConvFile& result) {
   result.init();
+  undersized.clear();
+  undersizedSize = -1;
   checkAlternatives(d, 4);
   return finish(d, result);
 }
@@ -1070,6 +1095,8 @@ int NameConv::setFile(const Date& d, NameConvFile& result) {
 int NameConv::setLatest(const char* spec, NameConvFile& result) {
   result.init();
   found = false;
+  undersized.clear();
+  undersizedSize = -1;
   const char* s = spec != nullptr ? spec : "la";
   if (*s == '>') {
     output = true;

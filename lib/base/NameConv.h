@@ -2,6 +2,8 @@
 // latest file of a convention.
 #pragma once
 
+#include <cstdint>
+
 #include "base/Date.h"
 #include "base/DateVal.h"
 #include "base/NameConvFile.h"
@@ -59,6 +61,11 @@ public:
   // Whether the last setFile or setLatest named a file that qualifies: its directory exists and,
   // unless names are for writing, the file is larger than the minimum size.
   bool isFound() const { return found; }
+  // The newest name that the last setFile or setLatest found on disk but passed over for holding no
+  // more than the minimum size (a file cut short, or a FIFO or device, whose size is 0), and what it
+  // holds; "" and -1 when there was none.
+  const char* getUndersized() const { return undersized.get(); }
+  int64_t getUndersizedSize() const { return undersizedSize; }
 
   int setExt(const char* e);            // 0 (refused) for '/' or "..", or over 29 characters
   int setKey(char c, const char* v);    // 0 when 20 keys are in use or the value is refused
@@ -134,6 +141,8 @@ private:
   int npath;
   bool pexist;
   bool found;
+  mutable String undersized;
+  mutable int64_t undersizedSize;
 };
 
 }  // namespace ZOL

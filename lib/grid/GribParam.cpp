@@ -5,6 +5,7 @@
 
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -61,16 +62,24 @@ bool matchesVer2(const GribParam& row, int src, int disc, int cat, int param) {
   return (row.src == 0 || row.src == src) && row.disc == disc && row.cat == cat && row.param == param;
 }
 
-// The first row of the table that the match accepts; the row's index from "variable.lup".
+// The first row of the table that the match accepts; the row's index from "variable.lup". 1 found,
+// 0 not in the table, -1 the table cannot be read (warned of the first time, and tried no more while
+// it stays so: a table that cannot answer would otherwise be read, and warned of, per parameter).
 template <typename Read, typename Match>
-bool searchTable(const char* table, Read read, Match match, GribParam& result) {
+int searchTable(const char* table, Read read, Match match, GribParam& result) {
   String path;
-  FileTool::addPath(Zol::getDatabasePath(), table, path);
   File file;
-  if (!file.open(path.get(), "r")) return false;
+  LookupTable::Open opened = LookupTable::open(table, file, path);
+  if (opened != LookupTable::OPENED) {
+    if (opened == LookupTable::REFUSED && FileTool::exist(path.get()))
+      Zol::outWarning("GribParam: Unable to open file: %s: %s\n", path.get(), LookupTable::reason(path.get()).c_str());
+    else if (opened == LookupTable::REFUSED)
+      Zol::outWarning("GribParam: Unable to open file: %s\n", path.get());
+    return -1;
+  }
   char line[GribParam::kLineSize];
   GribParam row;
-  bool found = false;
+  int found = 0;
   while (file.readLine(line, sizeof line) > 0) {
     Line kind = read(line, row);
     if (kind == Line::Skip) continue;
@@ -83,10 +92,11 @@ bool searchTable(const char* table, Read read, Match match, GribParam& result) {
     VarName names;
     row.ind = names.get(row.name);
     result = row;
-    found = true;
+    found = 1;
     break;
   }
-  file.close();
+  if (file.isEndless()) found = -1;
+  LookupTable::close(path.get(), file);
   return found;
 }
 
@@ -131,12 +141,13 @@ bool GribParam::isVer2(int wantSrc, int wantDisc, int wantCat, int wantParam) co
 GribParam GribParam::getVer1Param(int ver, int src, int table, int param, bool* matched) {
   GribParam result;
   Zol::outDebug(5, "getVer1Param %d %d %d %d\n", ver, src, table, param);
-  bool found = searchTable(
+  int found = searchTable(
       kVer1Table, readVer1, [&](const GribParam& row) { return matchesVer1(row, ver, src, table, param); },
       result);
-  if (matched) *matched = found;
+  if (matched) *matched = found > 0;
   if (result.ind == Zol::MISS || result.ind == -1) {
-    Zol::outWarning("No GRIB1 lookup for var: %d %d %d %d\n", ver, src, table, param);
+    // The table's own warning stands for every parameter it cannot name.
+    if (found >= 0) Zol::outWarning("No GRIB1 lookup for var: %d %d %d %d\n", ver, src, table, param);
     result.ind = packIndex(src, table, param);
   }
   return result;
@@ -145,12 +156,12 @@ GribParam GribParam::getVer1Param(int ver, int src, int table, int param, bool* 
 GribParam GribParam::getVer2Param(int src, int disc, int cat, int param, bool* matched) {
   GribParam result;
   Zol::outDebug(5, "getVer2Param %d %d %d %d\n", src, disc, cat, param);
-  bool found = searchTable(
+  int found = searchTable(
       kVer2Table, readVer2, [&](const GribParam& row) { return matchesVer2(row, src, disc, cat, param); },
       result);
-  if (matched) *matched = found;
+  if (matched) *matched = found > 0;
   if (result.ind == Zol::MISS || result.ind == -1) {
-    Zol::outWarning("No GRIB2 lookup for var: %d %d %d %d\n", src, disc, cat, param);
+    if (found >= 0) Zol::outWarning("No GRIB2 lookup for var: %d %d %d %d\n", src, disc, cat, param);
     result.ind = packIndex(disc, cat, param);
   }
   return result;

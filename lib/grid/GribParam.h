@@ -32,7 +32,10 @@ public:
 
   // The edition 1 row of the first line of "grib_var.lup" that matches; *matched (when given) tells
   // whether a line matched. Each call reads the table from its start; readers keep the rows they
-  // have used in a GribParamCache.
+  // have used in a GribParamCache. A parameter without a row is warned of ("No GRIB1 lookup ...");
+  // a table that cannot be read (not there, not a regular file, no line end within the line
+  // readers' limit) is warned of once for the run in place of its parameters, and not read again
+  // while it stands as it is (LookupTable).
   static GribParam getVer1Param(int ver, int src, int table, int param, bool* matched = nullptr);
   // The edition 2 row from "grib2_var.lup", likewise.
   static GribParam getVer2Param(int src, int disc, int cat, int param, bool* matched = nullptr);

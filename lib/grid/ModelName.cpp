@@ -4,6 +4,7 @@
 
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -52,10 +53,13 @@ const char* ModelName::get(int wantSrc, int wantMod) {
   if (wantMod == mod && wantSrc == src) return name;
   if (unopened || isMissed(wantSrc, wantMod)) return "";
   String path;
-  FileTool::addPath(Zol::getDatabasePath(), kTableName, path);
   File file;
-  if (!file.open(path.get(), "r")) {
-    Zol::outWarning("ModelName: Unable to open file: %s\n", path.get());
+  LookupTable::Open opened = LookupTable::open(kTableName, file, path);
+  if (opened != LookupTable::OPENED) {
+    if (opened == LookupTable::REFUSED && FileTool::exist(path.get()))
+      Zol::outWarning("ModelName: Unable to open file: %s: %s\n", path.get(), LookupTable::reason(path.get()).c_str());
+    else if (opened == LookupTable::REFUSED)
+      Zol::outWarning("ModelName: Unable to open file: %s\n", path.get());
     unopened = true;
     return "";
   }
@@ -92,11 +96,13 @@ const char* ModelName::get(int wantSrc, int wantMod) {
     StrLib::copy(name, sizeof name, lineName);
     mod = lineMod;
     src = lineSrc;
-    file.close();
+    LookupTable::close(path.get(), file);
     return name;
   }
-  file.close();
-  addMissed(wantSrc, wantMod);
+  // A table that ran without a line end answers nothing more for any pair.
+  unopened = file.isEndless();
+  LookupTable::close(path.get(), file);
+  if (!unopened) addMissed(wantSrc, wantMod);
   return "";
 }
 

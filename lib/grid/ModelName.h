@@ -9,9 +9,9 @@ class String;
 // centre 7, "model name". A '#' in the first column starts a comment; an empty line ends the table.
 // The object remembers the last name it found, and every look-up that found nothing: asking once
 // per field of a GRIB file reads the table once per model, whatever the table holds. A table that
-// cannot be opened is not tried again (one warning), and a pair it did not hold is not looked for
-// again, so that a table that never answers (missing, a folder, a device such as /dev/zero, which
-// the line reader reads for 4 MiB before giving up) costs one read, not one per field.
+// cannot be read (not there, not a regular file, or running without a line end past the line
+// readers' limit) is not tried again by this object, nor, while it stands as it is, by any other of
+// the run (LookupTable): one read and one warning, whatever the number of pairs.
 class ModelName {
 public:
   static constexpr int kNameSize = 20;  // 19 characters, the room a grid's model name has
@@ -33,7 +33,7 @@ private:
   int src;
   int mod;
   char name[kNameSize];
-  bool unopened;  // the table could not be opened: no look-up reads it again
+  bool unopened;  // the table could not be read: no look-up reads it again
   int missedSrc[kMaxMissed];
   int missedMod[kMaxMissed];
   int nmissed;    // pairs remembered, at most kMaxMissed

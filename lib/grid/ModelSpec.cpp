@@ -5,6 +5,7 @@
 
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Strings.h"
@@ -41,9 +42,8 @@ int ModelSpec::set(const char* model) {
   StrLib::copy(name, sizeof name, model);
   if (!StrLib::valid(model)) return 0;
   String path;
-  FileTool::addPath(Zol::getDatabasePath(), kTableName, path);
   File file;
-  if (!file.open(path.get(), "r")) return 0;
+  if (LookupTable::open(kTableName, file, path) != LookupTable::OPENED) return 0;
 
   char line[kLineSize];
   bool found = false;
@@ -54,7 +54,7 @@ int ModelSpec::set(const char* model) {
     found = true;
     break;
   }
-  file.close();
+  LookupTable::close(path.get(), file);
   if (!found) return 0;
 
   // The layout after the model's name: "NxM" columns by rows, or one number of columns in a single

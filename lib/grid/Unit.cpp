@@ -10,6 +10,7 @@
 #include "base/Const.h"
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Zol.h"
@@ -104,9 +105,15 @@ int Unit::readFile(const char* from, const char* to, UnitData& data) {
   data.from.copy(from ? from : "");
   data.to.copy(to ? to : "");
   String path;
-  FileTool::addPath(Zol::getDatabasePath(), kFileName, path);
   File in;
-  if (FileTool::isDir(path.get()) || !in.open(path.get(), "r")) return 0;
+  // A table that cannot be read is tried once for the run; a missing one is no fault of its own
+  // (no conversion is then known), one that is there but unreadable is named.
+  LookupTable::Open opened = LookupTable::open(kFileName, in, path);
+  if (opened != LookupTable::OPENED) {
+    if (opened == LookupTable::REFUSED && FileTool::exist(path.get()))
+      Zol::outWarning("Unit: Unable to open file: %s: %s\n", path.get(), LookupTable::reason(path.get()).c_str());
+    return 0;
+  }
   // Line by line: a short or broken line is passed over alone and never shifts the words of the
   // lines after it.
   char line[kMaxLine + 1];
@@ -139,6 +146,7 @@ int Unit::readFile(const char* from, const char* to, UnitData& data) {
     data.found = 1;
     return 1;
   }
+  LookupTable::close(path.get(), in);
   return 0;
 }
 

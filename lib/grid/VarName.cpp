@@ -10,6 +10,7 @@
 #include "base/Const.h"
 #include "base/File.h"
 #include "base/FileTool.h"
+#include "base/LookupTable.h"
 #include "base/StrLib.h"
 #include "base/Zol.h"
 #include "grid/Variable.h"
@@ -70,15 +71,18 @@ int readRow(const char* line, VarNameItem& item) {
   return 1;
 }
 
-// The table opened for reading; a warning when it cannot be.
-bool openTable(File& in) {
-  String path;
-  FileTool::addPath(Zol::getDatabasePath(), VarName::kFileName, path);
-  if (FileTool::isDir(path.get()) || !in.open(path.get(), "r")) {
-    Zol::outWarning("VarName: Unable to open file: %s\n", path.get());
-    return false;
+// The table opened for reading; a warning the first time it cannot be (the reason too when the
+// table is there), nothing more while it stays unreadable.
+bool openTable(File& in, String& path) {
+  LookupTable::Open opened = LookupTable::open(VarName::kFileName, in, path);
+  if (opened == LookupTable::OPENED) return true;
+  if (opened == LookupTable::REFUSED) {
+    if (FileTool::exist(path.get()))
+      Zol::outWarning("VarName: Unable to open file: %s: %s\n", path.get(), LookupTable::reason(path.get()).c_str());
+    else
+      Zol::outWarning("VarName: Unable to open file: %s\n", path.get());
   }
-  return true;
+  return false;
 }
 
 // The next row of the table that can be read: 1, or 0 at the end. Comments and blank lines are
@@ -111,16 +115,19 @@ VarNameItem VarName::searchFile(const char* abbr) {
   VarNameItem item;
   if (!StrLib::valid(abbr)) return item;
   File in;
-  if (!openTable(in)) return item;
+  String path;
+  if (!openTable(in, path)) return item;
   while (nextRow(in, item))
     if (StrLib::equal(item.abbr, abbr)) return item;
+  LookupTable::close(path.get(), in);
   item.init();
   return item;
 }
 
 int VarName::searchFile(int ind, const char* abbr) {
   File in;
-  if (!openTable(in)) return -1;
+  String path;
+  if (!openTable(in, path)) return -1;
   bool byAbbr = StrLib::valid(abbr);
   // The row that receives the line: the first empty one, else the least recently used. The line is
   // read aside and only a match takes the row, so a failed search leaves every row as it was.
@@ -140,6 +147,7 @@ int VarName::searchFile(int ind, const char* abbr) {
       return use(row);
     }
   }
+  LookupTable::close(path.get(), in);
   return -1;
 }
 

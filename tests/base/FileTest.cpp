@@ -521,3 +521,60 @@ TEST(File, LargeFileOffsets) {
   EXPECT_EQ(r.read(buf, 3), 3);
   EXPECT_STREQ(buf, "ZOL");
 }
+
+// A reader that goes through its file more than once takes a regular file only: a FIFO (whose open
+// would wait for a writer), a socket and a device are refused at once and told apart from the other
+// refusals, which keep the system's reason.
+TEST(File, OpenRegularTakesRegularFilesOnly) {
+  TempDir tmp;
+  writeFile(tmp.file("plain"), "one\ntwo\n");
+  ASSERT_EQ(mkfifo(tmp.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", tmp.file("device").c_str()), 0);
+  ASSERT_EQ(symlink(tmp.file("plain").c_str(), tmp.file("link").c_str()), 0);
+  ASSERT_EQ(mkdir(tmp.file("folder").c_str(), 0755), 0);
+  struct Case {
+    std::string name;
+    bool opens;
+    bool notRegular;
+    const char* failure;  // openFailure after a refusal
+    const char* why;
+  };
+  const Case cases[] = {
+      {tmp.file("plain"), true, false, nullptr, "a regular file"},
+      {tmp.file("link"), true, false, nullptr, "a link to one"},
+      {tmp.file("fifo"), false, true, "not a regular file", "a FIFO without a writer, refused without waiting"},
+      {tmp.file("device"), false, true, "not a regular file", "a device"},
+      {tmp.file("folder"), false, false, "Is a directory", "a folder keeps the system's reason"},
+      {tmp.file("none"), false, false, "No such file or directory", "nothing there"},
+      {"-", false, false, "not readable", "standard input is read once"},
+      {"|echo hi", false, false, "not readable", "no command starts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // In a child, bounded: an open that waited on the FIFO would otherwise hang the suite.
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          File f;
+          errno = 0;
+          int opened = f.openRegular(c.name.c_str());
+          int err = errno;
+          if (opened != (c.opens ? 1 : 0) || f.isOpen() != c.opens || f.notRegular() != c.notRegular) return 1;
+          if (c.opens) {
+            char line[8];
+            return f.readLine(line, sizeof line) == 4 && std::strcmp(line, "one\n") == 0 && f.seek(0, SEEK_SET) == 0 &&
+                           f.readLine(line, sizeof line) == 4
+                       ? 0
+                       : 2;
+          }
+          return std::strcmp(f.openFailure(err), c.failure) == 0 ? 0 : 3;
+        },
+        tmp.file("err.txt"));
+    EXPECT_EQ(answer, 0) << "1: the open's answer, 2: the file's lines, 3: the reason";
+  }
+  // A refusal is forgotten by the next open.
+  File f;
+  EXPECT_EQ(f.openRegular(tmp.file("device").c_str()), 0);
+  EXPECT_TRUE(f.notRegular());
+  EXPECT_EQ(f.openRegular(tmp.file("plain").c_str()), 1);
+  EXPECT_FALSE(f.notRegular());
+}

@@ -60,7 +60,9 @@ TEST_F(GribParamCacheTest, HitsComeFromTheCache) {
   EXPECT_EQ(cache.getNum(), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(cache.getVer1Param(1, 7, 2, 11).ind, 7002011);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("No GRIB1 lookup"), std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "GribParam: Unable to open file: " + dir.file("grib_var.lup") + "\n")
+      << "the table gone is told, in place of its parameter";
 }
 
 // A file full of parameters the tables do not hold: each is warned about once, and after the

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/File.h"
 #include "base/Zol.h"
 #include "support/TestSupport.h"
 
@@ -155,15 +160,77 @@ TEST_F(GribParamTest, ShortLinesAreSkipped) {
   EXPECT_NE(err.find("Line with too few fields"), std::string::npos) << err;
 }
 
+// A table that is not there gives every parameter its packed index; the table is warned of once,
+// in place of its parameters, and not tried again while nothing stands at its path.
 TEST_F(GribParamTest, MissingTableGivesPackedIndex) {
   Zol::setDatabasePath((dir.path() + "/nowhere").c_str());
   bool matched = true;
   testing::internal::CaptureStderr();
   GribParam p = GribParam::getVer1Param(1, 7, 2, 11, &matched);
+  GribParam q = GribParam::getVer1Param(1, 7, 2, 52, &matched);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(matched);
   EXPECT_EQ(p.ind, 7002011);
-  EXPECT_NE(err.find("No GRIB1 lookup for var: 1 7 2 11"), std::string::npos);
+  EXPECT_EQ(q.ind, 7002052);
+  EXPECT_EQ(err, "GribParam: Unable to open file: " + dir.path() + "/nowhere/grib_var.lup\n");
+}
+
+// A table that cannot answer (a FIFO, which would keep the reader waiting for a writer, a device, a
+// file without a line end within the line readers' limit) is read once and warned of once for the
+// run, however many parameters ask for it; both editions. Put right, it answers again.
+TEST_F(GribParamTest, TableThatCannotAnswerIsReadOnce) {
+  struct Case {
+    const char* table;
+    const char* stand;    // "fifo", "dev/zero" or "endless"
+    const char* warning;  // given once; "{path}" stands for the table's path
+    const char* why;
+  };
+  const Case cases[] = {
+      {"grib_var.lup", "fifo", "GribParam: Unable to open file: {path}: not a regular file\n", "a FIFO, edition 1"},
+      {"grib2_var.lup", "fifo", "GribParam: Unable to open file: {path}: not a regular file\n", "a FIFO, edition 2"},
+      {"grib_var.lup", "dev/zero", "GribParam: Unable to open file: {path}: not a regular file\n", "a device"},
+      {"grib_var.lup", "endless",
+       "File: {path}: no line end within 4194304 characters; read no further\n", "no line end, edition 1"},
+      {"grib2_var.lup", "endless",
+       "File: {path}: no line end within 4194304 characters; read no further\n", "no line end, edition 2"},
+  };
+  constexpr int kParams = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string path = dir.file(c.table);
+    std::remove(path.c_str());
+    if (std::string(c.stand) == "fifo") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else if (std::string(c.stand) == "dev/zero") {
+      ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+    } else {
+      ASSERT_TRUE(ZOLTest::writeFile(path, std::string(ZOL::File::kMaxLineRun + 1, 'x')));
+    }
+    bool edition2 = std::string(c.table) == "grib2_var.lup";
+    std::string errPath = dir.file("err.txt");
+    // In a child, bounded: a reader that waited on the FIFO would otherwise hang the suite.
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          for (int k = 0; k < kParams; k++) {
+            bool matched = true;
+            GribParam p = edition2 ? GribParam::getVer2Param(7, 0, 0, 1000 + k, &matched)
+                                   : GribParam::getVer1Param(1, 7, 2, 1000 + k, &matched);
+            if (matched || p.ind != (edition2 ? 1000 + k : 7002000 + 1000 + k)) return 1;
+          }
+          // Put right, the table answers at once.
+          std::remove(path.c_str());
+          if (!ZOLTest::writeFile(path, edition2 ? kVer2Table : kVer1Table)) return 2;
+          bool matched = false;
+          GribParam p =
+              edition2 ? GribParam::getVer2Param(7, 0, 0, 0, &matched) : GribParam::getVer1Param(1, 7, 2, 11, &matched);
+          return matched && p.ind == 11 ? 0 : 3;
+        },
+        errPath);
+    EXPECT_EQ(answer, 0) << "1: a parameter without its packed index, 3: the table put right does not answer";
+    std::string warning = c.warning;
+    warning.replace(warning.find("{path}"), 6, path);
+    EXPECT_EQ(ZOLTest::readFile(errPath), warning) << "one warning for the table, none per parameter";
+  }
 }
 
 TEST(GribParamRow, InitSetsEveryMember) {

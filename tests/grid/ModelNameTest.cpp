@@ -7,8 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/File.h"
 #include "base/String.h"
 #include "base/Zol.h"
 #include "support/TestSupport.h"
@@ -93,13 +95,13 @@ TEST_F(ModelNameTest, MissKeepsThePreviousEntry) {
 }
 
 // A look-up that found nothing is remembered for the object's life, as a name found is: a table that
-// does not open is not tried again, and a pair that a table did not hold is not looked for in it
+// cannot be read is not tried again, and a pair that a table did not hold is not looked for in it
 // again, so a table that never answers costs one read, not one per field of a GRIB file. Each row
 // puts the table right after the first look-up; the second look-up of the pair still answers "",
 // which shows the table was not read again.
 TEST_F(ModelNameTest, LookupThatFoundNothingIsNotRepeated) {
   struct Case {
-    const char* before;  // the table at the first look-up: "none", "dev/zero" or "lacking"
+    const char* before;  // the table at the first look-up: "none", "dev/zero", "endless" or "lacking"
     int src, mod;
     const char* other;   // what another pair answers after the mend of the table
     bool warned;         // the first look-up warns that the table does not open
@@ -107,8 +109,9 @@ TEST_F(ModelNameTest, LookupThatFoundNothingIsNotRepeated) {
   };
   const Case cases[] = {
       {"none", 7, 84, "", true, "a table that is not there is not tried again"},
-      {"dev/zero", 7, 84, "RUC", false,
-       "a link to /dev/zero, read for 4 MiB without a line end, holds no pair"},
+      {"dev/zero", 7, 84, "", true, "a link to /dev/zero is no regular file: refused at open"},
+      {"endless", 7, 84, "", false,
+       "a file read for 4 MiB without a line end answers for no pair (the line reader warns)"},
       {"lacking", 7, 1000, "RUC", false, "a table that lacks the pair"},
   };
   for (const Case& c : cases) {
@@ -116,6 +119,8 @@ TEST_F(ModelNameTest, LookupThatFoundNothingIsNotRepeated) {
     std::remove(table().c_str());
     if (same(c.before, "dev/zero")) {
       ASSERT_EQ(symlink("/dev/zero", table().c_str()), 0);
+    } else if (same(c.before, "endless")) {
+      ASSERT_TRUE(ZOLTest::writeFile(table(), std::string(ZOL::File::kMaxLineRun + 1, 'x')));
     } else if (same(c.before, "lacking")) {
       ASSERT_TRUE(ZOLTest::writeFile(table(), kTable));
     }
@@ -127,6 +132,53 @@ TEST_F(ModelNameTest, LookupThatFoundNothingIsNotRepeated) {
     err = ZOLTest::captureStderr([&] { EXPECT_STREQ(names.get(c.src, c.mod), ""); });
     EXPECT_EQ(err, "") << "no second read";
     EXPECT_STREQ(names.get(7, 86), c.other) << "another pair";
+  }
+}
+
+// A table that cannot answer is read once and warned of once for the run, whatever the number of
+// pairs (more than the object remembers as missing) and of objects (a GRIB reader holds one per
+// file): 17 models asked four times each, by two objects.
+TEST_F(ModelNameTest, TableThatCannotAnswerIsReadOnceForTheRun) {
+  struct Case {
+    const char* stand;    // "fifo", "dev/zero" or "endless"
+    const char* warning;  // "{path}" stands for the table's path
+    const char* why;
+  };
+  const Case cases[] = {
+      {"fifo", "ModelName: Unable to open file: {path}: not a regular file\n",
+       "a FIFO would keep the reader waiting for a writer"},
+      {"dev/zero", "ModelName: Unable to open file: {path}: not a regular file\n", "a device"},
+      {"endless", "File: {path}: no line end within 4194304 characters; read no further\n",
+       "a file without a line end within the line readers' limit"},
+  };
+  constexpr int kModels = ModelName::kMaxMissed + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::remove(table().c_str());
+    if (same(c.stand, "fifo")) {
+      ASSERT_EQ(mkfifo(table().c_str(), 0644), 0);
+    } else if (same(c.stand, "dev/zero")) {
+      ASSERT_EQ(symlink("/dev/zero", table().c_str()), 0);
+    } else {
+      ASSERT_TRUE(ZOLTest::writeFile(table(), std::string(ZOL::File::kMaxLineRun + 1, 'x')));
+    }
+    std::string errPath = dir.file("err.txt");
+    // In a child, bounded: a look-up that waited on the FIFO would otherwise hang the suite.
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          for (int object = 0; object < 2; object++) {
+            ModelName names;
+            for (int pass = 0; pass < 4; pass++)
+              for (int k = 0; k < kModels; k++)
+                if (*names.get(7, 100 + k)) return 1;
+          }
+          return 0;
+        },
+        errPath);
+    EXPECT_EQ(answer, 0);
+    std::string warning = c.warning;
+    warning.replace(warning.find("{path}"), 6, table());
+    EXPECT_EQ(ZOLTest::readFile(errPath), warning);
   }
 }
 
