@@ -10,8 +10,8 @@
 // "bref_list"), the ramp chosen from the fields at the site.
 //
 // Parameter words (-pa, comma-separated): "nohdr" reads the GRIB file without its header file;
-// "fhour=N" takes forecast hour N whatever the run's age (a value that is not a number is warned of
-// and leaves the choice to the run's age).
+// "fhour=N" takes forecast hour N whatever the run's age (a value that is not a whole number, or no
+// value after '=', is warned of and leaves the choice to the run's age).
 //
 // Exit status: 0 done (and after the help text; an empty site list is warned of); NODATA (10) with
 // "Unable to find grid files" and a line naming the cause when the run cannot be gathered; NODBASE
@@ -69,18 +69,19 @@ void declareOptions(ResrcDBList& keyed, ResrcDBList& positional) {
   ZolResrc::add(positional, 26);  // filename
 }
 
-// The forecast hour of a word "fhour=N": N, or MISS (the automatic choice) when no hour stands
-// after the word's sixth character. Nothing past the word is read. A value that is not a number
-// keeps the automatic choice too, but is named: a mistyped hour would otherwise give another hour's
-// mask without a word.
+// The forecast hour of a word "fhour=N": N, or MISS (the automatic choice). A bare "fhour" restores
+// the automatic choice in silence. A value that is not a whole number (empty, "1.5", "1x", "0x1")
+// keeps the automatic choice too, but is named: read as far as it goes, a mistyped hour would give
+// another hour's mask without a word.
 int foreHourWord(const char* word) {
   constexpr size_t kValueAt = 6;
-  if (std::strlen(word) <= kValueAt) return Const::MISS;
+  size_t length = std::strlen(word);
+  if (length < kValueAt) return Const::MISS;
   const char* text = word + kValueAt;
   char* end = nullptr;
   errno = 0;
   long n = std::strtol(text, &end, 10);
-  if (end == text) {
+  if (end == text || *end != '\0') {
     Zol::outWarning("frostzone: %s is not a whole number: the forecast hour is chosen from the run's age\n", word);
     return Const::MISS;
   }

@@ -12,6 +12,7 @@
 #include "base/File.h"
 #include "base/FileTool.h"
 #include "base/Filename.h"
+#include "base/LookupTable.h"
 #include "base/NameConv.h"
 #include "base/Resrc.h"
 #include "base/StrLib.h"
@@ -105,14 +106,17 @@ std::string selectorText(int k, int h) {
   return formatted("%dhr%s", h, rest != nullptr ? rest : "");
 }
 
-// The cause for a file that is there but cannot be read (no rights, a folder), with the system's
-// reason; empty when it reads.
+// The cause for a file that is there but cannot be read (no rights, a folder, not a regular file,
+// or a table whose reading gave up on a line without end), with the reason; empty when it reads.
+// The file is opened without waiting, so a FIFO is told of, not waited on.
 std::string unreadable(const char* path) {
+  std::string known = LookupTable::reason(path);
+  if (!known.empty()) return formatted("%s cannot be read: %s", path, known.c_str());
   File file;
   errno = 0;
-  if (file.open(path, "r") && file.isOpen()) return std::string();
+  if (file.openRegular(path)) return std::string();
   int err = errno;
-  return formatted("%s cannot be read: %s", path, err != 0 ? std::strerror(err) : "not readable");
+  return formatted("%s cannot be read: %s", path, file.openFailure(err));
 }
 
 // The cause for a table of the database path that is not there or cannot be read; empty when it
@@ -310,7 +314,6 @@ int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Da
       if (cause.empty())
         cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name, kWanted[k].text,
                           VarName::kFileName);
-      Zol::outError("RadMask: %s\n", cause.c_str());
       return 0;
     }
   }
@@ -357,6 +360,20 @@ void RadMask::describeAbsentRun(const Filename& f, const char* conv, const char*
                         FileTool::exist(folder.c_str()) ? "is not a folder" : "does not exist", name);
       return;
     }
+  }
+  // A file passed over for its size is there all the same: a run cut short, or a FIFO or device
+  // (whose size is 0) in the run's place.
+  const NameConv& names = f.getConv();
+  const char* small = names.getUndersized();
+  if (*small) {
+    File probe;
+    if (!probe.openRegular(small) && probe.notRegular())
+      cause = formatted("%s is not a regular file", small);
+    else
+      cause = formatted("%s holds %lld octets: convention %s takes a file only when it is larger than %d octets",
+                        small, static_cast<long long>(names.getUndersizedSize()), conv[0] ? conv : "of the run",
+                        names.getMinSize());
+    return;
   }
   Date last = f.getBaseDate();
   String firstSpec;
@@ -423,6 +440,15 @@ void RadMask::describeLack(const Filename& f, const Scan& scan) {
 // open (scan.opened false) or a temperature cannot be brought to degrees Celsius.
 bool RadMask::gather(Filename& f, Scan& scan) {
   int* state = scan.state;
+  // The reader peeks at every field and reads some of them again, and it waits on a FIFO for a
+  // writer: a run or header file that is not a regular file is refused before it is opened.
+  for (const char* name : {f.getName(), use_hdr && f.validHeader() ? f.getHeader() : ""}) {
+    File probe;
+    if (*name && !probe.openRegular(name) && probe.notRegular()) {
+      cause = formatted("%s is not a regular file", name);
+      return false;
+    }
+  }
   GribFile gfile;
   gfile.useHdrFile(use_hdr);
   scan.opened = gfile.open(f) && gfile.isOpen();
@@ -506,9 +532,17 @@ bool RadMask::gather(Filename& f, Scan& scan) {
     }
     if (!anyTemp) continue;
     if (!Unit::equal(scratch.getUnits(), "C") && !GridMath::units(scratch, "C")) {
-      cause = formatted("%s is in \"%s\", which cannot be converted to degrees Celsius", kWanted[firstTemp].name,
-                   scratch.getUnits());
-      Zol::outError("RadMask: %s\n", cause.c_str());
+      // The conversions come from the units table: one that is not there or cannot be read is
+      // the fault, else the table that lacks the conversion is named with where it was found.
+      std::string fault = tableFault(Unit::kFileName);
+      String table;
+      FileTool::addPath(Zol::getDatabasePath(), Unit::kFileName, table);
+      if (!fault.empty())
+        cause = formatted("%s is in \"%s\", which cannot be converted to degrees Celsius: %s", kWanted[firstTemp].name,
+                          scratch.getUnits(), fault.c_str());
+      else
+        cause = formatted("%s is in \"%s\", which %s cannot convert to degrees Celsius", kWanted[firstTemp].name,
+                          scratch.getUnits(), table.get());
       return false;
     }
     for (int k = 0; k < kFields; k++) {

@@ -41,20 +41,21 @@ public:
   int setDomain(const DomainVal& d);  // 1
   int getDate(Date& d) const;      // the run's date; 1
   // Why the last gathering answered 0, in one line without its newline: the files tried, a run
-  // file that is there but cannot be read (with the system's reason) or whose folder does not
-  // exist, the fields the file lacks (by the selectors looked for) and a message the file ends
-  // inside, or the table that is not in the database path or cannot be read. Empty after a
-  // gathering that found all six fields.
+  // file that is there but cannot be read (with the system's reason), is not a regular file, is
+  // smaller than its convention's minimum or whose folder does not exist, the fields the file lacks
+  // (by the selectors looked for) and a message the file ends inside, or the table that is not in
+  // the database path or cannot be read (with its path and why). Empty after a gathering that
+  // found all six fields. The gathering itself does not print it: its caller tells it once.
   const char* getCause() const { return cause.c_str(); }
   int getHour() const { return hour; }
   int getForeHour() const { return fhour; }
   const char* getModel() const { return model; }
 
   // Gathering: the six fields of the run that f names, each remapped onto the domain. 1 when all
-  // six were found; 0 when the file does not open (nothing printed), when fields are missing (one
-  // debug line each), and, with an error naming the cause, when a wanted variable is not in
-  // "variable.lup" or a temperature cannot be converted to degrees Celsius. A field that matched
-  // but holds no values, or has no map position to be remapped from, is missing.
+  // six were found; 0 when the file does not open, when fields are missing (one debug line each),
+  // when a wanted variable is not in "variable.lup" or a temperature cannot be converted to
+  // degrees Celsius, each with its cause (getCause). A field that matched but holds no values, or
+  // has no map position to be remapped from, is missing.
   int getGrids(Filename& f);
   int getGrids(const char* spec);  // the run through the model's convention and a time spec
   int getGrids();                  // the latest run

@@ -424,7 +424,9 @@ std::string databaseWith(TempDir& dir, const std::string& name, const std::strin
   return db;
 }
 
-// A table that lacks what the run needs stops the gathering with a message naming the field.
+// A table that lacks what the run needs stops the gathering with a cause naming the field and the
+// table (the units table by the path it was found at). The gathering does not print the cause: its
+// caller tells it, once.
 TEST_F(RadMaskRun, TableThatLacksWhatTheRunNeedsIsNamed) {
   ZOL_REQUIRE_MASK_ORACLE();
   std::string grib = dir.file("run.grb");
@@ -432,11 +434,11 @@ TEST_F(RadMaskRun, TableThatLacksWhatTheRunNeedsIsNamed) {
   struct Case {
     const char* table;
     const char* text;
-    const char* message;
+    const char* cause;  // "{db}" stands for the database folder
   };
   const Case cases[] = {
-      {"variable.lup", "11 temp Temperature\n", "Rsfc (1hr:2m_ag:rhum) is not in variable.lup"},
-      {"units.lup", "C F *1.8+32\n", "Tsfc is in \"K\", which cannot be converted to degrees Celsius"},
+      {"variable.lup", "11 temp Temperature\n", "the variable of Rsfc (1hr:2m_ag:rhum) is not in variable.lup"},
+      {"units.lup", "C F *1.8+32\n", "Tsfc is in \"K\", which {db}/units.lup cannot convert to degrees Celsius"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table);
@@ -450,7 +452,11 @@ TEST_F(RadMaskRun, TableThatLacksWhatTheRunNeedsIsNamed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(m.getGrids(f), 0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    std::string cause = c.cause;
+    size_t at = cause.find("{db}");
+    if (at != std::string::npos) cause.replace(at, 4, db);
+    EXPECT_EQ(std::string(m.getCause()), cause);
+    EXPECT_EQ(err.find(cause), std::string::npos) << "told by the caller, not here: " << err;
   }
 }
 

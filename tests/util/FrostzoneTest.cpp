@@ -29,7 +29,15 @@ struct Result {
   int status = -1;
   std::string out;
   std::string err;
+  std::string skipped;  // why an unprivileged run could not be made; empty when it ran
 };
+
+// How often a text stands in another.
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
 
 class Frostzone : public testing::Test {
 protected:
@@ -40,21 +48,38 @@ protected:
 
   // Runs frostzone in the temporary folder with the project's support files (db; no -fp when db is
   // empty), a fixed "now", the data, grid and text paths under the folder, and env (words
-  // "name=value") in its environment. Unprivileged, it runs as the user nobody, so that rights on
-  // files apply to it even when the tests run as root.
+  // "name=value") in its environment; a run still going after two minutes is ended (status 124), so
+  // that a program waiting for ever fails its test instead of hanging the suite. Unprivileged, it
+  // runs as the user nobody, so that rights on files apply to it even when the tests run as root.
   Result run(const std::string& args, const std::string& now = kNow, const std::string& env = "",
              bool unprivileged = false) {
     Result r;
     std::string errFile = dir.file("stderr.txt");
     std::string outFile = dir.file("stdout.txt");
-    std::string fp = db.empty() ? "" : " -fp '" + db + "'";
-    std::string command = "cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " " + env +
-                          " '" + kFrostzone + "'" + fp + " -dp data -gp grids -tp text " + args + " 2>'" + errFile +
-                          "'";
+    std::string program = kFrostzone;
+    std::string tables = db;
     if (unprivileged && geteuid() == 0) {
-      // Its folders open to nobody, the files keeping their rights; its outputs written afresh.
-      ZOLTest::runCapture("find '" + dir.path() + "' -type d -exec chmod a+rx {} + && chmod a+w '" + dir.path() +
+      // The build and the support files may lie in a folder that only their owner can reach (a
+      // clone in a home folder): nobody runs copies of them in the temporary folder, itself made
+      // open to nobody, its files keeping their rights; its outputs are written afresh.
+      program = dir.file("nobody/frostzone");
+      std::string copy = dir.file("nobody/db");
+      ZOLTest::runCapture("rm -rf '" + dir.file("nobody") + "' && mkdir -p '" + copy + "' && cp '" + kFrostzone +
+                          "' '" + program + "'" + (db.empty() ? "" : " && cp -R '" + db + "'/. '" + copy + "'") +
+                          " && find '" + dir.path() + "' -type d -exec chmod a+rx {} + && chmod a+w '" + dir.path() +
                           "' && rm -f '" + errFile + "' '" + outFile + "'");
+      if (!db.empty()) tables = copy;
+      if (runAsNobody("test -x '" + program + "' && test -w '" + dir.path() + "'") != 0) {
+        r.skipped = "the user nobody cannot reach " + dir.path() +
+                    " (a temporary folder inside a private one; set TMPDIR to a folder open to every user)";
+        return r;
+      }
+    }
+    std::string fp = tables.empty() ? "" : " -fp '" + tables + "'";
+    std::string command = "cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " " + env +
+                          " timeout 120 '" + program + "'" + fp + " -dp data -gp grids -tp text " + args + " 2>'" +
+                          errFile + "'";
+    if (unprivileged && geteuid() == 0) {
       r.status = runAsNobody(command + " >'" + outFile + "'");
       r.out = ZOLTest::readFile(outFile);
     } else {
@@ -297,6 +322,33 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
        "data/08122512_ruc4.grb ends inside the message at offset {cut} and has no T0 (0hr:0-30mb_ag:temp) for "
        "forecast hour 0",
        "the file cut off in its last field"},
+      {"--fhours 0 --extra 0", false, false, "head -c 1000 data/08122512_ruc4.grb > x && mv x data/08122512_ruc4.grb",
+       nullptr, nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb ends inside the message at offset 0 and has no Tsfc (0hr:2m_ag:temp), Rsfc "
+       "(0hr:2m_ag:rhum), T150 (0hr:150-180mb_ag:temp), R150 (0hr:150-180mb_ag:rhum), T60 (0hr:60-90mb_ag:temp), T0 "
+       "(0hr:0-30mb_ag:temp) for forecast hour 0",
+       "the file holds only the first part of its first message, which starts at offset 0"},
+      {"--extra 0", false, false, nullptr, "rm units.lup", nullptr, "", false, "", kNow, 10,
+       "Tsfc is in \"K\", which cannot be converted to degrees Celsius: units.lup is not in the database path "
+       "\"{db}\" (from -fp)",
+       "the units table missing: named with the database path"},
+      {"--extra 0", false, false, nullptr, "grep -v '^K C ' units.lup > u && mv u units.lup", nullptr, "", false, "",
+       kNow, 10, "Tsfc is in \"K\", which {db}/units.lup cannot convert to degrees Celsius",
+       "the units table without the conversion: named with the path it was found at"},
+      {"--extra 0", false, false, "head -c 50 data/08122512_ruc4.grb > x && mv x data/08122512_ruc4.grb", nullptr,
+       nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb holds 50 octets: convention ruc4 takes a file only when it is larger than 100 octets",
+       "a run below the convention's minimum size is there, not missing"},
+      {"--extra 0", false, false, "head -c 100 data/08122512_ruc4.grb > x && mv x data/08122512_ruc4.grb", nullptr,
+       nullptr, "", false, "", kNow, 10,
+       "data/08122512_ruc4.grb holds 100 octets: convention ruc4 takes a file only when it is larger than 100 octets",
+       "a run of exactly the minimum size is passed over as well"},
+      {"--extra 0", false, false, "rm data/08122512_ruc4.grb && mkfifo data/08122512_ruc4.grb", nullptr, nullptr, "",
+       false, "", kNow, 10, "data/08122512_ruc4.grb is not a regular file",
+       "a FIFO in the run's place, met by the latest-file search"},
+      {"--extra 0", false, false, "rm data/08122512_ruc4.grb && mkfifo data/08122512_ruc4.grb", nullptr, nullptr, "",
+       false, "-cu @data/08122512_ruc4.grb", kNow, 10, "data/08122512_ruc4.grb is not a regular file",
+       "a FIFO named as the run: refused, not waited on"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -326,9 +378,82 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
     if (at != std::string::npos) cause.replace(at, 4, db);
     if (c.fp != nullptr) db = c.fp;
     Result r = run(c.args, c.now, c.env, c.unprivileged);
+    if (!r.skipped.empty()) {
+      std::printf("row \"%s\" skipped: %s\n", c.why, r.skipped.c_str());
+      continue;
+    }
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find("Unable to find grid files\n" + cause + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(countOf(r.err, cause), 1) << "the cause is given once: " << r.err;
     EXPECT_FALSE(exists(kMaskName));
+  }
+}
+
+// A table that cannot answer (a FIFO, which would keep frostzone waiting for a writer, a device, a
+// file without a line end within the line readers' limit) is read once and warned of once, however
+// many fields, parameters and variables ask for it; the run then ends NODATA with a cause naming the
+// table and its path, given once. The model-name table is no part of the gathering: the run goes on.
+TEST_F(Frostzone, TableThatCannotAnswerIsToldOnce) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  struct Stand {
+    const char* name;
+    const char* command;  // run in the copy of the support files, {t} standing for the table
+    const char* reason;
+    bool regularWarning;  // warned by the line reader ("File: ..."), not by the table's reader
+  };
+  const Stand stands[] = {
+      {"a FIFO", "rm {t} && mkfifo {t}", "not a regular file", false},
+      {"a link to /dev/zero", "rm {t} && ln -s /dev/zero {t}", "not a regular file", false},
+      {"a file without a line end", "head -c 4194305 /dev/zero | tr '\\0' x > {t}",
+       "no line end within 4194304 characters", true},
+  };
+  struct Case {
+    const char* table;
+    int edition;
+    const char* reader;  // the prefix of its reader's warning
+    int status;
+    const char* lead;    // what the cause says before the table
+  };
+  const Case cases[] = {
+      {"variable.lup", 1, "VarName: Unable to open file: ", 10, ""},
+      {"grib_var.lup", 1, "GribParam: Unable to open file: ", 10, ""},
+      {"grib2_var.lup", 2, "GribParam: Unable to open file: ", 10, ""},
+      {"units.lup", 1, "Unit: Unable to open file: ", 10,
+       "Tsfc is in \"K\", which cannot be converted to degrees Celsius: "},
+      {"model.lup", 1, nullptr, 10, ""},
+      {"name.cnv", 1, "NameConv: No file name convention file: ", 10, ""},
+      {"mod_name.lup", 1, "ModelName: Unable to open file: ", 0, ""},
+  };
+  for (const Case& c : cases) {
+    ZOLTest::runCapture("rm -rf '" + dir.file("data") + "' && mkdir '" + dir.file("data") + "'");
+    // Three forecast hours of 40 further fields and the six, so that many fields and parameters ask.
+    makeRun("--edition " + std::to_string(c.edition) + " --size 20x15 --fhours 0,1,2 --extra 40");
+    for (const Stand& st : stands) {
+      SCOPED_TRACE(std::string(c.table) + " as " + st.name);
+      // A fresh copy: copying onto the FIFO of the row before would wait for a reader.
+      ZOLTest::runCapture("rm -rf '" + dir.file("db") + "'");
+      useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
+      std::string command = st.command;
+      for (size_t at; (at = command.find("{t}")) != std::string::npos;) command.replace(at, 3, c.table);
+      ZOLTest::runCapture("cd '" + db + "' && " + command);
+      std::string path = db + "/" + c.table;
+      Result r = run("");
+      EXPECT_EQ(r.status, c.status) << r.out << r.err;
+      std::string warning = st.regularWarning ? "File: " + path + ": no line end within 4194304 characters"
+                                              : std::string(c.reader != nullptr ? c.reader : "") + path + ": " +
+                                                    st.reason;
+      if (st.regularWarning || c.reader != nullptr) {
+        EXPECT_EQ(countOf(r.err, warning), 1) << "read once, warned of once: " << r.err;
+      }
+      EXPECT_EQ(countOf(r.err, path), (c.status == 10 ? 1 : 0) + (st.regularWarning || c.reader ? 1 : 0))
+          << "the table named by its warning and by the cause, each once: " << r.err;
+      if (c.status == 10) {
+        EXPECT_NE(r.err.find("Unable to find grid files\n" + std::string(c.lead) + path + " cannot be read: " +
+                             st.reason + "\n"),
+                  std::string::npos)
+            << r.err;
+      }
+    }
   }
 }
 
@@ -537,6 +662,9 @@ TEST_F(Frostzone, ForecastHourWords) {
       {"-pa fhour=1,fhour", 10, "a bare fhour restores the automatic choice"},
       {"-pa fhour", 10, "nothing read past the word"},
       {"-pa fhour=x", 10, "no number: automatic"},
+      {"-pa fhour=1.5", 10, "not a whole number: automatic, not hour 1"},
+      {"-pa fhour=1x", 10, "a number followed by letters: automatic, not hour 1"},
+      {"-pa fhour=", 10, "no value: automatic"},
       {"-pa fhour=-1", 10, "no forecast hour: automatic, with a warning"},
       {"-pa fhour=99999999999999999999", 10, "beyond any number's range: automatic, with a warning"},
       {"-pa other,fhour=1", 0, "other words are ignored"},
@@ -564,6 +692,16 @@ TEST_F(Frostzone, ForecastHourThatIsNotANumberIsNamed) {
       {"-pa FHOUR=x,nohdr",
        "frostzone: FHOUR=x is not a whole number: the forecast hour is chosen from the run's age\n",
        "any case, among other words"},
+      {"-pa fhour=1.5",
+       "frostzone: fhour=1.5 is not a whole number: the forecast hour is chosen from the run's age\n",
+       "a fraction is not read as its whole part"},
+      {"-pa fhour=1x", "frostzone: fhour=1x is not a whole number: the forecast hour is chosen from the run's age\n",
+       "letters after the digits"},
+      {"-pa fhour=0x1",
+       "frostzone: fhour=0x1 is not a whole number: the forecast hour is chosen from the run's age\n",
+       "no hexadecimal: not hour 0"},
+      {"-pa fhour=", "frostzone: fhour= is not a whole number: the forecast hour is chosen from the run's age\n",
+       "an empty value"},
       {"-pa fhour", nullptr, "a bare word restores the automatic choice without a word"},
       {"-pa fhour=0", nullptr, "a number"},
   };
