@@ -91,6 +91,14 @@ void segmentName(char* name, const char* prefix, int number) {
 
 // Opens one segment by its type and reads its header or its whole image.
 Zol::Error readSegment(SatFile& sfile, const char* name, Image& image, bool whole) {
+  // Each segment is opened twice (its header, then its image): a FIFO, a socket or a device cannot
+  // be, and opening a FIFO waits for a writer. Refused before the reader opens it.
+  File probe;
+  if (!probe.openRegular(name) && probe.notRegular()) {
+    Zol::outError("segjoin: unable to open %s: not a regular file\n", name);
+    return Zol::NOFILE;
+  }
+  probe.close();
   if (!sfile.open(name, FileAttr::READ, SatFile::LRIT)) {
     int err = errno;
     Zol::outError("segjoin: unable to open %s: %s\n", name, err ? std::strerror(err) : "not readable");

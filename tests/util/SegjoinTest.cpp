@@ -597,6 +597,40 @@ TEST(Segjoin, FailuresNameTheirReason) {
   }
 }
 
+// A segment is opened twice (its header, then its image): one that is not a regular file (a FIFO,
+// whose open would wait for a writer, or a device) is refused at once, named, with NOFILE and no
+// output. Each run is bounded, so that a segjoin waiting for ever fails the test.
+TEST(Segjoin, SegmentThatIsNotARegularFileIsRefused) {
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 pipe"));
+  ASSERT_EQ(unlink(dir.file("pipe001").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("pipe001").c_str(), 0644), 0);
+  ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 late"));
+  ASSERT_EQ(unlink(dir.file("late002").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir.file("late002").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero001").c_str()), 0);
+  struct Case {
+    const char* args;
+    const char* err;  // the end of standard error
+    const char* why;
+  };
+  const Case cases[] = {
+      {"pipe 2 x.imgz", "segjoin: unable to open pipe001: not a regular file\n", "a FIFO as the first segment"},
+      {"late 2 x.imgz", "segjoin: unable to open late002: not a regular file\n", "a FIFO after a good segment"},
+      {"zero 1 x.imgz", "segjoin: unable to open zero001: not a regular file\n", "a link to a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && timeout 60 '" + kSegjoin + "' " + c.args + " 2>err.txt", &status);
+    EXPECT_EQ(status, 6);
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    std::string want = c.err;
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), want.size())), want) << err;
+    EXPECT_FALSE(exists(dir.file("x.imgz")));
+  }
+}
+
 namespace {
 
 // Where the entropy-coded data of an LRIT segment's JPEG stream begin: after the primary header's
