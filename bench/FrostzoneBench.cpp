@@ -14,10 +14,16 @@
 //   BM_ModelTableThatNeverAnswers  the program on a run of 573 small fields with "mod_name.lup" a
 //                     link to /dev/zero, which the line reader reads for 4 MiB before it gives up:
 //                     the table is read once for the run, not once per field
+//   BM_GribTableThatNeverAnswers  200 distinct GRIB1 parameters looked up as a run meets them, with
+//                     "grib_var.lup" a link to /dev/zero (arg 0; refused at open as no regular file)
+//                     or a regular file of 4 MiB without a line end (arg 1; read to the line
+//                     readers' limit): the table is read, and warned of, once for the run
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,10 +32,14 @@
 #include <string>
 
 #include "base/Filename.h"
+#include "base/File.h"
+#include "base/LookupTable.h"
+#include "base/Zol.h"
 #include "base/Zol.h"
 #include "geo/Domain.h"
 #include "geo/DomainTool.h"
 #include "grid/GribFile.h"
+#include "grid/GribParam.h"
 #include "grid/Grid.h"
 #include "grid/GridFile.h"
 #include "grid/GridMath.h"
@@ -281,6 +291,37 @@ void BM_ModelTableThatNeverAnswers(benchmark::State& state) {
   state.counters["fields"] = 573;
 }
 BENCHMARK(BM_ModelTableThatNeverAnswers)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_GribTableThatNeverAnswers(benchmark::State& state) {
+  std::string db = kDir + "/grib_table_devzero";
+  std::string table = db + "/grib_var.lup";
+  std::string make = state.range(0) == 0 ? "ln -s /dev/zero " + table
+                                         : "head -c " + std::to_string(File::kMaxLineRun + 1) + " /dev/zero | tr '\\0' x > " + table;
+  std::string cmd = "rm -rf " + db + " && mkdir -p " + db + " && cp " + kSource + "/share/* " + db + " && rm " + table +
+                    " && " + make;
+  if (std::system(cmd.c_str()) != 0) {
+    state.SkipWithError("the table could not be made");
+    return;
+  }
+  std::string saved = Zol::getDatabasePath();
+  Zol::setDatabasePath(db.c_str());
+  // The warning, once per run, goes nowhere while the runs are timed.
+  std::fflush(stderr);
+  int errFd = dup(2);
+  int null = open("/dev/null", O_WRONLY);
+  dup2(null, 2);
+  for (auto _ : state) {
+    LookupTable::forget();  // a new run
+    for (int k = 0; k < 200; k++) benchmark::DoNotOptimize(GribParam::getVer1Param(1, 7, 2, 1000 + k).ind);
+  }
+  std::fflush(stderr);
+  dup2(errFd, 2);
+  close(errFd);
+  close(null);
+  Zol::setDatabasePath(saved.c_str());
+  state.counters["parameters"] = 200;
+}
+BENCHMARK(BM_GribTableThatNeverAnswers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
