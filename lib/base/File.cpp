@@ -177,8 +177,17 @@ int File::openRegular(const char* name) {
   // open returns at once and the type can be looked at on what was opened, not on a name that may
   // have changed since.
   int fd = ::open(path.get(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return 0;
   struct stat st;
+  if (fd < 0) {
+    // A socket does not open at all (ENXIO): it is refused for its type like the others.
+    int err = errno;
+    if (::stat(path.get(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      refusedType = true;
+      err = 0;
+    }
+    errno = err;
+    return 0;
+  }
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <pwd.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "base/Buffer.h"
@@ -532,6 +534,14 @@ TEST(File, OpenRegularTakesRegularFilesOnly) {
   ASSERT_EQ(symlink("/dev/null", tmp.file("device").c_str()), 0);
   ASSERT_EQ(symlink(tmp.file("plain").c_str(), tmp.file("link").c_str()), 0);
   ASSERT_EQ(mkdir(tmp.file("folder").c_str(), 0755), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::string sockPath = tmp.file("socket");
+  ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
   struct Case {
     std::string name;
     bool opens;
@@ -544,6 +554,7 @@ TEST(File, OpenRegularTakesRegularFilesOnly) {
       {tmp.file("link"), true, false, nullptr, "a link to one"},
       {tmp.file("fifo"), false, true, "not a regular file", "a FIFO without a writer, refused without waiting"},
       {tmp.file("device"), false, true, "not a regular file", "a device"},
+      {sockPath, false, true, "not a regular file", "a socket, which does not open at all"},
       {tmp.file("folder"), false, false, "Is a directory", "a folder keeps the system's reason"},
       {tmp.file("none"), false, false, "No such file or directory", "nothing there"},
       {"-", false, false, "not readable", "standard input is read once"},
@@ -571,6 +582,7 @@ TEST(File, OpenRegularTakesRegularFilesOnly) {
         tmp.file("err.txt"));
     EXPECT_EQ(answer, 0) << "1: the open's answer, 2: the file's lines, 3: the reason";
   }
+  close(sock);
   // A refusal is forgotten by the next open.
   File f;
   EXPECT_EQ(f.openRegular(tmp.file("device").c_str()), 0);
