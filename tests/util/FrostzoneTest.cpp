@@ -717,6 +717,22 @@ TEST_F(Frostzone, ForecastHourThatIsNotANumberIsNamed) {
   }
 }
 
+// A header file that is not a regular file (a FIFO, whose open would wait for a writer) is refused
+// before the run is read through it; "nohdr" does not look at it.
+TEST_F(Frostzone, HeaderFileThatIsAFifoIsRefused) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  makeRun("--fhours 0 --extra 3");
+  useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
+  ZOLTest::writeFile(db + "/name.cnv", ZOLTest::withHeaderConvention(ZOLTest::readFile(db + "/name.cnv")));
+  ASSERT_EQ(mkfifo(dir.file("data/08122512_ruc4.hdr").c_str(), 0644), 0);
+  Result r = run("");
+  EXPECT_EQ(r.status, 10) << r.out << r.err;
+  EXPECT_NE(r.err.find("Unable to find grid files\ndata/08122512_ruc4.hdr is not a regular file\n"), std::string::npos)
+      << r.err;
+  r = run("-pa nohdr");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+}
+
 // With a header file the fields are described by its lines; "nohdr" reads the GRIB file itself.
 TEST_F(Frostzone, HeaderFileAndNohdr) {
   ZOL_REQUIRE_MASK_ORACLE();
