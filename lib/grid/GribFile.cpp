@@ -265,41 +265,53 @@ private:
 void GribFile::edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64_t* out) {
   int64_t pos[kLengthBatch];
   int flags[kLengthBatch];
+  int walking[kLengthBatch];  // the messages whose sections are still followed
+  const unsigned char* seen[kLengthBatch];
   n = std::min(n, kLengthBatch);
+  int live = 0;
   for (int i = 0; i < n; i++) {
     pos[i] = at[i] + 4;
     flags[i] = 0;
-    out[i] = 0;  // still walking
+    out[i] = 0;
+    walking[live++] = i;
   }
-  const unsigned char* seen[kLengthBatch];
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < 4 && live > 0; k++) {
     const int need = k == 0 ? 8 : 3;
-    auto present = [&](int i) {
-      return out[i] == 0 && (k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)));
-    };
-    // Where each header lies, all asked for before any is read.
+    // Where each header lies, all asked for before any is read; a section the product section
+    // says is absent is stepped over.
+    auto present = [&](int i) { return k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)); };
     const int reads = ahead.reads();
-    for (int i = 0; i < n; i++) seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+    for (int j = 0; j < live; j++) {
+      const int i = walking[j];
+      seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+    }
     // A chunk read meanwhile may have taken the place of one asked for before.
     const bool moved = ahead.reads() != reads;
-    for (int i = 0; i < n; i++) {
-      if (!present(i)) continue;
-      const unsigned char* head = seen[i];
-      if ((!head || (moved && !ahead.holds(pos[i]))) && ahead.at(pos[i], need, head) < need) {
-        out[i] = kEndsInside;
-        continue;
+    int still = 0;
+    for (int j = 0; j < live; j++) {
+      const int i = walking[j];
+      if (present(i)) {
+        const unsigned char* head = seen[i];
+        if ((!head || (moved && !ahead.holds(pos[i]))) && ahead.at(pos[i], need, head) < need) {
+          out[i] = kEndsInside;
+          continue;
+        }
+        int64_t len = Octets::getU(head, 3);
+        if (len < 3) {
+          out[i] = -1;
+          continue;
+        }
+        if (k == 0) flags[i] = head[7];
+        pos[i] += len;
       }
-      int64_t len = Octets::getU(head, 3);
-      if (len < 3) {
-        out[i] = -1;
-        continue;
-      }
-      if (k == 0) flags[i] = head[7];
-      pos[i] += len;
+      walking[still++] = i;
     }
+    live = still;
   }
-  for (int i = 0; i < n; i++)
-    if (out[i] == 0) out[i] = pos[i] + 4 - at[i];
+  for (int j = 0; j < live; j++) {
+    const int i = walking[j];
+    out[i] = pos[i] + 4 - at[i];
+  }
 }
 
 GribFile::GribFile()
@@ -610,12 +622,21 @@ int GribFile::searchGRIB(bool whole) {
   int64_t batchAt[kLengthBatch], batchLen[kLengthBatch];
   int batchN = 0, batchNext = 0;
   int64_t seen0 = 0;
+  // Every "GRIB" found while a batch was gathered, in order from the candidate that began it: the
+  // candidates that follow are taken from here instead of being looked for again.
+  int64_t pending[kPendingCandidates];
+  int pendN = 0, pendNext = 0;
   for (;;) {
     const unsigned char* p;
     // The end of the file ends the search without a word.
     if (ahead.at(start, 1, p) <= 0) break;
     bool met = passed > 0 || cutAt >= 0;
-    gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
+    if (pendNext < pendN && pending[pendNext] >= start) {
+      gloc = pending[pendNext++];
+    } else {
+      pendN = pendNext = 0;
+      gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
+    }
     if (gloc < 0) {
       if (!met) lost = start;
       break;
@@ -626,6 +647,7 @@ int GribFile::searchGRIB(bool whole) {
       Zol::outDebug(3, "GRIB at %" PRId64 " passed over before: on at %" PRId64 "\n", gloc, passed_to);
       joined = true;
       start = passed_to;
+      pendN = pendNext = 0;
       continue;
     }
     // The search goes on after a candidate's "GRIB".
@@ -653,11 +675,14 @@ int GribFile::searchGRIB(bool whole) {
       } else {
         // In a block of edition 0 candidates, the next ones' lengths are had together.
         batchN = batchNext = 0;
+        pendN = pendNext = 0;
         const int want = ++seen0 > 64 ? kLengthBatch : 1;
-        for (int64_t c = gloc; c >= 0 && batchN < want;
-             c = ahead.find("GRIB", c + 4, farthest)) {
+        batchAt[batchN++] = gloc;
+        for (int64_t c = want > 1 ? ahead.find("GRIB", gloc + 4, farthest) : -1;
+             c >= 0 && batchN < want && pendN < kPendingCandidates; c = ahead.find("GRIB", c + 4, farthest)) {
+          pending[pendN++] = c;
           const unsigned char* q;
-          if (c == gloc || (ahead.at(c, 8, q) == 8 && q[7] == 0)) batchAt[batchN++] = c;
+          if (ahead.at(c, 8, q) == 8 && q[7] == 0) batchAt[batchN++] = c;
         }
         edition0Lengths(ahead, batchAt, batchN, batchLen);
         length = batchLen[batchNext++];

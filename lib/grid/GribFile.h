@@ -123,7 +123,8 @@ private:
   // the sum of its sections' lengths: -1 when a section's length is not one, -2 when the file ends
   // before its sections are all seen. The messages' sections are followed side by side, one section
   // of each in turn, so that octets all over a block of candidates are asked for together.
-  static constexpr int kLengthBatch = 32;
+  static constexpr int kLengthBatch = 128;
+  static constexpr int kPendingCandidates = 4 * kLengthBatch;  // candidates looked for with a batch
   static void edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64_t* out);
   int searchGRIB(bool whole);
   int64_t bulletinWithoutMessage();

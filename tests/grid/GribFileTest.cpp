@@ -1628,10 +1628,28 @@ TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
   append(ed0, bds1(std::vector<uint32_t>(93 * 65, 7), 4));
   append(ed0, Bytes{'7', '7', '7', '7'});
   const std::string good = text(oneField(3, 18, 30));
-  for (int count : {10, 1000}) {
+  // mixed: among the edition 0 fakes, every third an edition 1 fake of a length too short for a
+  // message and every seventh a stray "GRIB" of edition 5 (text, not a candidate), so that the
+  // candidates looked for together with a block of edition 0 lengths are of every kind.
+  for (int variant = 0; variant < 4; variant++) {
+    const bool mixed = variant >= 2;
+    const int count = variant % 2 ? 1000 : 10;
     SCOPED_TRACE(count);
+    SCOPED_TRACE(mixed ? "mixed" : "edition 0 alone");
     std::string block;
-    for (int k = 0; k < count; k++) block += std::string("GRIB\0\0", 6) + char(3 + k % 40) + std::string(1, '\0');
+    int said = 0, lastSaid = 0;
+    for (int k = 0; k < count; k++) {
+      if (mixed && k % 7 == 6) {
+        block += std::string("GRIB\0\0\x10\x05", 8);
+        continue;
+      }
+      if (mixed && k % 3 == 1)
+        block += std::string("GRIB\0\0\x14\x01", 8);
+      else
+        block += std::string("GRIB\0\0", 6) + char(3 + k % 40) + std::string(1, '\0');
+      said++;
+      lastSaid = 8 * k;
+    }
     std::string path = fx.write(block + text(ed0) + good);
     for (const char* calls : {"rrr", "prprpr"}) {
       SCOPED_TRACE(calls);
@@ -1641,8 +1659,8 @@ TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
       EXPECT_EQ(0, scan.fields[0].getVersion());
       EXPECT_FLOAT_EQ(7.0f, scan.fields[0].getValue(10, 10));
       EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[1]));
-      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: " + std::to_string(count) + " candidates at offsets 0 to " +
-                                                  std::to_string(8 * count - 8) + " are not messages\n"))
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: " + std::to_string(said) + " candidates at offsets 0 to " +
+                                                  std::to_string(lastSaid) + " are not messages\n"))
           << scan.warnings;
       EXPECT_EQ(-1, gf.getCutOffset());
     }
