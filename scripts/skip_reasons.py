@@ -10,7 +10,8 @@ def reason(out):
         if line.endswith(": Skipped"):
             said = []
             for rest in lines[i + 1:]:
-                if rest.startswith("[  SKIPPED ]"):
+                # The reason ends where GoogleTest's own lines begin (the scoped traces, the verdict).
+                if rest.startswith("[  SKIPPED ]") or rest.startswith("Google Test trace:"):
                     break
                 said.append(rest.strip())
             return " ".join(s for s in said if s) or "no reason given"
