@@ -628,13 +628,13 @@ int GribFile::searchGRIB(bool whole) {
   int pendN = 0, pendNext = 0;
   for (;;) {
     const unsigned char* p;
-    // The end of the file ends the search without a word.
-    if (ahead.at(start, 1, p) <= 0) break;
     bool met = passed > 0 || cutAt >= 0;
     if (pendNext < pendN && pending[pendNext] >= start) {
       gloc = pending[pendNext++];
     } else {
       pendN = pendNext = 0;
+      // The end of the file ends the search without a word.
+      if (ahead.at(start, 1, p) <= 0) break;
       gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
     }
     if (gloc < 0) {
