@@ -106,6 +106,19 @@ Scan scanFile(GribFile& gf, const char* calls) {
   return out;
 }
 
+// The file read both ways, every field read alone ("rrr") and each peeked first ("prpr"), with
+// `reads` reads either way; check sees each reader and what it gave.
+template <class Check>
+void scanBothWays(const std::string& path, int reads, Check check) {
+  for (bool peekFirst : {false, true}) {
+    std::string calls;
+    for (int i = 0; i < reads; i++) calls += peekFirst ? "pr" : "r";
+    SCOPED_TRACE(calls);
+    GribFile gf(path.c_str());
+    check(gf, scanFile(gf, calls.c_str()));
+  }
+}
+
 }  // namespace
 
 TEST(GribFile, SimpleFieldRowsNorthToSouth) {
@@ -1004,10 +1017,7 @@ TEST(GribFile, Edition1GridsReadWithoutAMapPosition) {
     std::string path = fx.write(text(grib1({pds1(255, 128), gds1(c.type, 3, 2, c.scan), bds1({1, 2, 3, 4, 5, 6}, 8)})) +
                                 text(oneField(0, 0, 10)));
     const std::string warning = std::string("GRIB message at 0: ") + c.kind + " is read without a map position\n";
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile&, const Scan& scan) {
       ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
       const Grid& g = scan.fields[0];
       EXPECT_EQ(3, g.getNx());
@@ -1019,7 +1029,7 @@ TEST(GribFile, Edition1GridsReadWithoutAMapPosition) {
       EXPECT_FLOAT_EQ(kMiss, e.lat) << "no cell has a place on the earth";
       EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
       EXPECT_EQ((std::vector<float>{11, 12, 13, 14, 15, 16}), values(scan.fields[1]));
-    }
+    });
   }
 }
 
@@ -1081,14 +1091,11 @@ TEST(GribFile, TruncatedMessageNamesItsOffsetAndLength) {
     const std::string warning = "GRIB message at " + std::to_string(good.size()) + ": " +
                                 std::to_string(c.last.size()) + " octets named, only " + std::to_string(c.kept) +
                                 " in the file\n";
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile&, const Scan& scan) {
       EXPECT_EQ(1u, scan.fields.size());
       EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
       EXPECT_EQ(0, occurrences(scan.warnings, "left in the file")) << scan.warnings;
-    }
+    });
     SCOPED_TRACE("header file");
     std::string hdr = fx.write("0 a / GRIB2 S7\n" + std::to_string(good.size()) + " b / GRIB2 S7\n", "test.hdr");
     ZOL::Filename f;
@@ -1180,10 +1187,7 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.fakes + good);
-    for (const char* calls : {"rr", "prpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 2, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
       EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
       EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
@@ -1194,7 +1198,7 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
       }
       EXPECT_EQ(0, occurrences(scan.warnings, "GRIB message at 8")) << "no candidate said on its own";
       EXPECT_EQ(c.cutAt, gf.getCutOffset());
-    }
+    });
   }
   // Through a header file, lines pointing into the block: the block is walked and said once, a later
   // search that meets a candidate passed over before goes on at the message; candidates in front of
@@ -1285,10 +1289,7 @@ TEST(GribFile, CorruptFieldsDoNotEndAScan) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.bytes + good);
     const std::string warning = std::string("GRIB message at 0: ") + c.what + "\n";
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile&, const Scan& scan) {
       ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
       const Grid& bad = scan.fields[0];
       EXPECT_FALSE(bad.isData());
@@ -1297,7 +1298,7 @@ TEST(GribFile, CorruptFieldsDoNotEndAScan) {
       EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[1]));
       EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
       EXPECT_EQ(1, occurrences(scan.warnings, "GRIB message at")) << scan.warnings;
-    }
+    });
     SCOPED_TRACE("GridFile");
     ZOL::GridFile gfile;
     ASSERT_EQ(1, gfile.open(path.c_str()));
@@ -1354,17 +1355,14 @@ TEST(GribFile, DamagedMessageDoesNotHideTheMessagesAfterIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.bytes);
-    for (const char* calls : {"rrrr", "prprprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 4, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(c.fields, scan.fields.size()) << scan.warnings;
       for (const Grid& g : scan.fields) EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(g));
       EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
       EXPECT_EQ(1, occurrences(scan.warnings, "not a message")) << scan.warnings;
       EXPECT_EQ(0, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
       EXPECT_EQ(-1, gf.getCutOffset());
-    }
+    });
   }
 }
 
@@ -1391,17 +1389,14 @@ TEST(GribFile, SearchEndsQuietlyInPaddingAndSaysWhereItGivesUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.bytes);
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
       EXPECT_EQ(c.said.empty() ? 0 : 1, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
       if (!c.said.empty()) {
         EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
       }
       EXPECT_EQ(-1, gf.getCutOffset());
-    }
+    });
   }
 }
 
@@ -1453,17 +1448,14 @@ TEST(GribFile, OnlyACandidateWithNoMessageAfterItIsACut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.bytes);
-    for (const char* calls : {"rrrr", "prprprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 4, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(c.fields, scan.fields.size()) << scan.warnings;
       EXPECT_EQ(c.cutAt, gf.getCutOffset());
       EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
       EXPECT_EQ(c.cutAt < 0 ? 0 : 1, occurrences(scan.warnings, "octets named") +
                                          occurrences(scan.warnings, "octets into it")) << scan.warnings;
       EXPECT_EQ(0, occurrences(scan.warnings, "searchGRIB")) << scan.warnings;
-    }
+    });
   }
 }
 
@@ -1601,15 +1593,12 @@ TEST(GribFile, EmptyMessagesAreSaidOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     std::string path = fx.write(c.bytes);
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile&, const Scan& scan) {
       ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
       EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
       EXPECT_EQ(1, occurrences(scan.warnings, c.said)) << scan.warnings;
       EXPECT_EQ(1, occurrences(scan.warnings, "data section")) << scan.warnings;
-    }
+    });
   }
 }
 
@@ -1651,10 +1640,7 @@ TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
       lastSaid = 8 * k;
     }
     std::string path = fx.write(block + text(ed0) + good);
-    for (const char* calls : {"rrr", "prprpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 3, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
       EXPECT_EQ(0, scan.fields[0].getVersion());
       EXPECT_FLOAT_EQ(7.0f, scan.fields[0].getValue(10, 10));
@@ -1663,7 +1649,7 @@ TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
                                                   std::to_string(lastSaid) + " are not messages\n"))
           << scan.warnings;
       EXPECT_EQ(-1, gf.getCutOffset());
-    }
+    });
   }
 }
 
@@ -1695,14 +1681,11 @@ TEST(GribFile, LongBlockOfFakesOfDifferingLengths) {
     std::string path = fx.write(block + good);
     const std::string said = "GRIB: " + std::to_string(octets / step) + " candidates at offsets 0 to " +
                              std::to_string(octets - step) + " are not messages\n";
-    for (const char* calls : {"rr", "prpr"}) {
-      SCOPED_TRACE(calls);
-      GribFile gf(path.c_str());
-      Scan scan = scanFile(gf, calls);
+    scanBothWays(path, 2, [&](GribFile& gf, const Scan& scan) {
       ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
       EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
       EXPECT_EQ(1, occurrences(scan.warnings, said)) << scan.warnings.substr(0, 2000);
       EXPECT_EQ(-1, gf.getCutOffset());
-    }
+    });
   }
 }
