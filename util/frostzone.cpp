@@ -15,7 +15,8 @@
 //
 // Exit status: 0 done (and after the help text; an empty site list is warned of); NODATA (10) with
 // "Unable to find grid files" and a line naming the cause when the run cannot be gathered; NODBASE
-// (7) when "rad.cty" is not in the database path; NOWRITE (8) when the mask or the list cannot be
+// (7) when "rad.cty" is not in the database path or cannot be read (a FIFO, a device or a folder is
+// refused at once, not waited on); NOWRITE (8) when the mask or the list cannot be
 // written (the message names the file and the system's reason; the previous file of that name is
 // then left as it was).
 #include <cerrno>
@@ -129,9 +130,11 @@ Zol::Error writeSiteList(RadMask& rmask, const Date& date) {
     return Zol::NODBASE;
   }
   CityFile sites;
+  errno = 0;
   if (!sites.open(radPath.get(), 0)) {
+    int err = errno;
     Zol::outError("frostzone: unable to open the radar site database %s: %s\n", radPath.get(),
-                  errno ? std::strerror(errno) : "not readable");
+                  sites.openFailure(err));
     return Zol::NODBASE;
   }
 

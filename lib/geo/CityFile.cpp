@@ -1,6 +1,5 @@
 #include "geo/CityFile.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,13 +34,10 @@ int CityFile::open(const char* name, int mode) {
     return 0;
   }
   if (!name) return 0;
-  // A folder opens for reading like a file and then reads as an empty one: a station database
-  // that is a folder would pass for a database without stations.
-  if (mode == 0 && FileTool::isDir(name)) {
-    errno = EISDIR;
-    return 0;
-  }
-  if (!file.open(name, how)) return 0;
+  // A station database is read as a regular file only: a FIFO would keep its reader waiting for a
+  // writer, a device may never end, and a folder reads as a database without stations. The refusal
+  // does not wait.
+  if (!(mode == 0 ? file.openRegular(name) : file.open(name, how))) return 0;
   opened = true;
   int64_t size = FileTool::getSize(name);
   num = size > 0 ? int(size / kLineBytes) : 0;

@@ -25,9 +25,13 @@ public:
   CityFile& operator=(const CityFile&) = delete;
 
   // Mode 0 reads, 1 writes; any other mode answers 0. The record count is the file size over 59.
+  // A database is read only from a regular file: a FIFO, a socket or a device is refused at once
+  // (openFailure then says "not a regular file"), and so is a folder (errno EISDIR).
   int open(const char* name, int mode);
   int open(const char* name) { return open(name, 0); }
   bool isOpen() const { return opened; }
+  // Why the last open failed, for err the errno taken right after it (as File::openFailure).
+  const char* openFailure(int err) const { return file.openFailure(err); }
   int getNum() const { return num; }
   int rewind();
   int close();

@@ -1,6 +1,7 @@
 // Station database reader: the fixed-column line, the record count, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/Const.h"
+#include "base/File.h"
 #include "geo/CityData.h"
 #include "geo/CityFile.h"
 #include "support/TestSupport.h"
@@ -164,21 +166,43 @@ TEST(CityFile, OpenRefusesUnknownModesAndMissingFiles) {
   EXPECT_EQ(errno, EISDIR);
 }
 
-// A station database that is a link to a device without line ends (/dev/zero) ends the reading with
-// the line reader's warning and no station: it is not read for ever.
+// A station database that is no regular file is refused at once, without waiting or reading: a
+// FIFO would keep its reader waiting for a writer, a device without line ends (/dev/zero) would never
+// end; a link to either is refused alike. A regular file whose line never ends still ends the reading
+// with the line reader's warning and no station.
 TEST(CityFile, EndlessDatabaseEnds) {
   ZOLTest::TempDir tmp;
-  const std::string link = tmp.file("rad.cty");
-  ASSERT_EQ(symlink("/dev/zero", link.c_str()), 0);
-  const std::string err = tmp.file("err.txt");
-  int answer = ZOLTest::runToEnd(
-      [&] {
-        CityFile f(link.c_str());
-        if (!f.isOpen()) return 9;
-        return int(readIds(f).size());
-      },
-      err);
-  EXPECT_EQ(answer, 0) << "-1: the reading did not come back";
-  EXPECT_NE(ZOLTest::readFile(err).find("File: " + link + ": no line end within"), std::string::npos)
-      << ZOLTest::readFile(err);
+  const std::string fifo = tmp.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string endless = tmp.file("endless.cty");
+  ASSERT_TRUE(ZOLTest::writeFile(endless, std::string(File::kMaxLineRun + 1, 'x')));
+  struct Case {
+    const char* name;
+    const char* target;  // what the name links to; the name itself when null
+    int answer;          // stations read, -1 refused
+  };
+  const Case cases[] = {
+      {"zero.cty", "/dev/zero", -1}, {"null.cty", "/dev/null", -1}, {"fifo", nullptr, -1},
+      {"fifolink.cty", "fifo", -1},  {"endless.cty", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp.file(c.name);
+    if (c.target) {
+      ASSERT_EQ(symlink(c.target, path.c_str()), 0);
+    }
+    const std::string err = tmp.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          CityFile f(path.c_str());
+          if (!f.isOpen()) return f.openFailure(0) == std::string("not a regular file") ? 9 : 8;
+          return int(readIds(f).size());
+        },
+        err);
+    EXPECT_EQ(answer, c.answer < 0 ? 9 : c.answer) << "-1: the reading did not come back";
+    if (c.answer == 0) {
+      EXPECT_NE(ZOLTest::readFile(err).find("File: " + path + ": no line end within"), std::string::npos)
+          << ZOLTest::readFile(err);
+    }
+  }
 }

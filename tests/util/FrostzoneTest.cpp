@@ -30,6 +30,7 @@ struct Result {
   std::string out;
   std::string err;
   std::string skipped;  // why an unprivileged run could not be made; empty when it ran
+  std::string tables;   // the support files' folder the run was given (a copy for an unprivileged run)
 };
 
 // How often a text stands in another.
@@ -61,12 +62,13 @@ protected:
     if (unprivileged && geteuid() == 0) {
       // The build and the support files may lie in a folder that only their owner can reach (a
       // clone in a home folder): nobody runs copies of them in the temporary folder, itself made
-      // open to nobody, its files keeping their rights; its outputs are written afresh.
+      // open to nobody, its files keeping their rights (a folder closed to its owner too stays
+      // closed); its outputs are written afresh.
       program = dir.file("nobody/frostzone");
       std::string copy = dir.file("nobody/db");
       ZOLTest::runCapture("rm -rf '" + dir.file("nobody") + "' && mkdir -p '" + copy + "' && cp '" + kFrostzone +
                           "' '" + program + "'" + (db.empty() ? "" : " && cp -R '" + db + "'/. '" + copy + "'") +
-                          " && find '" + dir.path() + "' -type d -exec chmod a+rx {} + && chmod a+w '" + dir.path() +
+                          " && find '" + dir.path() + "' -type d -perm -u=x -exec chmod a+rx {} + && chmod a+w '" + dir.path() +
                           "' && rm -f '" + errFile + "' '" + outFile + "'");
       if (!db.empty()) tables = copy;
       if (runAsNobody("test -x '" + program + "' && test -w '" + dir.path() + "'") != 0) {
@@ -75,6 +77,7 @@ protected:
         return r;
       }
     }
+    r.tables = tables;
     std::string fp = tables.empty() ? "" : " -fp '" + tables + "'";
     std::string command = "cd '" + dir.path() + "' && env -u zolfpath -u zolmess zolcurtime=" + now + " " + env +
                           " timeout 120 '" + program + "'" + fp + " -dp data -gp grids -tp text " + args + " 2>'" +
@@ -286,6 +289,9 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
        "model.lup is not in the database path \"{db}\" (from -fp)", "the model table missing"},
       {"--extra 0", false, false, nullptr, "rm model.lup && mkdir model.lup", nullptr, "", false, "", kNow, 10,
        "{db}/model.lup cannot be read: Is a directory", "the model table unreadable"},
+      {"--extra 0", false, false, nullptr, "rm model.lup && mkdir model.lup && chmod 000 model.lup", nullptr, "", true,
+       "", kNow, 10, "{db}/model.lup cannot be read: Permission denied",
+       "the model table a folder its reader may not open: the system's reason, not its type"},
       {"--extra 0", false, false, nullptr, nullptr, nullptr, "", false, "-model nosuch", kNow, 10,
        "model.lup has no model nosuch", "an unknown -model"},
       {"--extra 0", false, false, nullptr, "rm name.cnv", nullptr, "", false, "", kNow, 10,
@@ -374,14 +380,14 @@ TEST_F(Frostzone, UnableToFindGridFilesSaysWhy) {
       useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
       ZOLTest::runCapture("cd '" + db + "' && " + c.database);
     }
-    size_t at = cause.find("{db}");
-    if (at != std::string::npos) cause.replace(at, 4, db);
     if (c.fp != nullptr) db = c.fp;
     Result r = run(c.args, c.now, c.env, c.unprivileged);
     if (!r.skipped.empty()) {
       std::printf("row \"%s\" skipped: %s\n", c.why, r.skipped.c_str());
       continue;
     }
+    size_t at = cause.find("{db}");
+    if (at != std::string::npos) cause.replace(at, 4, r.tables);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.err.find("Unable to find grid files\n" + cause + "\n"), std::string::npos) << r.err;
     EXPECT_EQ(countOf(r.err, cause), 1) << "the cause is given once: " << r.err;
@@ -584,6 +590,45 @@ TEST_F(Frostzone, SiteDatabaseThatIsAFolder) {
   EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
   EXPECT_TRUE(exists(kMaskName));
   EXPECT_FALSE(exists(kListName));
+}
+
+// "rad.cty" is read once, after the mask is written; one that is no regular file (a FIFO, which
+// would keep frostzone waiting for a writer for ever, or a link to one or to a device) is refused at
+// once like every other table, and one its reader may not open gives the system's reason. Either
+// way the run ends NODBASE, naming the database and why; the mask stands, no list is written.
+TEST_F(Frostzone, SiteDatabaseThatCannotBeRead) {
+  ZOL_REQUIRE_MASK_ORACLE();
+  struct Case {
+    const char* command;  // run in a copy of the support files
+    bool unprivileged;    // run as the user nobody
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"rm rad.cty && mkfifo rad.cty", false, "not a regular file"},
+      {"mkfifo sites && rm rad.cty && ln -s sites rad.cty", false, "not a regular file"},
+      {"rm rad.cty && ln -s /dev/zero rad.cty", false, "not a regular file"},
+      {"rm rad.cty && ln -s /dev/null rad.cty", false, "not a regular file"},
+      {"chmod 000 rad.cty", true, "Permission denied"},
+      {"rm rad.cty && mkdir rad.cty && chmod 000 rad.cty", true, "Permission denied"},
+  };
+  makeRun("--extra 0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ZOLTest::runCapture("rm -rf '" + dir.file("db") + "' '" + dir.file("grids") + "' '" + dir.file("text") + "'");
+    useSites(ZOLTest::readFile(ZOLTest::shareDir() + "/rad.cty"));
+    ZOLTest::runCapture("cd '" + db + "' && " + c.command);
+    Result r = run("", kNow, "", c.unprivileged);
+    if (!r.skipped.empty()) {
+      std::printf("row \"%s\" skipped: %s\n", c.command, r.skipped.c_str());
+      continue;
+    }
+    EXPECT_EQ(r.status, 7) << r.out << r.err;
+    std::string cause =
+        "frostzone: unable to open the radar site database " + r.tables + "/rad.cty: " + c.reason + "\n";
+    EXPECT_EQ(countOf(r.err, cause), 1) << r.err;
+    EXPECT_TRUE(exists(kMaskName)) << "the mask stands on its own";
+    EXPECT_FALSE(exists(kListName));
+  }
 }
 
 TEST_F(Frostzone, UnwritableOutputs) {
