@@ -311,9 +311,12 @@ int RadMask::gatherRun(Filename& f, const char* conv, const char* spec, const Da
     if (wanted[k].isUnresolved() || !wanted[k].isVarSet()) {
       // Without the table no variable is known, and the fault is the table's, not the field's.
       cause = tableFault(VarName::kFileName);
+      // No forecast hour is chosen yet, and the hour has no part in it: the field is named by its
+      // level and variable alone.
+      const char* levelVar = std::strchr(kWanted[k].text, ':');
       if (cause.empty())
-        cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name, kWanted[k].text,
-                          VarName::kFileName);
+        cause = formatted("the variable of %s (%s) is not in %s", kWanted[k].name,
+                          levelVar != nullptr ? levelVar + 1 : kWanted[k].text, VarName::kFileName);
       return 0;
     }
   }

@@ -437,7 +437,7 @@ TEST_F(RadMaskRun, TableThatLacksWhatTheRunNeedsIsNamed) {
     const char* cause;  // "{db}" stands for the database folder
   };
   const Case cases[] = {
-      {"variable.lup", "11 temp Temperature\n", "the variable of Rsfc (1hr:2m_ag:rhum) is not in variable.lup"},
+      {"variable.lup", "11 temp Temperature\n", "the variable of Rsfc (2m_ag:rhum) is not in variable.lup"},
       {"units.lup", "C F *1.8+32\n", "Tsfc is in \"K\", which {db}/units.lup cannot convert to degrees Celsius"},
   };
   for (const Case& c : cases) {
