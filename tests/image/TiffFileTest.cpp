@@ -683,7 +683,9 @@ sys.exit(1)
 // where gdalinfo places them: the ellipsoidal World Mercator as gdalwarp makes it from a geographic
 // image, the web map's spherical Mercator, the registry's other Mercators on WGS 84 and GRS 1980
 // (a central meridian, a latitude of true scale, a false easting and northing), and the withdrawn
-// codes a file may still carry, which GDAL reads as the codes that replace them.
+// codes a file may still carry, which GDAL reads as the codes that replace them. The domain's
+// reference latitude is the latitude of true scale with its sign: Mercator 41's is 41 S, though at
+// 41 N the corners would lie just as right.
 TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
   ZOL_REQUIRE_TOOL("gdal_translate");
   ZOL_REQUIRE_TOOL("gdalwarp");
@@ -700,6 +702,7 @@ TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
     int made, recode;     // the code placed.tif has and is then given in its place (0, 0 to keep it)
     bool ellipse;
     float plon;
+    float plat;  // the domain's reference latitude
     const char* why;
   };
   const std::string out = dir.file("placed.tif");
@@ -710,17 +713,17 @@ TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
     return "gdal_translate -q -a_srs " + std::string(code) + " -a_ullr " + ullr + " " + src + " " + out;
   };
   const Case cases[] = {
-      {warp("EPSG:3395"), 0, 0, true, 0, "WGS 84 / World Mercator, warped from a geographic image"},
-      {warp("EPSG:3857"), 0, 0, false, 0, "the web map's Mercator: spherical formulas on a sphere of 6378137 m"},
-      {assign("EPSG:3857", "-20037508 12000000 -15000000 8000000"), 0, 0, false, 0, "the web map at its western edge"},
-      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 0, 0, true, 150, "PDC Mercator about 150 E"},
-      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 0, 0, true, 100, "Mercator 41: true scale at 41 S"},
-      {assign("EPSG:5641", "4000000 9000000 6000000 7500000"), 0, 0, true, -43,
+      {warp("EPSG:3395"), 0, 0, true, 0, 0, "WGS 84 / World Mercator, warped from a geographic image"},
+      {warp("EPSG:3857"), 0, 0, false, 0, 0, "the web map's Mercator: spherical formulas on a sphere of 6378137 m"},
+      {assign("EPSG:3857", "-20037508 12000000 -15000000 8000000"), 0, 0, false, 0, 0, "the web map at its western edge"},
+      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 0, 0, true, 150, 0, "PDC Mercator about 150 E"},
+      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 0, 0, true, 100, -41, "Mercator 41: true scale at 41 S"},
+      {assign("EPSG:5641", "4000000 9000000 6000000 7500000"), 0, 0, true, -43, -2,
        "Brazil Mercator: GRS 1980, true scale at 2 S, a false easting and northing"},
-      {assign("EPSG:3857", "-1000000 5000000 1000000 3000000"), 3857, 3785, false, 0,
+      {assign("EPSG:3857", "-1000000 5000000 1000000 3000000"), 3857, 3785, false, 0, 0,
        "3785, withdrawn for the web map's 3857"},
-      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 3832, 3349, true, 150, "3349, withdrawn for 3832"},
-      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 3994, 3752, true, 100, "3752, withdrawn for 3994"},
+      {assign("EPSG:3832", "-1000000 5000000 1000000 3000000"), 3832, 3349, true, 150, 0, "3349, withdrawn for 3832"},
+      {assign("EPSG:3994", "-1000000 -4000000 1500000 -6000000"), 3994, 3752, true, 100, -41, "3752, withdrawn for 3994"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -738,6 +741,7 @@ TEST(TiffFile, CodedMercatorSystemsArePlacedAsGdalPlacesThem) {
     EXPECT_EQ(dv.proj, DomainVal::MERC);
     EXPECT_EQ(dv.ellipse, c.ellipse);
     EXPECT_NEAR(dv.plon, c.plon, 1e-6);
+    EXPECT_NEAR(dv.plat, c.plat, 1e-6);
   }
 }
 
