@@ -60,6 +60,7 @@ constexpr int kGeoDoubleParams = 34736;
 constexpr int kModelTypeKey = 1024;
 constexpr int kRasterTypeKey = 1025;
 constexpr int kGeographicTypeKey = 2048;
+constexpr int kGeodeticDatumKey = 2050;
 constexpr int kPrimeMeridianKey = 2051;
 constexpr int kAngularUnitsKey = 2054;
 constexpr int kAngularUnitSizeKey = 2055;
@@ -226,7 +227,7 @@ int TiffFile::init() {
   little = false;
   compression = samples = fill_order = kMiss;
   model_type = raster_type = coord_trans = linear_units = kMiss;
-  projected_cs = geographic_type = ellipsoid = kMiss;
+  projected_cs = geographic_type = datum = ellipsoid = kMiss;
   centre_lon = origin_lon = std_parallel = false_east = false_north = scale_factor = kMiss;
   std_parallel2 = origin_lat = pole_lon = kMiss;
   false_origin_lon = false_origin_lat = false_origin_east = false_origin_north = kMiss;
@@ -405,6 +406,7 @@ int TiffFile::readGeoKeys(const Entry& dir, const Entry* doubles) {
       if (id == kLinearUnitsKey) linear_units = v;
       if (id == kProjectedCSKey) projected_cs = v;
       if (id == kGeographicTypeKey) geographic_type = v;
+      if (id == kGeodeticDatumKey) datum = v;
       if (id == kEllipsoidKey) ellipsoid = v;
       if (id == kPrimeMeridianKey) prime_meridian = v;
       if (id == kAngularUnitsKey) angular_units = v;
@@ -567,9 +569,10 @@ int TiffFile::read(Image& image) {
 // The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
 // next along a row and down a column (in the model's units: degrees, or metres for a projection).
 // A geographic model gives a latitude-longitude domain, a Mercator projection a Mercator domain on
-// the sphere the file gives or else the ellipsoid, a Lambert conformal or polar stereographic
-// projection on a sphere a domain of that projection; any other model only the size. A model whose
-// corner or steps are missing, rotated or sheared leaves the image with its size alone.
+// the sphere the file gives or else on WGS 84 or GRS 1980 (on another ellipsoid only the size), a
+// Lambert conformal or polar stereographic projection on a sphere a domain of that projection; any
+// other model only the size. A model whose corner or steps are missing, rotated or sheared leaves the
+// image with its size alone.
 int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix) {
   DomainVal dv;
   dv.nx = width;
@@ -668,11 +671,16 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   } else if (placed && mercator) {
     // On a sphere the domain's Mercator is the equator's: a latitude of true scale or a scale factor
     // scales the whole plane, as does the sphere's radius. On the ellipsoid a scale factor is not
-    // used.
+    // used, and the ellipsoid is WGS 84's: another one's Mercator is not the domain's (on the Bessel
+    // ellipsoid it is hundreds of metres away), and is named once as the reason.
     double radius = sphere();
     bool round = radius > 0;
     double unit = kMetresPerUnit;
-    if (round) {
+    std::string figure;
+    if (!round && !mercatorEllipsoid(figure)) {
+      warn("TIFF: a Mercator projection on %s is not placed (only on WGS 84, GRS 1980 or a sphere)", figure.c_str());
+      placed = false;
+    } else if (round) {
       double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;
       unit = radius / Domain::earth_rad * k;
       if (!(unit > 0) || !std::isfinite(unit)) {
@@ -683,7 +691,7 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
       warn("TIFF: a Mercator scale factor of %f is not used", scale_factor);
       placed = false;
     }
-    if (linear_units != kMiss && linear_units != kUnitMetre) {
+    if (figure.empty() && linear_units != kMiss && linear_units != kUnitMetre) {
       warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
       placed = false;
     }
@@ -860,6 +868,8 @@ bool TiffFile::codedMercator() {
     scale_factor = kMiss;
     false_east = m.false_east;
     false_north = m.false_north;
+    // The code fixes the whole system: figure keys beside it do not count.
+    geographic_type = datum = ellipsoid = kMiss;
     semi_major = kWgs84Major;
     semi_minor = kMiss;
     inv_flattening = m.inv_flattening;
@@ -884,6 +894,185 @@ double TiffFile::sphere() const {
   if (geographic_type == kGcsSphere || ellipsoid == kEllipsoidSphere) code = kSphereRadius;
   if (geographic_type == kGcsGrs80Sphere || ellipsoid == kEllipsoidGrs80Sphere) code = kGrs80SphereRadius;
   return code > 0 && major ? semi_major : code;
+}
+
+// The figures of the earth of the registry that a file may name by code, and the geographic systems
+// and datums that stand for them, so that a Mercator on another ellipsoid than the domain's is
+// named, never placed hundreds of metres off. The domain's Mercator ellipsoid is WGS 84's; an
+// ellipsoid within a metre of its semi-major axis and a hundredth of its inverse flattening is
+// placed on it: that moves a position by less than 3e-5 degrees of longitude (half a turn from the
+// central meridian) and 1.3e-5 degrees of latitude, as PROJ gives them on each. GRS 1980 (and
+// CGCS2000, its equal) is among them.
+namespace {
+
+struct Ellipsoid {
+  int code;
+  const char* name;
+  double major;            // semi-major axis, metres
+  double inv_flattening;
+};
+constexpr Ellipsoid kEllipsoids[] = {
+    {7030, "WGS 84", 6378137, 298.257223563},
+    {7019, "GRS 1980", 6378137, 298.257222101},
+    {1024, "CGCS2000", 6378137, 298.257222101},
+    {7001, "Airy 1830", 6377563.396, 299.3249646},
+    {7002, "Airy Modified 1849", 6377340.189, 299.3249646},
+    {7003, "Australian National Spheroid", 6378160, 298.25},
+    {7004, "Bessel 1841", 6377397.155, 299.1528128},
+    {7005, "Bessel Modified", 6377492.018, 299.1528128},
+    {7046, "Bessel Namibia (GLM)", 6377483.86528042, 299.1528128},
+    {7007, "Clarke 1858", 6378293.64520876, 294.260676369261},
+    {7008, "Clarke 1866", 6378206.4, 294.978698213898},
+    {7009, "Clarke 1866 Michigan", 6378450.0475489, 294.978697164677},
+    {7010, "Clarke 1880 (Benoit)", 6378300.789, 293.466315538981},
+    {7011, "Clarke 1880 (IGN)", 6378249.2, 293.466021293627},
+    {7012, "Clarke 1880 (RGS)", 6378249.145, 293.465},
+    {7013, "Clarke 1880 (Arc)", 6378249.145, 293.4663077},
+    {7014, "Clarke 1880 (SGA 1922)", 6378249.2, 293.46598},
+    {7034, "Clarke 1880", 6378249.14480801, 293.466307655636},
+    {7015, "Everest 1830 (1937 Adjustment)", 6377276.345, 300.8017},
+    {7016, "Everest 1830 (1967 Definition)", 6377298.556, 300.8017},
+    {7018, "Everest 1830 Modified", 6377304.063, 300.8017},
+    {7042, "Everest (1830 Definition)", 6377299.36559538, 300.801725543355},
+    {7044, "Everest 1830 (1962 Definition)", 6377301.243, 300.8017255},
+    {7045, "Everest 1830 (1975 Definition)", 6377299.151, 300.8017255},
+    {7020, "Helmert 1906", 6378200, 298.3},
+    {7021, "Indonesian National Spheroid", 6378160, 298.247},
+    {7022, "International 1924", 6378388, 297},
+    {7024, "Krassowsky 1940", 6378245, 298.3},
+    {7025, "NWL 9D", 6378145, 298.25},
+    {7027, "Plessis 1817", 6376523, 308.64},
+    {7028, "Struve 1860", 6378298.3, 294.73},
+    {7029, "War Office", 6378300, 296},
+    {7031, "GEM 10C", 6378137, 298.257223563},
+    {7032, "OSU86F", 6378136.2, 298.257223563},
+    {7033, "OSU91A", 6378136.3, 298.257223563},
+    {7036, "GRS 1967", 6378160, 298.247167427},
+    {7041, "Average Terrestrial System 1977", 6378135, 298.257},
+    {7043, "WGS 72", 6378135, 298.26},
+    {1026, "Zach 1812", 6376045, 310},
+};
+
+// A geographic system by its code, its datum's code and its ellipsoid's.
+struct GeodeticSystem {
+  int code;
+  int datum;
+  int ellipsoid;
+};
+constexpr GeodeticSystem kGeodeticSystems[] = {
+    // The registry's systems of an unknown datum on each ellipsoid.
+    {4001, 6001, 7001}, {4002, 6002, 7002}, {4003, 6003, 7003}, {4004, 6004, 7004}, {4005, 6005, 7005},
+    {4006, 6006, 7046}, {4007, 6007, 7007}, {4008, 6008, 7008}, {4009, 6009, 7009}, {4010, 6010, 7010},
+    {4011, 6011, 7011}, {4012, 6012, 7012}, {4013, 6013, 7013}, {4014, 6014, 7014}, {4015, 6015, 7015},
+    {4016, 6016, 7016}, {4018, 6018, 7018}, {4019, 6019, 7019}, {4020, 6020, 7020}, {4021, 6021, 7021},
+    {4022, 6022, 7022}, {4024, 6024, 7024}, {4025, 6025, 7025}, {4027, 6027, 7027}, {4028, 6028, 7028},
+    {4029, 6029, 7029}, {4030, 6030, 7030}, {4031, 6031, 7031}, {4032, 6032, 7032}, {4033, 6033, 7033},
+    {4034, 6034, 7034}, {4036, 6036, 7036}, {4041, 6041, 7041}, {4042, 6042, 7042}, {4043, 6043, 7043},
+    {4044, 6044, 7044}, {4045, 6045, 7045},
+    // WGS 84 and the GRS 1980 systems of the continents.
+    {4326, 6326, 7030}, {4148, 6148, 7030}, {4269, 6269, 7019}, {4152, 6152, 7019}, {4617, 6140, 7019},
+    {4759, 6759, 7019}, {6318, 1116, 7019}, {4258, 6258, 7019}, {4619, 6619, 7019}, {4283, 6283, 7019},
+    {7844, 1168, 7019}, {4167, 6167, 7019}, {4170, 6170, 7019}, {4674, 6674, 7019}, {4612, 6612, 7019},
+    {6668, 1128, 7019}, {4490, 1043, 1024},
+    // Older systems on other ellipsoids.
+    {4322, 6322, 7043}, {4267, 6267, 7008}, {4230, 6230, 7022}, {4284, 6284, 7024}, {4314, 6314, 7004},
+    {4301, 6301, 7004}, {4211, 6211, 7004}, {4277, 6277, 7001}, {4312, 6312, 7004},
+    // The systems counted from another prime meridian than Greenwich.
+    {4801, 6801, 7004}, {4802, 6802, 7022}, {4803, 6803, 7022}, {4804, 6804, 7004}, {4805, 6805, 7004},
+    {4806, 6806, 7022}, {4807, 6807, 7011}, {4808, 6808, 7004}, {4809, 6809, 7022}, {4810, 6810, 7022},
+    {4811, 6811, 7011}, {4813, 6813, 7004}, {4814, 6814, 7004}, {4815, 6815, 7004}, {4816, 6816, 7011},
+    {4817, 6817, 7005}, {4818, 6818, 7004}, {4819, 6819, 7012}, {4820, 6820, 7004}, {4821, 6821, 7011},
+    {4901, 6901, 7027}, {4902, 6902, 7027}, {4903, 6903, 7028}, {4904, 6904, 7004}, {5229, 1055, 7004},
+    {8042, 1188, 1026}, {8043, 1189, 1026},
+};
+
+constexpr double kMajorTolerance = 1;               // metres
+constexpr double kInvFlatteningTolerance = 0.01;
+
+const Ellipsoid* ellipsoidByCode(int code) {
+  for (const Ellipsoid& e : kEllipsoids)
+    if (e.code == code) return &e;
+  return nullptr;
+}
+
+// The registry's ellipsoid whose axes these are, to the precision its definition is given in.
+const Ellipsoid* ellipsoidByAxes(double major, double inv_flattening) {
+  for (const Ellipsoid& e : kEllipsoids)
+    if (std::fabs(e.major - major) < 1e-3 && std::fabs(e.inv_flattening - inv_flattening) < 1e-6) return &e;
+  return nullptr;
+}
+
+// The ellipsoid of a geographic system (by_datum false) or a datum (true) by its code; 0 when it is
+// not known here.
+int systemEllipsoid(int code, bool by_datum) {
+  for (const GeodeticSystem& s : kGeodeticSystems)
+    if ((by_datum ? s.datum : s.code) == code) return s.ellipsoid;
+  return 0;
+}
+
+bool namesCode(int code) { return code != kMiss && code != kUndefined && code != kUserDefined; }
+
+}  // namespace
+
+// The ellipsoid is taken from the axes the file gives, else from the registry's by the ellipsoid's
+// code, else by the datum's, else by the geographic system's: the order in which each key defines the
+// figure more closely. A semi-major axis alone keeps the flattening of the ellipsoid the codes name,
+// or WGS 84's. A file without any of them is on WGS 84, as GeoTIFF writers that name no figure mean.
+bool TiffFile::mercatorEllipsoid(std::string& name) const {
+  const char* whose = nullptr;  // the key that names the ellipsoid, where it is not the ellipsoid's own
+  int whose_code = 0, code = 0;
+  if (namesCode(ellipsoid)) {
+    code = ellipsoid;
+  } else if (namesCode(datum)) {
+    whose = "datum";
+    whose_code = datum;
+    code = systemEllipsoid(datum, true);
+  } else if (namesCode(geographic_type)) {
+    whose = "geographic system";
+    whose_code = geographic_type;
+    code = systemEllipsoid(geographic_type, false);
+  }
+  const Ellipsoid* named = code ? ellipsoidByCode(code) : nullptr;
+  bool major = given(semi_major), minor = given(semi_minor), flat = given(inv_flattening);
+  bool axes = major || minor || flat;
+  if (!axes && whose_code == 0 && code == 0) return true;
+  double a = major ? semi_major : named ? named->major : kWgs84Major;
+  double rf = flat    ? inv_flattening
+              : minor ? (semi_minor > 0 && semi_minor < a ? a / (a - semi_minor) : NAN)
+              : named ? named->inv_flattening
+                      : kWgs84InvFlattening;
+  bool known = axes || named;
+  if (known && std::fabs(a - kWgs84Major) <= kMajorTolerance &&
+      std::fabs(rf - kWgs84InvFlattening) <= kInvFlatteningTolerance)
+    return true;
+
+  char text[200];
+  if (!known) {
+    if (whose)
+      snprintf(text, sizeof text, "%s %d, whose ellipsoid is not known here", whose, whose_code);
+    else
+      snprintf(text, sizeof text, "ellipsoid %d, not known here", code ? code : ellipsoid);
+  } else if (!axes) {
+    snprintf(text, sizeof text, "the %s ellipsoid (%d)", named->name, named->code);
+  } else {
+    // The axes as the file gives them, and the registry's name where they are its ellipsoid's.
+    char given_axes[120];
+    if (flat)
+      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m, inverse flattening %.15g", a, inv_flattening);
+    else if (minor)
+      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m, semi-minor axis %.15g m", a, semi_minor);
+    else
+      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m", a);
+    const Ellipsoid* registry = std::isfinite(rf) && (flat || minor) ? ellipsoidByAxes(a, rf) : nullptr;
+    if (named && registry == named)
+      snprintf(text, sizeof text, "the %s ellipsoid (%d)", named->name, named->code);
+    else if (registry)
+      snprintf(text, sizeof text, "the %s ellipsoid (%s)", registry->name, given_axes);
+    else
+      snprintf(text, sizeof text, "an ellipsoid of %s", given_axes);
+  }
+  name = text;
+  return false;
 }
 
 // A unit of the registry by its code, or one of a given size in radians; where the file names none,

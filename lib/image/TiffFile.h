@@ -22,7 +22,8 @@ class Image;
 // image's colour table (each 16-bit intensity brought to 8 bits by its high octet). GeoTIFF
 // georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
 // Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
-// gives, else on the ellipsoid), and that of a Lambert conformal (one or two standard parallels) or
+// gives, else on WGS 84 or GRS 1980: a Mercator on another ellipsoid is named in a warning and left
+// with its size alone), and that of a Lambert conformal (one or two standard parallels) or
 // polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
 // model or projection leaves the domain at the image's size after a warning that names it. A
 // projected system named by its registry code alone is placed where it is a Mercator on WGS 84 or
@@ -104,6 +105,9 @@ private:
   // domain holds.
   bool codedMercator();
   double sphere() const;
+  // True where the file's ellipsoid is one the domain's Mercator holds (WGS 84, GRS 1980), or where it
+  // gives no figure of the earth; else false, with what a warning calls the ellipsoid.
+  bool mercatorEllipsoid(std::string& name) const;
   // Degrees in one of the file's angular units, 0 for a unit not known here.
   double angularUnit() const;
   // The prime meridian's longitude east of Greenwich in degrees; false after a warning when it is not
@@ -135,7 +139,7 @@ private:
   int coord_trans;  // ProjCoordTransGeoKey: 7 Mercator, 8 and 9 Lambert conformal, 15 polar stereographic
   int linear_units;  // ProjLinearUnitsGeoKey: 9001 metre
   int projected_cs;  // ProjectedCSTypeGeoKey: 32767 user-defined
-  int geographic_type, ellipsoid;  // GeographicTypeGeoKey, GeogEllipsoidGeoKey
+  int geographic_type, datum, ellipsoid;  // GeographicTypeGeoKey, GeogGeodeticDatumGeoKey, GeogEllipsoidGeoKey
   double centre_lon, origin_lon, std_parallel, false_east, false_north, scale_factor;
   double std_parallel2, origin_lat, pole_lon;  // ProjStdParallel2, ProjNatOriginLat, ProjStraightVertPoleLong
   double false_origin_lon, false_origin_lat, false_origin_east, false_origin_north;  // ProjFalseOrigin*

@@ -794,6 +794,177 @@ TEST(TiffFile, SystemsTheDomainCannotHoldAreNamed) {
   }
 }
 
+// A Mercator projection is placed on WGS 84 or GRS 1980, named by a code or by axes within a metre
+// of the semi-major axis and a hundredth of the inverse flattening (the corners then lie within
+// 1e-4 degrees of where gdalinfo puts them, even 170 degrees from the central meridian and at 79
+// degrees of latitude), and on a sphere. The domain's Mercator cannot be any other ellipsoid's (on
+// the Bessel ellipsoid it would be some 300 m off): the image keeps its size alone after one warning
+// that names the ellipsoid, by its registry name and code, or by its axes where the file gives them.
+// Files as GDAL writes them from a projection string or a WKT, and as geotifcp writes them from keys
+// that name a geographic system, a datum or an ellipsoid alone.
+TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
+  ZOL_REQUIRE_TOOL("gdal_translate");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOL_REQUIRE_TOOL("geotifcp");
+  ZOLTest::TempDir dir;
+  std::string src = makePilImage(dir, 37, 23);
+  const std::string path = dir.file("merc.tif");
+  const std::string wide = "-19000000 15000000 19000000 -15000000";
+  auto gdal = [&](const std::string& srs) {
+    return "gdal_translate -q -a_srs '" + srs + "' -a_ullr " + wide + " " + src + " " + path;
+  };
+  // geotifcp's keys: a Mercator about 10 E, a figure of the earth given by the key `figure` alone.
+  int made = 0;
+  auto keys = [&](const std::string& figure) {
+    std::string geo = dir.file("k" + std::to_string(made++) + ".geo");
+    ZOLTest::writeFile(geo,
+                       "Geotiff_Information:\n Version: 1\n Key_Revision: 1.0\n Tagged_Information:\n"
+                       "  ModelTiepointTag (2,3):\n   0 0 0\n   -19000000 15000000 0\n"
+                       "  ModelPixelScaleTag (1,3):\n   1000000 1250000 0\n  End_Of_Tags.\n Keyed_Information:\n"
+                       "  GTModelTypeGeoKey (Short,1): ModelTypeProjected\n"
+                       "  GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n" +
+                           figure +
+                           "  ProjectedCSTypeGeoKey (Short,1): User-Defined\n"
+                           "  ProjCoordTransGeoKey (Short,1): CT_Mercator\n"
+                           "  ProjLinearUnitsGeoKey (Short,1): Linear_Meter\n"
+                           "  ProjNatOriginLongGeoKey (Double,1): 10\n"
+                           "  ProjScaleAtNatOriginGeoKey (Double,1): 1\n  End_Of_Keys.\n End_Of_Geotiff.\n");
+    return "geotifcp -g " + geo + " " + src + " " + path + " 2>/dev/null";
+  };
+  const std::string bessel_wkt =
+      "PROJCS[\"m\",GEOGCS[\"g\",DATUM[\"d\",SPHEROID[\"Bessel 1841\",6377397.155,299.1528128,AUTHORITY[\"EPSG\","
+      "\"7004\"]]],PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]],PROJECTION[\"Mercator_1SP\"],"
+      "PARAMETER[\"central_meridian\",110],PARAMETER[\"scale_factor\",0.997],PARAMETER[\"false_easting\",3900000],"
+      "PARAMETER[\"false_northing\",900000],UNIT[\"metre\",1]]";
+  struct Case {
+    std::string command;  // writes path
+    const char* on;       // the ellipsoid the warning names; "" where the image is placed
+    bool ellipse;         // placed on the ellipsoid, else on a sphere
+    const char* why;
+  };
+  const Case cases[] = {
+      {gdal("+proj=merc +lon_0=106.8 +k=1 +ellps=bessel"),
+       "the Bessel 1841 ellipsoid (semi-major axis 6377397.155 m, inverse flattening 299.1528128)", true,
+       "Bessel 1841 about the Jakarta meridian, as GDAL writes a user-defined ellipsoid: by its axes"},
+      {gdal(bessel_wkt), "the Bessel 1841 ellipsoid (7004)", true,
+       "Bessel 1841 by its code beside its axes, with a scale factor of 0.997: one warning, for the ellipsoid"},
+      {keys("  GeographicTypeGeoKey (Short,1): GCS_Batavia_Jakarta\n"), "the Bessel 1841 ellipsoid (7004)", true,
+       "Batavia (Jakarta) by the geographic system's code alone"},
+      {gdal("+proj=merc +lon_0=10 +ellps=clrk66"),
+       "the Clarke 1866 ellipsoid (semi-major axis 6378206.4 m, inverse flattening 294.978698213898)", true,
+       "Clarke 1866 by its axes"},
+      {keys("  GeogGeodeticDatumGeoKey (Short,1): Datum_North_American_Datum_1927\n"),
+       "the Clarke 1866 ellipsoid (7008)", true, "NAD27 by the datum's code alone"},
+      {gdal("+proj=merc +lon_0=10 +ellps=intl"),
+       "the International 1924 ellipsoid (semi-major axis 6378388 m, inverse flattening 297)", true,
+       "International 1924 by its axes"},
+      {keys("  GeogEllipsoidGeoKey (Short,1): Ellipse_International_1924\n"), "the International 1924 ellipsoid (7022)",
+       true, "International 1924 by the ellipsoid's code alone"},
+      {gdal("+proj=merc +lon_0=10 +ellps=krass +units=us-ft"),
+       "the Krassowsky 1940 ellipsoid (semi-major axis 6378245 m, inverse flattening 298.3)", true,
+       "Krassowsky 1940 by its axes, in US survey feet: one warning, for the ellipsoid"},
+      {keys("  GeographicTypeGeoKey (Short,1): GCS_Pulkovo_1942\n"), "the Krassowsky 1940 ellipsoid (7024)", true,
+       "Pulkovo 1942 by the geographic system's code"},
+      {gdal("+proj=merc +lon_0=10 +a=6378000 +rf=300"),
+       "an ellipsoid of semi-major axis 6378000 m, inverse flattening 300", true, "a user-defined pair of axes"},
+      {gdal("+proj=merc +lon_0=10 +ellps=WGS72"),
+       "the WGS 72 ellipsoid (semi-major axis 6378135 m, inverse flattening 298.26)", true,
+       "WGS 72: 2 m short of WGS 84's semi-major axis"},
+      {gdal("+proj=merc +lon_0=10 +a=6378137 +rf=298.2"),
+       "an ellipsoid of semi-major axis 6378137 m, inverse flattening 298.2", true,
+       "WGS 84's semi-major axis with another flattening"},
+      {gdal("+proj=merc +lon_0=10 +datum=WGS84"), "", true, "WGS 84 by its code beside its axes"},
+      {gdal("+proj=merc +lon_0=10 +ellps=GRS80"), "", true, "GRS 1980 by its code beside its axes"},
+      {gdal("+proj=merc +lon_0=10 +a=6378137 +rf=298.257222101"), "", true, "GRS 1980 by its axes alone"},
+      {gdal("+proj=merc +lon_0=10 +a=6378137.9 +rf=298.25"), "", true,
+       "axes 0.9 m and 0.007 from WGS 84's: still within 1e-4 degrees"},
+      {keys("  GeographicTypeGeoKey (Short,1): GCS_WGS_84\n"), "", true, "WGS 84 by the geographic system's code"},
+      {keys("  GeographicTypeGeoKey (Short,1): GCS_NAD83\n"), "", true, "NAD83, on GRS 1980, by its code"},
+      {keys("  GeogEllipsoidGeoKey (Short,1): Ellipse_WGS_84\n"), "", true, "WGS 84 by the ellipsoid's code"},
+      {keys("  GeogEllipsoidGeoKey (Short,1): Ellipse_GRS_1980\n"), "", true, "GRS 1980 by the ellipsoid's code"},
+      {keys(""), "", true, "no figure of the earth: WGS 84"},
+      {gdal("+proj=merc +lon_0=10 +R=6371229"), "", false, "a sphere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    int status = -1;
+    ZOLTest::runCapture(c.command, &status);
+    ASSERT_EQ(status, 0) << c.command;
+    if (!*c.on) {
+      DomainVal dv;
+      ASSERT_NO_FATAL_FAILURE(readLikeGdal(path, pilPixels(src), dv));
+      EXPECT_EQ(dv.proj, DomainVal::MERC);
+      EXPECT_EQ(dv.ellipse, c.ellipse);
+      continue;
+    }
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1);
+    EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
+                            " is not placed (only on WGS 84, GRS 1980 or a sphere): " + path + "\n");
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 37);
+    EXPECT_EQ(dv.ny, 23);
+  }
+}
+
+// Figures of the earth the tools do not write: codes the registry has no ellipsoid for here, and a
+// semi-major axis alone (the flattening then WGS 84's, or that of the ellipsoid the file names).
+TEST(TiffFile, MercatorFiguresNotKnownAreNamed) {
+  struct Case {
+    std::vector<uint32_t> figure;  // keys; their doubles are the first two values
+    std::vector<double> doubles;
+    const char* on;  // "" where the image is placed
+    const char* why;
+  };
+  const Case cases[] = {
+      {{2048, 0, 1, 4999}, {}, "geographic system 4999, whose ellipsoid is not known here", "a system not known here"},
+      {{2050, 0, 1, 6999}, {}, "datum 6999, whose ellipsoid is not known here", "a datum not known here"},
+      {{2056, 0, 1, 7999}, {}, "ellipsoid 7999, not known here", "an ellipsoid not known here"},
+      {{2056, 0, 1, 7999, 2057, 34736, 1, 0, 2059, 34736, 1, 1}, {6378137, 298.257223563}, "",
+       "an ellipsoid not known here, whose axes are WGS 84's"},
+      {{2057, 34736, 1, 0}, {6378206.4}, "an ellipsoid of semi-major axis 6378206.4 m", "a semi-major axis alone"},
+      {{2057, 34736, 1, 0}, {6378137}, "", "WGS 84's semi-major axis alone"},
+      {{2056, 0, 1, 7004, 2057, 34736, 1, 0}, {6378137}, "an ellipsoid of semi-major axis 6378137 m",
+       "WGS 84's semi-major axis beside the Bessel ellipsoid's code: Bessel's flattening"},
+      {{2057, 34736, 1, 0, 2058, 34736, 1, 1}, {6378137, 6356000},
+       "an ellipsoid of semi-major axis 6378137 m, semi-minor axis 6356000 m", "a semi-minor axis"},
+      {{2057, 34736, 1, 0, 2058, 34736, 1, 1}, {6378137, 6356752.314}, "", "WGS 84's semi-minor axis"},
+      {{2057, 34736, 1, 0, 2058, 34736, 1, 1}, {6378137, 6390000},
+       "an ellipsoid of semi-major axis 6378137 m, semi-minor axis 6390000 m", "a polar axis longer than the equator's"},
+      {{2048, 0, 1, 4326, 2056, 0, 1, 7004}, {}, "the Bessel 1841 ellipsoid (7004)",
+       "the ellipsoid's code before the geographic system's"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(true, 20, 10, ramp(200));
+    b.doubles(33550, {10000, 10000, 0});
+    b.doubles(33922, {0, 0, 0, -100000, 500000, 0});
+    std::vector<uint32_t> k = {1, 1, 0, uint32_t(3 + c.figure.size() / 4), 1024, 0, 1, 1, 3072, 0, 1, 32767,
+                               3075, 0, 1, 7};
+    k.insert(k.end(), c.figure.begin(), c.figure.end());
+    b.ints(34735, 3, k);
+    if (!c.doubles.empty()) b.doubles(34736, c.doubles);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("m.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("m.tif"), img, &warnings), 1);
+    DomainVal dv = img.getDomainVal();
+    if (!*c.on) {
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(dv.proj, DomainVal::MERC);
+      continue;
+    }
+    EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
+                            " is not placed (only on WGS 84, GRS 1980 or a sphere): " + d.file("m.tif") + "\n");
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 20);
+  }
+}
+
 // What the domain's projections cannot be exactly is not placed: the image keeps its size alone.
 TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
   ZOL_REQUIRE_TOOL("gdal_translate");
