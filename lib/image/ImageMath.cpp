@@ -1,5 +1,6 @@
 #include "image/ImageMath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -353,6 +354,18 @@ int ImageMath::remap(Image& src, Domain& d, Image& dst) {
 
 int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
   if (&src == &dst) return 0;
+  // A size that is no number or beyond any int has no pixels to take, and a position that is no number
+  // lies nowhere: refused as given, never converted. A position far outside the image is a number,
+  // and its pixels are outside (zero).
+  auto anInt = [](float v) { return std::isfinite(v) && v >= -2147483648.0f && v < 2147483648.0f; };
+  if (!anInt(box.width) || !anInt(box.height)) {
+    Zol::outWarning("Clip box size %g x %g refused\n", double(box.width), double(box.height));
+    return 0;
+  }
+  if (!std::isfinite(box.left) || !std::isfinite(box.top)) {
+    Zol::outWarning("Clip box at %g, %g refused\n", double(box.left), double(box.top));
+    return 0;
+  }
   int w = int(box.width), h = int(box.height);
   if (!Limits::isSizeAllowed(w, h)) {
     Zol::outWarning("Clip box size %d x %d refused\n", w, h);

@@ -350,6 +350,50 @@ TEST(ImageMathClip, BoxOfPixelsWithRowsByBitsPerPixel) {
   EXPECT_EQ(ImageMath::clip(src, empty, dst), 0);
 }
 
+// A box whose size is no number or beyond any int has no pixels to take, and one whose position is no
+// number lies nowhere: each is refused with the box as given, never converted to a pixel count. A box
+// far beyond the image, but a number, lies outside it: its pixels are zero.
+TEST(ImageMathClip, BoxesOfNoNumberOrBeyondAnyIntAreRefused) {
+  Image src = makeImage(6, 5, 8, 2);
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 6; x++) src.setPixel(x, y, 10 * y + x + 1);
+  Domain d;
+  ASSERT_EQ(d.set("latlon,40,-100,6,5,1,1"), 1);
+  src.setDomain(d);
+  const float nan = std::nanf(""), inf = INFINITY;
+  struct Case {
+    GeomBox box;
+    const char* warning;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{1, 1, nan, 2}, "Clip box size nan x 2 refused\n", "a width that is no number"},
+      {{1, 1, 2, nan}, "Clip box size 2 x nan refused\n", "a height that is no number"},
+      {{1, 1, inf, 2}, "Clip box size inf x 2 refused\n", "an infinite width"},
+      {{1, 1, 3e9f, 2}, "Clip box size 3e+09 x 2 refused\n", "a width beyond any int"},
+      {{1, 1, 2, -3e9f}, "Clip box size 2 x -3e+09 refused\n", "a height below any int"},
+      {{1, 1, 2147483520.0f, 1}, "Clip box size 2147483520 x 1 refused\n",
+       "the widest float an int holds: converted, then refused as too many pixels"},
+      {{nan, 1, 2, 2}, "Clip box at nan, 1 refused\n", "a left column that is no number"},
+      {{1, -inf, 2, 2}, "Clip box at 1, -inf refused\n", "a top row that is no number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(err, c.warning);
+  }
+  GeomBox far(1e20f, -3e9f, 2, 2);
+  Image dst;
+  ASSERT_EQ(ImageMath::clip(src, far, dst), 1);
+  ASSERT_EQ(dst.getWidth(), 2);
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 2; x++) EXPECT_EQ(dst.getVal(x, y), 0);
+}
+
 TEST(ImageMathRemap, OntoTheSameDomainAndRowsByBitsPerPixel) {
   Domain d;
   ASSERT_EQ(d.set("latlon,40,-100,6,5,1,1"), 1);
