@@ -9,6 +9,7 @@
 //     -q N     JPEG quality (90)            -g LON  sub-satellite longitude (140.7)
 //     -C N     CFAC  -F N LFAC  -o N COFF  -O N LOFF   (a full disc across the image, centred)
 //     -N       no navigation record         -D N    a data function record of N octets
+//     -k NAME  a data function record of the channel NAME (CHANNEL:=NAME, as ground stations write it)
 //     -t DAYS:MS  time stamp (days since 1958-01-01, milliseconds of the day; 19723:3600000)
 //
 // The picture: a bright disc with a smooth gradient on a dark, faintly textured ground. Its 8-bit
@@ -39,6 +40,7 @@ struct Options {
   long cfac = 0, lfac = 0, coff = -1, loff = -1;
   bool navigation = true;
   int dataFunction = 0;
+  std::string channel;
   int days = 19723;
   long ms = 3600000;
   std::string prefix;
@@ -89,10 +91,11 @@ std::vector<unsigned char> header(const Options& o, int seg, int lines, int firs
     put32(d, (unsigned long)(o.loff >= 0 ? o.loff : full / 2));
     record(rest, 2, d);
   }
-  if (o.dataFunction > 0) {
-    std::string text = "$HALFTONE:=8\n_NAME:=VIS\n";
+  if (o.dataFunction > 0 || !o.channel.empty()) {
+    std::string text = o.channel.empty() ? "$HALFTONE:=8\n_NAME:=VIS\n"
+                                         : "CHANNEL:=" + o.channel + "\n$HALFTONE:=8\n_NAME:=" + o.channel + "\n";
     d.assign(text.begin(), text.end());
-    d.resize(size_t(o.dataFunction), '#');
+    if (o.dataFunction > 0) d.resize(size_t(o.dataFunction), '#');
     record(rest, 3, d);
   }
   d.assign(name.begin(), name.end());
@@ -118,7 +121,7 @@ std::vector<unsigned char> header(const Options& o, int seg, int lines, int firs
 int usage() {
   std::fprintf(stderr,
                "usage: MakeLrit [-n segs] [-c cols] [-l lines] [-L last] [-b 8|16] [-j 8|12] [-q quality]\n"
-               "                [-g lon] [-C cfac] [-F lfac] [-o coff] [-O loff] [-N] [-D octets]\n"
+               "                [-g lon] [-C cfac] [-F lfac] [-o coff] [-O loff] [-N] [-D octets] [-k channel]\n"
                "                [-t days:ms] prefix\n");
   return 1;
 }
@@ -144,6 +147,7 @@ int main(int argc, char** argv) {
     else if (a == "-o" && more) o.coff = std::atol(argv[++i]);
     else if (a == "-O" && more) o.loff = std::atol(argv[++i]);
     else if (a == "-D" && more) o.dataFunction = std::atoi(argv[++i]);
+    else if (a == "-k" && more) o.channel = argv[++i];
     else if (a == "-t" && more) std::sscanf(argv[++i], "%d:%ld", &o.days, &o.ms);
     else if (a[0] != '-' && o.prefix.empty()) o.prefix = a;
     else return usage();
@@ -151,7 +155,8 @@ int main(int argc, char** argv) {
   if (o.lastLines < 0) o.lastLines = o.lines;
   bool bitsOk = o.jpegBits ? (o.jpegBits == 8 || o.jpegBits == 12) : (o.bits == 8 || o.bits == 16);
   if (o.prefix.empty() || o.segments < 1 || o.segments > 255 || o.columns < 1 || o.columns > 65535 ||
-      o.lines < 1 || o.lines > 65535 || o.lastLines < 1 || o.lastLines > 65535 || !bitsOk || o.dataFunction > 65532)
+      o.lines < 1 || o.lines > 65535 || o.lastLines < 1 || o.lastLines > 65535 || !bitsOk || o.dataFunction > 65532 ||
+      o.channel.size() > 1000)
     return usage();
 
   int fullHeight = o.lines * (o.segments - 1) + o.lastLines;

@@ -10,8 +10,11 @@
 // corrupt) included; NOWRITE when the output cannot be written (no file is then left under its name).
 //
 // A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
-// scaling factors and offsets, its number in the sequence) is joined all the same and named in a
-// warning with what differs; a join whose factors differ in sign has no map position.
+// scaling factors and offsets, its number in the sequence, its first line, the image data function:
+// another channel) is joined all the same and named in a warning with what differs. The join has no
+// map position when its factors differ in sign, or when a segment's lines do not follow on from the
+// lines of the segment before it (segments out of sequence, given twice, or with one missing between):
+// the map laid out from the first segment would hold for some rows only. Why is said once.
 //
 // The output name "-" writes the image to standard output. Standard output then carries the image
 // alone: the progress lines, the prints and every diagnostic go to standard error.
@@ -24,7 +27,6 @@
 
 #include "base/Const.h"
 #include "base/File.h"
-#include "base/FileAttr.h"
 #include "base/FileTool.h"
 #include "base/Limits.h"
 #include "base/Prog.h"
@@ -34,7 +36,6 @@
 #include "image/ImageFile.h"
 #include "image/ImagePiece.h"
 #include "image/LritFile.h"
-#include "image/SatFile.h"
 
 using namespace ZOL;
 
@@ -89,23 +90,18 @@ void segmentName(char* name, const char* prefix, int number) {
   std::snprintf(name, kNameSize, "%s%3.3d", prefix, number);
 }
 
-// Opens one segment by its type and reads its header or its whole image.
-Zol::Error readSegment(SatFile& sfile, const char* name, Image& image, bool whole) {
-  // Each segment is opened twice (its header, then its image): a FIFO, a socket or a device cannot
-  // be, and opening a FIFO waits for a writer. Refused before the reader opens it.
-  File probe;
-  if (!probe.openRegular(name) && probe.notRegular()) {
-    Zol::outError("segjoin: unable to open %s: not a regular file\n", name);
+// Opens one segment and reads its header or its whole image. Each segment is opened twice (its
+// header, then its image): the reader takes regular files only, so that a FIFO, a socket or a device
+// is refused at once instead of waiting for a writer.
+Zol::Error readSegment(LritFile& lrit, const char* name, Image& image, bool whole) {
+  errno = 0;
+  if (!lrit.open(name)) {
+    Zol::outError("segjoin: unable to open %s: %s\n", name, lrit.openFailure(errno));
     return Zol::NOFILE;
   }
-  probe.close();
-  if (!sfile.open(name, FileAttr::READ, SatFile::LRIT)) {
-    int err = errno;
-    Zol::outError("segjoin: unable to open %s: %s\n", name, err ? std::strerror(err) : "not readable");
-    return Zol::NOFILE;
-  }
-  int ok = whole ? sfile.read(image) : sfile.getHeader(image);
-  sfile.close();
+  image.init();
+  int ok = whole ? lrit.read(image) : lrit.readHeader(image);
+  lrit.close();
   if (!ok || image.getWidth() <= 0 || image.getHeight() <= 0) {
     Zol::outError("segjoin: %s is not a whole LRIT segment\n", name);
     return Zol::NODATA;
@@ -120,24 +116,58 @@ Zol::Error join(const char* prefix, int num, const char* out) {
   Image image;
   Image oimage;
   ImagePiece piece;
-  SatFile sfile;
+  LritFile lrit;
 
   int width = 0;
   int64_t height = 0;
-  // Each segment's header records against the first's: a segment that differs is named, and segments
-  // whose factors differ in sign do not lie on one map, so the join gets none.
-  LritFile firstRecords, records;
-  bool mapped = false, apart = false;
+  // Each segment's header records against the first's and the previous one's: a segment that
+  // differs is named, and the join gets no map position when its segments do not lie on one map
+  // (factors that differ in sign) or their lines do not follow on. The join's own warning says so
+  // once. The reader's warnings for segments without a position wait for the second pass, where it
+  // is known whether the join has said it already: its factors differ in sign, and the reader
+  // would name the same factors again.
+  LritFile records[3];  // the first segment's, the previous one's and this one's
+  LritFile* previous = &records[1];
+  LritFile* current = &records[2];
+  LritFile& first = records[0];
+  bool firstPlaced = false;  // the first segment has a map position
+  bool apart = false;        // factors differ in sign
+  bool unplaced = false;     // the join gets no map position
+  bool told = false;         // a warning of the join said so
+  bool compared = false;     // the records of the segments so far were read
+  lrit.setPlacementWarnings(false);
   for (int i = 0; i < num; i++) {
     segmentName(filename, prefix, i + 1);
-    Zol::Error code = readSegment(sfile, filename, image, false);
+    Zol::Error code = readSegment(lrit, filename, image, false);
     if (code != Zol::NOERR) return code;
     if (i == 0) {
       width = image.getWidth();
-      mapped = image.getDomainVal().proj != Const::MISS;
-      firstRecords.readRecords(filename);
-    } else if (records.readRecords(filename) && !records.compareJoin(firstRecords, i, mapped && !apart)) {
-      apart = true;
+      firstPlaced = image.getDomainVal().proj != Const::MISS;
+      compared = first.readRecords(filename) == 1;
+      previous = &first;
+    } else if (compared && current->readRecords(filename)) {
+      bool signs = current->differsInSign(first);
+      // A difference in sign is the join's to tell, also where the first segment had no position
+      // (the reader's warning then waits and is not given); a break in the sequence only where the
+      // join still had its position.
+      bool placed = !told && (firstPlaced || signs);
+      if (!current->compareJoin(first, i, placed, previous)) {
+        unplaced = true;
+        if (placed) told = true;
+      }
+      apart = apart || signs;
+      // The segment just compared is the next one's previous; the other holder takes the next.
+      LritFile* done = current;
+      current = previous == &first ? &records[1] : previous;
+      previous = done;
+    } else {
+      // A segment whose records cannot be compared leaves the sequence unknown from here on.
+      if (compared && firstPlaced && !told) {
+        Zol::outWarning("segjoin: the records of %s cannot be compared: the image is not placed\n", filename);
+        told = true;
+      }
+      unplaced = true;
+      compared = false;
     }
     height += image.getHeight();
     if (!Limits::isSizeAllowed(width, height)) {
@@ -146,11 +176,12 @@ Zol::Error join(const char* prefix, int num, const char* out) {
     }
   }
 
+  lrit.setPlacementWarnings(!apart);
   for (int i = 0; i < num; i++) {
     segmentName(filename, prefix, i + 1);
     std::printf("Processing: %s\n", filename);
     std::fflush(stdout);
-    Zol::Error code = readSegment(sfile, filename, image, true);
+    Zol::Error code = readSegment(lrit, filename, image, true);
     if (code != Zol::NOERR) return code;
     if (i == 0 && !piece.set(oimage, 1, num, image, width, int(height))) {
       Zol::outError("segjoin: unable to lay out the mosaic\n");
@@ -163,7 +194,7 @@ Zol::Error join(const char* prefix, int num, const char* out) {
       return Zol::NODATA;
     }
   }
-  if (apart) piece.unplace(oimage);
+  if (unplaced) piece.unplace(oimage);
   image.init();  // the last segment's pixels are no longer needed
 
   ImageFile ifile;

@@ -1,6 +1,7 @@
 #include "image/LritFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -8,6 +9,7 @@
 #include "base/Block.h"
 #include "base/Const.h"
 #include "base/DateTool.h"
+#include "base/FileTool.h"
 #include "base/Limits.h"
 #include "base/Octets.h"
 #include "base/StrLib.h"
@@ -39,7 +41,7 @@ constexpr int kJpeg = 2;
 
 }  // namespace
 
-LritFile::LritFile() : opened(false), quiet(false), told{}, ntold(0) {
+LritFile::LritFile() : opened(false), quiet(false), tell_placement(true), told{}, ntold(0) {
   clearSegment();
   init();
 }
@@ -63,6 +65,7 @@ int LritFile::clearSegment() {
   pname[0] = info[0] = '\0';
   cfac = lfac = coff = loff = lseg = 0;
   got_primary = got_structure = got_segment = broken = stopped = false;
+  function.clear();
   return 1;
 }
 
@@ -70,7 +73,12 @@ int LritFile::open(const char* name) {
   init();
   clearSegment();
   path.clear();
-  if (!name || !file.open(name, "r")) return 0;
+  if (!name) return 0;
+  // The file is read from its header to its image data and, by a program that joins segments, more
+  // than once: a FIFO (whose open waits for a writer), a socket or a device is refused at once, also
+  // when it took a regular file's place after the caller looked. Standard input stays readable.
+  int ok = FileTool::isStdio(name) ? file.open(name, "r") : file.openRegular(name);
+  if (!ok) return 0;
   path.copy(name);
   opened = true;
   return 1;
@@ -136,6 +144,8 @@ int LritFile::getHeader() {
   Block record;
   bool ok = readRecordData(n, text, record);
   if (ok && known) takeRecord(record);
+  // The whole data function, beyond the work area: a join tells another channel by it.
+  if (ok && type == kDataFunction) function = std::move(record);
   if (!ok) {
     broken = true;
     return 0;
@@ -237,6 +247,41 @@ int LritFile::readHeader(Image& image) {
   return 1;
 }
 
+double LritFile::earthSeen() {
+  // Twice the angle between the direction of the earth's centre and a tangent to its equator.
+  return 2 * std::asin(double(Domain::earth_maj) / double(kSatDistance)) / double(Const::DRC);
+}
+
+double LritFile::getFirstLine() const {
+  return got_segment ? double(lseg) : double(nrow) * (double(seg) - 1) + 1;
+}
+
+String LritFile::getChannel() const {
+  // "CHANNEL:=name" on a line of its own, in the text form of the record; the name is cut at the
+  // line's end (and at a blank or control character, so that a damaged record prints as one word).
+  static const char kKey[] = "CHANNEL:=";
+  const size_t keyLength = sizeof kKey - 1;
+  char name[kInfoSize] = "";
+  const char* text = reinterpret_cast<const char*>(function.data());
+  int64_t n = function.size();
+  for (int64_t at = 0; at + int64_t(keyLength) <= n;) {
+    if (std::memcmp(text + at, kKey, keyLength) == 0) {
+      int k = 0;
+      for (int64_t i = at + int64_t(keyLength); i < n && k < kInfoSize - 1; i++, k++) {
+        uint8_t c = uint8_t(text[i]);
+        if (c <= ' ' || c >= 127) break;
+        name[k] = char(c);
+      }
+      name[k] = '\0';
+      break;
+    }
+    const void* next = std::memchr(text + at, '\n', size_t(n - at));
+    if (!next) break;
+    at = static_cast<const char*>(next) - text + 1;
+  }
+  return String(name);
+}
+
 bool LritFile::tellOnce(int64_t factors) {
   int n = ntold < kTold ? ntold : kTold;
   for (int i = 0; i < n; i++)
@@ -272,23 +317,32 @@ int LritFile::setNavigation(Image& image) {
   // its word the sign puts such a segment at the mirror image of where it lies, so the segment gets
   // no map position. A factor of 0 gives cells of no size. The segments of one image share their
   // factors: a reader that goes through them says why once, naming the first of them.
+  //
+  // A factor so small that one column or line spans more than the whole earth seen from the
+  // satellite describes no image of it: the view's plane wraps round the disc, and the segment would
+  // land anywhere. The factors are 32-bit fields: the spans are taken in double.
   const int64_t factors = int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac));
-  const char* why = nullptr;
-  int factor = 0;
-  if (cfac == 0) {
-    why = "column factor %d gives columns of no width";
-  } else if (lfac == 0) {
-    why = "line factor %d gives lines of no height";
-  } else if (lfac < 0) {
-    why = "line factor %d departs from the standard sign";
-    factor = lfac;
-  }
-  if (why) {
-    if (tellOnce(factors)) {
-      String text;
-      text.printf(why, factor);
-      Zol::outWarning("LritFile: %s: the image is not placed: %s\n", text.get(), path.get());
-    }
+  const double earth = earthSeen();
+  const double columnSpan = cfac != 0 ? std::fabs(65536.0 / cfac) : 0.0;
+  const double lineSpan = lfac != 0 ? std::fabs(65536.0 / lfac) : 0.0;
+  String why(200);
+  if (cfac == 0)
+    why.copy("column factor 0 gives columns of no width");
+  else if (lfac == 0)
+    why.copy("line factor 0 gives lines of no height");
+  else if (columnSpan > earth)
+    why.printf("column factor %d gives columns %.6g degrees wide, more than the earth's %.2f degrees seen from the "
+               "satellite",
+               cfac, columnSpan, earth);
+  else if (lineSpan > earth)
+    why.printf("line factor %d gives lines %.6g degrees high, more than the earth's %.2f degrees seen from the "
+               "satellite",
+               lfac, lineSpan, earth);
+  else if (lfac < 0)
+    why.printf("line factor %d departs from the standard sign", lfac);
+  if (why.valid()) {
+    if (tell_placement && tellOnce(factors))
+      Zol::outWarning("LritFile: %s: the image is not placed: %s\n", why.get(), path.get());
     return 0;
   }
   dv.nx = ncol;
@@ -299,7 +353,7 @@ int LritFile::setNavigation(Image& image) {
   // this one's height. The segment's middle is column (ncol + 1) / 2 and line first + (nrow - 1) / 2;
   // x grows eastwards and y southwards with positive factors, the plane's y northwards. COFF and LOFF
   // are 32-bit fields of the file: the offsets are taken in double, where no value of them overflows.
-  double firstLine = got_segment ? double(lseg) : double(nrow) * (double(seg) - 1) + 1;
+  double firstLine = getFirstLine();
   double middleColumn = (double(ncol) + 1) / 2;
   double middleLine = firstLine + (double(nrow) - 1) / 2;
   Domain d;
@@ -310,7 +364,7 @@ int LritFile::setNavigation(Image& image) {
   // The domain hangs on the earth point of the segment's middle: a middle out in space (a segment
   // beyond the earth's limb, or one reaching over it) leaves nothing to hang the segment on.
   if (e.lat == Const::MISS || e.lon == Const::MISS) {
-    if (tellOnce(factors))
+    if (tell_placement && tellOnce(factors))
       Zol::outWarning("LritFile: the segment's middle, column %.1f line %.1f, lies off the earth: the image is not "
                       "placed: %s\n",
                       middleColumn, middleLine, path.get());
@@ -350,36 +404,89 @@ void nameOf(const char* text, char* name, int size) {
 
 }  // namespace
 
-int LritFile::compareJoin(const LritFile& first, int place, bool placed) const {
-  // Room for every field at its longest: eight of at most 100 characters.
-  String what(800);
+bool LritFile::differsInSign(const LritFile& first) const {
+  return sign(cfac) != sign(first.cfac) || sign(lfac) != sign(first.lfac);
+}
+
+int64_t LritFile::lineAfter(const LritFile& first, int place, const LritFile* previous) {
+  return previous ? int64_t(previous->lseg) + previous->nrow : int64_t(first.lseg) + int64_t(first.nrow) * place;
+}
+
+bool LritFile::followsOn(const LritFile& first, int place, const LritFile* previous) const {
+  // Only the segment records say which lines a segment holds; a segment without one (or after one
+  // without one) could lie anywhere.
+  const LritFile& before = previous ? *previous : first;
+  return got_segment && before.got_segment && int64_t(lseg) == lineAfter(first, place, previous);
+}
+
+int LritFile::compareJoin(const LritFile& first, int place, bool placed, const LritFile* previous) const {
+  const LritFile& before = previous ? *previous : first;
+  // Room for every field at its longest: ten of at most 100 characters and two channel names.
+  String what(2000);
+  auto next = [&]() { return what.valid() ? ", " : ""; };
   auto differs = [&](const char* field, int mine, int theirs) {
-    if (mine != theirs) what.aprintf("%s%s %d against %d", what.valid() ? ", " : "", field, mine, theirs);
+    if (mine != theirs) what.aprintf("%s%s %d against %d", next(), field, mine, theirs);
   };
   differs("width", ncol, first.ncol);
   differs("bits per pixel", bits_pixel, first.bits_pixel);
   char mine[kProjNameSize], theirs[kProjNameSize];
   nameOf(pname, mine, kProjNameSize);
   nameOf(first.pname, theirs, kProjNameSize);
-  if (!StrLib::equal(mine, theirs))
-    what.aprintf("%sprojection name \"%s\" against \"%s\"", what.valid() ? ", " : "", mine, theirs);
+  if (!StrLib::equal(mine, theirs)) what.aprintf("%sprojection name \"%s\" against \"%s\"", next(), mine, theirs);
   differs("column factor", cfac, first.cfac);
   differs("line factor", lfac, first.lfac);
   differs("column offset", coff, first.coff);
   differs("line offset", loff, first.loff);
-  // The segments of a join follow the first one's number, one by one.
-  if (first.got_segment) {
-    int64_t expected = int64_t(first.seg) + place;
+  // The segments of a join follow on, one by one: this one's number is the one after the previous
+  // segment's. A segment out of its place is named, and so is the first after a gap, but not every
+  // segment after them.
+  if (before.got_segment) {
+    int64_t expected = previous ? int64_t(previous->seg) + 1 : int64_t(first.seg) + place;
     if (!got_segment)
-      what.aprintf("%sno segment number where %lld comes next", what.valid() ? ", " : "", (long long)expected);
+      what.aprintf("%sno segment number where %lld comes next", next(), (long long)expected);
     else if (seg != expected)
-      what.aprintf("%ssegment number %d where %lld comes next", what.valid() ? ", " : "", seg, (long long)expected);
+      what.aprintf("%ssegment number %d where %lld comes next", next(), seg, (long long)expected);
+  } else if (got_segment && &before == &first) {
+    what.aprintf("%sa segment record where %s has none", next(), first.path.get());
+  } else if (!got_segment && &before == &first) {
+    // Segments without the record from the first on: the second says it for the join.
+    what.aprintf("%sno segment record", next());
   }
-  bool apart = sign(cfac) != sign(first.cfac) || sign(lfac) != sign(first.lfac);
-  if (what.valid())
-    Zol::outWarning("LritFile: %s differs from %s: %s%s\n", path.get(), first.path.get(), what.get(),
-                    apart && placed ? ": the factors differ in sign: the image is not placed" : "");
-  return apart ? 0 : 1;
+  // The join's map is laid out from the first segment downwards: row r of the join is taken for line
+  // first + r. That holds for this segment's rows only when its first line is the line after the
+  // rows above it; a segment out of sequence, given twice or with one missing before it lies
+  // elsewhere.
+  bool follows = followsOn(first, place, previous);
+  if (!follows && got_segment && before.got_segment)
+    what.aprintf("%sfirst line %d where %lld comes next", next(), lseg, (long long)lineAfter(first, place, previous));
+  // Another channel: the pixels measure another quantity. The record is compared whole (its
+  // calibration tables too).
+  if (function.size() != first.function.size() ||
+      (function.size() > 0 && std::memcmp(function.data(), first.function.data(), size_t(function.size())) != 0)) {
+    String channel = getChannel(), firstChannel = first.getChannel();
+    if (function.empty())
+      what.aprintf("%sno image data function where %s has one", next(), first.path.get());
+    else if (first.function.empty())
+      what.aprintf("%san image data function where %s has none", next(), first.path.get());
+    else if (channel.valid() && firstChannel.valid() && !StrLib::equal(channel.get(), firstChannel.get()))
+      what.aprintf("%simage data function of channel %s against channel %s", next(), channel.get(), firstChannel.get());
+    else if (channel.valid() && firstChannel.valid())
+      what.aprintf("%sanother image data function of channel %s", next(), channel.get());
+    else if (channel.valid())
+      what.aprintf("%simage data function of channel %s against one without a channel", next(), channel.get());
+    else if (firstChannel.valid())
+      what.aprintf("%simage data function without a channel against channel %s", next(), firstChannel.get());
+    else
+      what.aprintf("%sanother image data function", next());
+  }
+  bool apart = differsInSign(first);
+  String why(100);
+  if (placed && apart)
+    why.copy(": the factors differ in sign: the image is not placed");
+  else if (placed && !follows)
+    why.copy(": the segments' lines do not follow on: the image is not placed");
+  if (what.valid()) Zol::outWarning("LritFile: %s differs from %s: %s%s\n", path.get(), first.path.get(), what.get(), why.get());
+  return apart || !follows ? 0 : 1;
 }
 
 int LritFile::read(Image& image) {

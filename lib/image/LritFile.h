@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "base/Block.h"
 #include "base/Date.h"
 #include "base/File.h"
 #include "base/String.h"
 
 namespace ZOL {
-
-class Block;
 
 class Image;
 
@@ -19,7 +18,7 @@ class Image;
 //   0 primary header        file type code, total header length
 //   1 image structure       bits per pixel, columns, lines, compression flag (0 none, 2 JPEG)
 //   2 image navigation      projection name "GEOS(lon)", CFAC, LFAC, COFF, LOFF
-//   3 image data function   (shown at debug1)
+//   3 image data function   kept whole, to tell the segments of another channel in a join
 //   4 annotation            the image's description
 //   5 time stamp            CCSDS day-segmented: days since 1958-01-01, milliseconds of the day
 //   128 segment identification  segment number, segment count, first line (counted from 1)
@@ -41,10 +40,15 @@ class Image;
 // JPEG data alike), so that the image still runs west to east, and places it.
 //
 // A segment gets no map position when its line factor (LFAC) is negative (the sign does not tell
-// which way its lines run), when either factor is 0 (cells of no size) or when its middle lies off
-// the earth (its domain hangs on that point). A warning names the cause and the file, once for the
-// segments read through one reader that share their factors: a program that reads the segments of an
-// image twice says it once.
+// which way its lines run), when either factor is 0 (cells of no size), when a column or line would
+// span more than the whole earth seen from the satellite (a factor far too small: no such image
+// exists, and its map would wrap the disc many times over) or when its middle lies off the earth (its
+// domain hangs on that point). A warning names the cause and the file, once for the segments read
+// through one reader that share their factors: a program that reads the segments of an image twice
+// says it once.
+//
+// The file is opened as a regular file only (a FIFO, a socket or a device is refused without
+// waiting), unless it is standard input.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -53,6 +57,9 @@ public:
   static constexpr int kInfoSize = 100;     // 99 characters and a NUL
   // The satellite's distance from the earth's centre in units of 100 km, as LRIT navigation gives it.
   static constexpr float kSatDistance = 421.641f;
+  // The angle in degrees that the whole earth spans seen from there (its equatorial diameter): no
+  // column or line of an image of it spans more.
+  static double earthSeen();
 
   LritFile();
   explicit LritFile(const char* name);
@@ -62,6 +69,9 @@ public:
 
   int init();                   // header counters and directions back to their start; 1
   int open(const char* name);   // init, forget the previous segment, open for reading; 1 or 0
+  // Why the last open failed, for err the errno taken right after it: "not a regular file" for a
+  // FIFO, socket or device, else the system's reason.
+  const char* openFailure(int err) const { return file.openFailure(err); }
   int close();                  // 1
   bool isOpen() const { return opened; }
 
@@ -89,6 +99,10 @@ public:
   int getSegmentCount() const { return nseg; }
   int getSegment() const { return seg; }
   int getSegmentLine() const { return lseg; }
+  // The number of the segment's first line (counted from 1): the segment record's, or without it
+  // the line the segment number puts it at with segments of this one's height.
+  double getFirstLine() const;
+  bool hasSegmentRecord() const { return got_segment; }
   int getCompression() const { return compress; }
   const char* getProjName() const { return pname; }
   const char* getInfo() const { return info; }
@@ -99,19 +113,39 @@ public:
   int getXdir() const { return xdir; }
   int getYdir() const { return ydir; }
   const Date& getDate() const { return date; }
+  // The image data function record's text as read (empty without the record), and the channel it
+  // names ("CHANNEL:=VIS" gives "VIS"; empty when it names none).
+  const Block& getDataFunction() const { return function; }
+  String getChannel() const;
+
+  // Whether the reader warns when a segment gets no map position (on at first). A program that reads
+  // the segments of a join and judges their positions together holds these warnings back while it
+  // does, and where its own warning says what they would.
+  void setPlacementWarnings(bool on) { tell_placement = on; }
 
   // The header records of a segment alone, without the image, its navigation or their warnings (for
   // comparing the segments of a join). 1 when the file is a complete LRIT header.
   int readRecords(const char* name);
   // Compares this segment, the one at `place` (counted from 0) in a join, with the join's first
-  // segment: width, bits per pixel, projection name, CFAC, LFAC, COFF, LOFF and the segment number
-  // the place asks for. A segment that differs is named in one warning with everything that differs.
-  // Answers 0 when a factor differs from the first's in sign (or in being 0): such segments do not
-  // lie on one map, and the warning adds that the image is not placed when `placed` says the join
-  // still had its position. Otherwise 1.
-  int compareJoin(const LritFile& first, int place, bool placed) const;
+  // segment: width, bits per pixel, projection name, CFAC, LFAC, COFF, LOFF and the image data
+  // function (another channel); and with the segment right above it, `previous` (when not given, the
+  // segments from the first on are taken to follow on): its segment number must be the next and its
+  // first line the line after that segment's last. A segment that differs is named in one warning
+  // with everything that differs. Answers 0 when the segment does not lie on the join's map: a
+  // factor differs from the first's in sign (or in being 0), or its lines do not follow on (a
+  // segment out of sequence, missing before it, given twice, or without a segment record); the
+  // warning then adds why and that the image is not placed when `placed` says the join still had its
+  // position. Otherwise 1.
+  int compareJoin(const LritFile& first, int place, bool placed, const LritFile* previous = nullptr) const;
+  // Whether a factor of this segment differs in sign from the first's (0 a sign of its own).
+  bool differsInSign(const LritFile& first) const;
+  // Whether this segment's first line is the line after the last of the segment above it, both known
+  // from their segment records (compareJoin's `place` and `previous`).
+  bool followsOn(const LritFile& first, int place, const LritFile* previous = nullptr) const;
 
 private:
+  // The first line of the segment at `place` when the segments above it follow on.
+  static int64_t lineAfter(const LritFile& first, int place, const LritFile* previous);
   int clearSegment();                       // every header value of a segment back to "not given"
   int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work
   int takeRecord(const Block& record);                  // the fields of the record
@@ -147,6 +181,8 @@ private:
   bool broken;         // a record was cut short or the first record was foreign
   bool stopped;        // a record too short for its own head ended the header
   bool quiet;          // the records are read for a comparison alone: no warnings
+  bool tell_placement; // warn when a segment gets no map position
+  Block function;      // the image data function record's data
   // The factors (CFAC, LFAC) of the last segments that could not be placed, kept from segment to
   // segment: each is told once for the segments that share it.
   static constexpr int kTold = 8;

@@ -2,7 +2,10 @@
 // geostationary-view domain checked against PROJ, raw 8- and 16-bit data, JPEG data of 8 bits
 // (encoded and decoded independently by PIL) and 12 bits, and the files that must not pass as good.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -435,6 +438,72 @@ TEST(LritFile, AFactorOfZeroLeavesTheSegmentUnplaced) {
   }
 }
 
+// A factor so small that one column or line spans more than the whole earth seen from the satellite
+// describes no image of it: such a segment keeps its pixels and gets no map position, with one
+// warning, as a factor of 0. The earth's equator (6378.1368 km) seen from 42164.1 km spans
+// 2 asin(6378.1368 / 42164.1) = 17.40099 degrees: a factor of 3766 gives cells of 65536 / 3766 =
+// 17.40202 degrees, just beyond; 3767 gives 17.39740, just within, and is placed where PROJ puts it.
+TEST(LritFile, AFactorWhoseCellsSpanMoreThanTheEarthLeavesTheSegmentUnplaced) {
+  ZOL_REQUIRE_TOOL("proj");
+  const double earth = 2 * std::asin(6378.1368 / 42164.1) * 180 / std::acos(-1.0);
+  EXPECT_NEAR(LritFile::earthSeen(), earth, 1e-4);
+  const std::string beyond = ", more than the earth's 17.40 degrees seen from the satellite";
+  struct Case {
+    int32_t cfac, lfac;
+    std::string warning;  // "" for a segment placed
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, 8170135, "column factor 1 gives columns 65536 degrees wide" + beyond, "CFAC 1"},
+      {-1, 8170135, "column factor -1 gives columns 65536 degrees wide" + beyond, "CFAC -1"},
+      {8170135, 1, "line factor 1 gives lines 65536 degrees high" + beyond, "LFAC 1"},
+      {8170135, -1, "line factor -1 gives lines 65536 degrees high" + beyond, "LFAC -1: the span before the sign"},
+      {3766, 3767, "column factor 3766 gives columns 17.402 degrees wide" + beyond, "CFAC just beyond"},
+      {-3766, 3767, "column factor -3766 gives columns 17.402 degrees wide" + beyond, "negative CFAC just beyond"},
+      {3767, 3766, "line factor 3766 gives lines 17.402 degrees high" + beyond, "LFAC just beyond"},
+      {3767, -3766, "line factor -3766 gives lines 17.402 degrees high" + beyond, "negative LFAC just beyond"},
+      {3767, -3767, "line factor -3767 departs from the standard sign", "negative LFAC just within: its sign"},
+      {3767, 3767, "", "both just within"},
+      {-3767, 3767, "", "negative CFAC just within"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(c.warning.empty(), 65536.0 / std::abs(double(c.cfac)) <= earth && 65536.0 / std::abs(double(c.lfac)) <= earth &&
+                                     c.lfac > 0)
+        << "the table agrees with the earth's span";
+    Reader r;
+    // Three columns and lines, the middle one at COFF and LOFF: the middle lies at the sub-satellite
+    // point whatever the factors.
+    std::string err = ZOLTest::captureStderr([&] {
+      for (int k = 0; k < 2; k++) {
+        ASSERT_EQ(r.read(navSegment(c.cfac, c.lfac, 1, 1, 3, 3, 2, 2, "GEOS(128.2)")), 1);
+        std::string rows = ramp(3, 3);
+        // A westward CFAC turns each row round.
+        for (int y = 0; c.cfac < 0 && y < 3; y++) std::swap(rows[size_t(3 * y)], rows[size_t(3 * y + 2)]);
+        EXPECT_EQ(rowsOf(r.img), rows);
+      }
+    });
+    if (!c.warning.empty()) {
+      EXPECT_EQ(err, "LritFile: " + c.warning + ": the image is not placed: " + r.dir.file("seg001") + "\n");
+      EXPECT_EQ(r.img.getDomainVal().proj, -9999);
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(r.img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    // The middle and points a tenth of a cell off it (1.7 degrees of view: 2,000 km and more on the
+    // ground).
+    for (const auto& spot : {std::pair<double, double>{1, 1}, {1.1, 1}, {1, 1.1}, {0.9, 0.9}}) {
+      SCOPED_TRACE(std::to_string(spot.first) + ", " + std::to_string(spot.second));
+      double column = c.cfac > 0 ? spot.first + 1 : 3 - spot.first;
+      double want[2] = {0, 0}, lat = 0, lon = 0;
+      ASSERT_TRUE(projPixel(128.2, c.cfac, c.lfac, 2, 2, column, spot.second + 1, want[0], want[1]));
+      where(r.img, spot.first, spot.second, lat, lon);
+      EXPECT_NEAR(lat, want[0], 0.002);
+      EXPECT_NEAR(lon, want[1], 0.002);
+    }
+  }
+}
+
 // A program that reads the segments of an image twice through one reader (the header first, then the
 // whole) tells each factor that leaves a segment unplaced once, whatever segments come between.
 TEST(LritFile, OneReaderTellsEachUnplacedFactorOnce) {
@@ -500,8 +569,9 @@ TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
        "line factor 0 against 8170135" + apart, "a line factor of 0"},
       {first, navSegment(8170135, -8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)"), false, 0,
        "line factor -8170135 against 8170135", "a reversed line factor where the join has no position already"},
-      {first, navSegment(8170135, 8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)", false), true, 1,
-       "no segment number where 2 comes next", "no segment record"},
+      {first, navSegment(8170135, 8170135, 2, 3, 40, 10, 20, 10, "GEOS(128.2)", false), true, 0,
+       "no segment number where 2 comes next: the segments' lines do not follow on: the image is not placed",
+       "no segment record: its lines are not known"},
       {first, segment(structure(8, 40, 10, 0) + segmentId(2, 3, 11), ramp(40, 10)), true, 0,
        "projection name \"\" against \"GEOS(128.2)\", column factor 0 against 8170135, line factor 0 against 8170135, "
        "column offset 0 against 20, line offset 0 against 10" + apart,
@@ -510,7 +580,7 @@ TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
        "width 65535 against 40, bits per pixel 16 against 8, projection name \"GEOS(-179.5)" + std::string(20, 'Y') +
            "\" against \"" + name32 + "\", column factor -2147483648 against 8170135, line factor -2147483648 against "
            "8170135, column offset -2147483648 against 20, line offset -2147483648 against 10, segment number 255 "
-           "where 2 comes next" + apart,
+           "where 2 comes next, first line 65535 where 11 comes next" + apart,
        "every field at its longest, in one line"},
   };
   for (const Case& c : cases) {
@@ -547,6 +617,123 @@ TEST(LritFile, AJoinComparesEachSegmentWithTheFirst) {
             }),
             "")
       << "the reading proper still warns";
+}
+
+namespace {
+
+// An image data function record as ground stations write it: the channel, then the calibration.
+std::string dataFunction(const std::string& channel, const std::string& calibration = "0:=0\n1:=0.5\n") {
+  return record(3, (channel.empty() ? "" : "CHANNEL:=" + channel + "\n") + "$HALFTONE:=8\n" + calibration);
+}
+
+// Segment `seg` of segments of 10 lines (first line 10 (seg - 1) + 1, or `line`) with the given records
+// after its navigation.
+std::string joinSegment(int seg, const std::string& records, int line = -1) {
+  return segment(structure(8, 40, 10, 0) + navigation("GEOS(128.2)", 8170135, 8170135, 20, 10) + records +
+                     segmentId(seg, 10, line < 0 ? (seg - 1) * 10 + 1 : line),
+                 ramp(40, 10));
+}
+
+}  // namespace
+
+// The image data function of each segment against the first's (another channel measures another
+// quantity: named, with the channels the records give, but the map position stays), and each
+// segment's number and first line against the segment above it (a segment that does not follow on
+// lies elsewhere than the join puts its rows: no position). The real segments' records begin
+// "CHANNEL:=VIS\n$HALFTONE:=16\n_NAME:=VISIBLE\n".
+TEST(LritFile, AJoinNamesAnotherChannelAndSegmentsThatDoNotFollowOn) {
+  const std::string wv = dataFunction("WV"), vis = dataFunction("VIS");
+  const std::string notPlaced = ": the segments' lines do not follow on: the image is not placed";
+  struct Case {
+    std::string first, previous, other;  // previous "" for none: the segments between follow on
+    int place;
+    int answer;
+    std::string what;  // after "LritFile: B differs from A: "; empty for no warning
+    const char* why;
+  };
+  const Case cases[] = {
+      {joinSegment(1, wv), "", joinSegment(2, wv), 1, 1, "", "the same channel, the next segment"},
+      {joinSegment(1, wv), "", joinSegment(5, vis), 4, 1, "image data function of channel VIS against channel WV",
+       "another channel"},
+      {joinSegment(1, wv), "", joinSegment(2, dataFunction("WV", "0:=0\n1:=0.6\n")), 1, 1,
+       "another image data function of channel WV", "the same channel, another calibration"},
+      {joinSegment(1, wv), "", joinSegment(2, dataFunction("")), 1, 1,
+       "image data function without a channel against channel WV", "a record that names no channel"},
+      {joinSegment(1, dataFunction("")), "", joinSegment(2, wv), 1, 1,
+       "image data function of channel WV against one without a channel", "a first that names no channel"},
+      {joinSegment(1, dataFunction("", "0:=1\n")), "", joinSegment(2, dataFunction("")), 1, 1,
+       "another image data function", "neither names a channel"},
+      {joinSegment(1, wv), "", joinSegment(2, ""), 1, 1, "no image data function where A has one", "no record"},
+      {joinSegment(1, ""), "", joinSegment(2, wv), 1, 1, "an image data function where A has none",
+       "a record the first lacks"},
+      {joinSegment(1, ""), joinSegment(2, ""), joinSegment(3, ""), 2, 1, "", "the segment after the previous one"},
+      {joinSegment(1, ""), joinSegment(2, ""), joinSegment(4, ""), 2, 0,
+       "segment number 4 where 3 comes next, first line 31 where 21 comes next" + notPlaced, "one missing between"},
+      {joinSegment(1, ""), joinSegment(1, ""), joinSegment(3, ""), 2, 0,
+       "segment number 3 where 2 comes next, first line 21 where 11 comes next" + notPlaced,
+       "after a segment given twice"},
+      {joinSegment(3, ""), joinSegment(2, ""), joinSegment(1, ""), 2, 0,
+       "segment number 1 where 3 comes next, first line 1 where 21 comes next" + notPlaced, "descending"},
+      {joinSegment(1, ""), joinSegment(2, ""), joinSegment(3, "", 25), 2, 0, "first line 25 where 21 comes next" + notPlaced,
+       "the next number, lines that leave a gap"},
+      {joinSegment(1, ""), "", joinSegment(7, ""), 6, 1, "", "no previous: the segments between follow on"},
+      {joinSegment(1, ""), "", joinSegment(2, ""), 5, 0,
+       "segment number 2 where 6 comes next, first line 11 where 51 comes next" + notPlaced,
+       "no previous, out of its place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string a = dir.file("A"), p = dir.file("P"), b = dir.file("B");
+    ASSERT_TRUE(ZOLTest::writeFile(a, c.first));
+    ASSERT_TRUE(ZOLTest::writeFile(p, c.previous));
+    ASSERT_TRUE(ZOLTest::writeFile(b, c.other));
+    LritFile one, previous, other;
+    ASSERT_EQ(one.readRecords(a.c_str()), 1);
+    ASSERT_EQ(other.readRecords(b.c_str()), 1);
+    if (!c.previous.empty()) {
+      ASSERT_EQ(previous.readRecords(p.c_str()), 1);
+    }
+    int answer = -1;
+    std::string err = ZOLTest::captureStderr(
+        [&] { answer = other.compareJoin(one, c.place, true, c.previous.empty() ? nullptr : &previous); });
+    EXPECT_EQ(answer, c.answer);
+    std::string what = c.what;
+    for (size_t at; (at = what.find(" A ")) != std::string::npos;) what.replace(at, 3, " " + a + " ");
+    EXPECT_EQ(err, what.empty() ? "" : "LritFile: " + b + " differs from " + a + ": " + what + "\n");
+  }
+}
+
+// The whole data function is kept, beyond the work area that holds the texts of records (the real
+// records run to 4288 octets), and the channel is read from its own line only.
+TEST(LritFile, TheDataFunctionIsKeptWholeAndNamesItsChannel) {
+  struct Case {
+    std::string text;
+    const char* channel;
+    const char* why;
+  };
+  const std::string table(4200, '7');
+  const Case cases[] = {
+      {"CHANNEL:=VIS\n$HALFTONE:=16\n_NAME:=VISIBLE\n" + table, "VIS", "the real records' layout"},
+      {"$HALFTONE:=8\nCHANNEL:=IR1\n", "IR1", "on a later line"},
+      {"$HALFTONE:=8\n_NAME:=CHANNEL:=WV\n", "", "not at the start of a line"},
+      {"$HALFTONE:=8\n" + table + "\nCHANNEL:=SWIR", "SWIR", "past the work area, at the record's end"},
+      {"CHANNEL:=WV 6.7\n", "WV", "up to a blank"},
+      {"", "", "an empty record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string a = dir.file("A");
+    ASSERT_TRUE(ZOLTest::writeFile(a, segment(structure(8, 4, 2, 0) + record(3, c.text), ramp(4, 2))));
+    LritFile lrit;
+    ASSERT_EQ(lrit.readRecords(a.c_str()), 1);
+    EXPECT_EQ(lrit.getDataFunction().size(), int64_t(c.text.size()));
+    if (!c.text.empty()) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(lrit.getDataFunction().data()), c.text.size()), c.text);
+    }
+    EXPECT_STREQ(lrit.getChannel().get(), c.channel);
+  }
 }
 
 // COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
@@ -1143,4 +1330,42 @@ TEST(LritFile, AWestwardColumnFactorTurnsTheRowsRoundAndPlacesThem) {
       EXPECT_NEAR(lon, want[1], 0.002);
     }
   }
+}
+
+// The reader opens a segment as a regular file only: a FIFO (whose open would wait for a writer, also
+// when it took a segment's place after a caller looked), a link to a device and a folder are refused
+// at once, each with its reason. An alarm ends the test if an open waits.
+TEST(LritFile, OnlyARegularFileIsOpened) {
+  ZOLTest::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("seg"), segment(structure(8, 4, 2, 0), ramp(4, 2))));
+  ASSERT_EQ(symlink("seg", dir.file("link").c_str()), 0);
+  struct Case {
+    const char* name;
+    int opened;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fifo", 0, "not a regular file"}, {"zero", 0, "not a regular file"}, {"folder", 0, "Is a directory"},
+      {"none", 0, "No such file or directory"}, {"seg", 1, ""}, {"link", 1, "a link to a segment"},
+  };
+  alarm(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LritFile lrit;
+    errno = 0;
+    int opened = lrit.open(dir.file(c.name).c_str());
+    int err = errno;
+    EXPECT_EQ(opened, c.opened);
+    if (!c.opened) {
+      EXPECT_STREQ(lrit.openFailure(err), c.reason);
+      continue;
+    }
+    Image img;
+    EXPECT_EQ(lrit.read(img), 1);
+    EXPECT_EQ(rowsOf(img), ramp(4, 2));
+  }
+  alarm(0);
 }

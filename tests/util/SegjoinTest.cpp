@@ -395,8 +395,9 @@ TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
 
 // Segments that disagree with the first one's header are joined as before, each named once with what
 // differs; segments whose factors differ in sign do not lie on one map, and the join gets none, said
-// once. The joins are made of three runs of segments of one size: p of the standard signs, m of a
-// reversed line factor, w of a westward column factor, and others of another image.
+// once: by the join, and not again by the reader for a segment of a reversed line factor, whichever
+// segment has it. The joins are made of three runs of segments of one size: p of the standard signs,
+// m of a reversed line factor, w of a westward column factor, and others of another image.
 TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   ZOLTest::TempDir dir;
   const std::string common = "-n 3 -c 50 -l 12 -O 18 ";
@@ -424,10 +425,13 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   };
   const Case cases[] = {
       {"ppp", true, ""},
-      {"pmp", false,
-       reversed + "a002\nLritFile: a002 differs from a001: line factor -8170135 against 8170135" + apart + "\n"},
-      {"mpm", false,
-       reversed + "a001\nLritFile: a002 differs from a001: line factor 8170135 against -8170135\n"},
+      {"pmp", false, "LritFile: a002 differs from a001: line factor -8170135 against 8170135" + apart + "\n"},
+      {"mpm", false, "LritFile: a002 differs from a001: line factor 8170135 against -8170135" + apart + "\n"},
+      {"ppm", false, "LritFile: a003 differs from a001: line factor -8170135 against 8170135" + apart + "\n"},
+      {"mpp", false,
+       "LritFile: a002 differs from a001: line factor 8170135 against -8170135" + apart +
+           "\nLritFile: a003 differs from a001: line factor 8170135 against -8170135\n"},
+      {"mmm", false, reversed + "a001\n"},
       {"pww", false,
        "LritFile: a002 differs from a001: column factor -8170135 against 8170135" + apart +
            "\nLritFile: a003 differs from a001: column factor -8170135 against 8170135\n"},
@@ -470,29 +474,60 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   }
 }
 
-// A segment's number follows the first one's by its place in the join: a segment out of its place is
-// named with the number that comes next, and the join keeps its map position.
-TEST(Segjoin, ASegmentOutOfSequenceIsNamed) {
+// A segment's lines follow on from those of the segment above it, or the join is not placed: its map,
+// laid out from the first segment downwards, would hold for some rows only. A segment that breaks
+// the sequence is named with the number and the first line that come next; the first break says once
+// that the image is not placed. The segments of a reversed line factor have no position already,
+// which their reader says; their order is named all the same.
+TEST(Segjoin, SegmentsOutOfSequenceLeaveTheJoinUnplaced) {
   ZOLTest::TempDir dir;
-  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 50 -l 12 p"));
-  const char* order[] = {"p001", "p001", "p003"};
-  for (int k = 0; k < 3; k++)
-    ASSERT_EQ(symlink(order[k], dir.file("a00" + std::to_string(k + 1)).c_str()), 0);
-  ASSERT_EQ(symlink("p003", dir.file("b001").c_str()), 0);
-  ASSERT_EQ(symlink("p002", dir.file("b002").c_str()), 0);
+  ASSERT_TRUE(makeLrit(dir, "-n 4 -c 50 -l 12 -C 8170135 -F 8170135 -O 24 -g 128.2 p"));
+  ASSERT_TRUE(makeLrit(dir, "-n 4 -c 50 -l 12 -C 8170135 -F -8170135 -O 24 -g 128.2 m"));
+  const std::string notPlaced = ": the segments' lines do not follow on: the image is not placed\n";
   struct Case {
-    const char* prefix;
-    int count;
+    const char* parts;  // run and segment number of each segment of the join
+    bool placed;
     std::string err;
   };
   const Case cases[] = {
-      {"a", 3, "LritFile: a002 differs from a001: segment number 1 where 2 comes next\n"},
-      {"b", 2, "LritFile: b002 differs from b001: segment number 2 where 4 comes next\n"},
+      {"p1p2p3", true, ""},
+      {"p1p1p3", false,
+       "LritFile: a002 differs from a001: segment number 1 where 2 comes next, first line 1 where 13 comes next" +
+           notPlaced + "LritFile: a003 differs from a001: segment number 3 where 2 comes next, first line 25 where 13 "
+                       "comes next\n"},
+      {"p3p2", false,
+       "LritFile: a002 differs from a001: segment number 2 where 4 comes next, first line 13 where 37 comes next" +
+           notPlaced},
+      {"p1p2p4", false,
+       "LritFile: a003 differs from a001: segment number 4 where 3 comes next, first line 37 where 25 comes next" +
+           notPlaced},
+      {"p3p2p1", false,
+       "LritFile: a002 differs from a001: segment number 2 where 4 comes next, first line 13 where 37 comes next" +
+           notPlaced + "LritFile: a003 differs from a001: segment number 1 where 3 comes next, first line 1 where 25 "
+                       "comes next\n"},
+      {"p2p1p3p4", false,
+       "LritFile: a002 differs from a001: segment number 1 where 3 comes next, first line 1 where 25 comes next" +
+           notPlaced + "LritFile: a003 differs from a001: segment number 3 where 2 comes next, first line 25 where 13 "
+                       "comes next\n"},
+      {"m1m2m3", false, "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: a001\n"},
+      {"m2m1m3", false,
+       "LritFile: a002 differs from a001: segment number 1 where 3 comes next, first line 1 where 25 comes next\n"
+       "LritFile: a003 differs from a001: segment number 3 where 2 comes next, first line 25 where 13 comes next\n"
+       "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: a001\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.prefix);
+    SCOPED_TRACE(c.parts);
+    std::string segments;
+    int count = int(std::strlen(c.parts) / 2);
+    for (int k = 0; k < count; k++) {
+      std::string link = dir.file("a00" + std::to_string(k + 1));
+      unlink(link.c_str());
+      std::string target = std::string(1, c.parts[2 * k]) + "00" + c.parts[2 * k + 1];
+      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+      segments += " a00" + std::to_string(k + 1);
+    }
     int status = -1;
-    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + c.prefix + " " + std::to_string(c.count) +
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a " + std::to_string(count) +
                             " out.imgz >/dev/null 2>err.txt",
                         &status);
     EXPECT_EQ(status, 0);
@@ -500,7 +535,137 @@ TEST(Segjoin, ASegmentOutOfSequenceIsNamed) {
     Image img;
     ZOL::ImageFile f;
     ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
-    EXPECT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    EXPECT_EQ(img.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+    EXPECT_EQ(img.getHeight(), 12 * count);
+    // The pixels are each segment's, in the order given.
+    EXPECT_EQ(check(dir, "out.imgz", segments), "OK 50 " + std::to_string(12 * count) + "\n");
+  }
+}
+
+// A full disc of ten segments of 220 lines at 128.2 E, CFAC = LFAC = 8170135, COFF = LOFF = 1099:
+// joined in sequence, every row lies where PROJ puts its line (row r holds line r + 1), across every
+// segment's edge. Given 3, 1, 2, 4 ... 10, row 660 holds line 661 (20.52 N by PROJ) but the first
+// segment's map would put line 1101 there; with segment 5 missing and the rest renumbered, every row
+// from 880 on would lie 220 lines (some 1,100 km) off. Neither is placed, and one warning says so.
+TEST(Segjoin, AFullDiscIsPlacedOnlyWhenItsSegmentsFollowOn) {
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 10 -c 2200 -l 220 -C 8170135 -F 8170135 -o 1099 -O 1099 -g 128.2 d"));
+  const int swapped[] = {3, 1, 2, 4, 5, 6, 7, 8, 9, 10};
+  const int gapped[] = {1, 2, 3, 4, 6, 7, 8, 9, 10};
+  for (int k = 0; k < 10; k++) {
+    char name[32], target[32];
+    std::snprintf(target, sizeof target, "d%03d", swapped[k]);
+    std::snprintf(name, sizeof name, "s%03d", k + 1);
+    ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
+    if (k < 9) {
+      std::snprintf(target, sizeof target, "d%03d", gapped[k]);
+      std::snprintf(name, sizeof name, "g%03d", k + 1);
+      ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
+    }
+  }
+  const std::string notPlaced = ": the segments' lines do not follow on: the image is not placed\n";
+  struct Case {
+    const char* prefix;
+    int count;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"d", 10, ""},
+      {"s", 10,
+       "LritFile: s002 differs from s001: segment number 1 where 4 comes next, first line 1 where 661 comes next" +
+           notPlaced + "LritFile: s004 differs from s001: segment number 4 where 3 comes next, first line 661 where "
+                       "441 comes next\n"},
+      {"g", 9,
+       "LritFile: g005 differs from g001: segment number 6 where 5 comes next, first line 1101 where 881 comes next" +
+           notPlaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    int status = -1;
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' " + c.prefix + " " + std::to_string(c.count) +
+                            " out.imgz >/dev/null 2>err.txt",
+                        &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ASSERT_EQ(img.getHeight(), 220 * c.count);
+    if (!c.err.empty()) {
+      EXPECT_EQ(img.getDomainVal().proj, -9999);
+      continue;
+    }
+    ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    // Rows on both sides of segment edges, on the earth (within 1081 lines of the centre).
+    for (int row : {219, 220, 439, 440, 660, 661, 1099, 1540, 1979}) {
+      for (int column : {700, 1098, 1500}) {
+        SCOPED_TRACE(std::to_string(column) + ", " + std::to_string(row));
+        double want[2] = {0, 0};
+        ASSERT_TRUE(projPixel(128.2, 8170135, 8170135, 1099, 1099, column + 1, row + 1, want[0], want[1]));
+        ZOL::GridPoint g(static_cast<float>(column), static_cast<float>(row));
+        ZOL::EarthPoint e;
+        img.tran(g, e);
+        EXPECT_NEAR(e.lat, want[0], 0.002);
+        EXPECT_NEAR(e.lon, want[1], 0.002);
+      }
+    }
+  }
+}
+
+// Ten water-vapour segments with the visible segment 5 among them, all of one width, factors and
+// offsets: the segment of another channel is named once with both channels, joined as other
+// disagreeing segments are, and the join keeps its map position (the same as of the water-vapour
+// segments alone). A third channel is named as well, and so are a record of the same channel with
+// another calibration and a segment without the record.
+TEST(Segjoin, ASegmentOfAnotherChannelIsNamed) {
+  ZOLTest::TempDir dir;
+  const std::string common = "-n 10 -c 40 -l 6 -C 8170135 -F 8170135 -O 30 -g 128.2 ";
+  ASSERT_TRUE(makeLrit(dir, common + "-k WV w"));
+  ASSERT_TRUE(makeLrit(dir, common + "-k VIS v"));
+  ASSERT_TRUE(makeLrit(dir, common + "-k IR1 i"));
+  ASSERT_TRUE(makeLrit(dir, common + "-k WV -D 60 c"));
+  ASSERT_TRUE(makeLrit(dir, common + "n"));
+  int status = -1;
+  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' w 10 ref.imgz >/dev/null 2>&1", &status);
+  ASSERT_EQ(status, 0);
+  Image ref;
+  ZOL::ImageFile f;
+  ASSERT_EQ(f.read(dir.file("ref.imgz").c_str(), ref), 1);
+  ASSERT_EQ(ref.getDomainVal().proj, ZOL::DomainVal::SAT);
+  struct Case {
+    const char* parts;  // the run each of segments 1 to 10 comes from
+    std::string err;
+  };
+  const Case cases[] = {
+      {"wwwwwwwwww", ""},
+      {"wwwwvwwwww", "LritFile: a005 differs from a001: image data function of channel VIS against channel WV\n"},
+      {"wwivwwwwww",
+       "LritFile: a003 differs from a001: image data function of channel IR1 against channel WV\n"
+       "LritFile: a004 differs from a001: image data function of channel VIS against channel WV\n"},
+      {"wwwwwwwwwc", "LritFile: a010 differs from a001: another image data function of channel WV\n"},
+      {"wnwwwwwwww", "LritFile: a002 differs from a001: no image data function where a001 has one\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    std::string segments;
+    for (int k = 0; k < 10; k++) {
+      char name[16], target[16];
+      std::snprintf(name, sizeof name, "a%03d", k + 1);
+      std::snprintf(target, sizeof target, "%c%03d", c.parts[k], k + 1);
+      unlink(dir.file(name).c_str());
+      ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
+      segments += std::string(" ") + name;
+    }
+    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a 10 out.imgz >/dev/null 2>err.txt", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Image img;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    EXPECT_EQ(img.getDomainVal().clat, ref.getDomainVal().clat);
+    EXPECT_EQ(img.getDomainVal().clon, ref.getDomainVal().clon);
+    EXPECT_EQ(check(dir, "out.imgz", segments), "OK 40 60\n");
   }
 }
 
