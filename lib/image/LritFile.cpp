@@ -590,7 +590,10 @@ int LritFile::readRaw(Image& image) {
 
 int LritFile::readJpeg(Image& image) {
   Zol::outDebug(4, "JPEG compression\n");
-  return JpegDecoder::decode(file.getFP(), image, xdir, ydir, path.get());
+  // Lines stay in the order of the stream, as raw lines do: the sign of LFAC does not say which way
+  // a file's lines run (the segment is then not placed), and the same image must read the same
+  // whether it was compressed or not. Columns numbered westwards are turned round, as raw ones are.
+  return JpegDecoder::decode(file.getFP(), image, xdir, 1, path.get());
 }
 
 }  // namespace ZOL

@@ -47,8 +47,9 @@ class Image;
 // through one reader that share their factors: a program that reads the segments of an image twice
 // says it once.
 //
-// The file is opened as a regular file only (a FIFO, a socket or a device is refused without
-// waiting), unless it is standard input.
+// Raw and JPEG lines alike are stored in the order of the file, whatever the sign of LFAC: the same
+// image reads the same, compressed or not. The file is opened as a regular file only (a FIFO, a
+// socket or a device is refused without waiting), unless it is standard input.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.

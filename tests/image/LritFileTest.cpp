@@ -1034,8 +1034,8 @@ TEST(LritFile, EightBitJpegRowsFollowTheNavigationDirections) {
   const Case cases[] = {
       {8170135, 8170135, 1, 1, "stored as decoded"},
       {-8170135, 8170135, -1, 1, "negative CFAC: each row right to left"},
-      {8170135, -8170135, 1, -1, "negative LFAC: rows bottom up"},
-      {-8170135, -8170135, -1, -1, "both"},
+      {8170135, -8170135, 1, 1, "negative LFAC: rows in the stream's order, as raw rows"},
+      {-8170135, -8170135, -1, 1, "both: only the rows turned round"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1065,7 +1065,7 @@ TEST(LritFile, TwelveBitJpegKeepsTheTopEightBits) {
     int32_t lfac;
     int ydir;
   };
-  for (const Case& c : {Case{8170135, 1}, Case{-8170135, -1}}) {
+  for (const Case& c : {Case{8170135, 1}, Case{-8170135, 1}}) {
     SCOPED_TRACE(c.ydir);
     Reader r;
     ASSERT_EQ(r.read(segment(structure(12, w, h, 2) + navigation("GEOS(128.2)", 8170135, c.lfac, 12, 8), stream)), 1);
@@ -1328,6 +1328,68 @@ TEST(LritFile, AWestwardColumnFactorTurnsTheRowsRoundAndPlacesThem) {
       where(r.img, spot.first, spot.second, lat, lon);
       EXPECT_NEAR(lat, want[0], 0.002);
       EXPECT_NEAR(lon, want[1], 0.002);
+    }
+  }
+}
+
+// One image, raw (8 and 16 bits) and JPEG-compressed (8 and 12 bits), reads the same pixels for every
+// sign of the factors: rows turned round for a westward CFAC, lines in the file's order whatever the
+// sign of LFAC (which leaves the segment unplaced). The picture is made of 8 x 8 blocks that JPEG keeps
+// within a count or two: a bright band on top, a brighter block in the first columns.
+TEST(LritFile, RawAndJpegFormsOfAnImageReadAlikeForEverySign) {
+  const int w = 32, h = 24;
+  std::vector<unsigned char> grey;
+  std::vector<uint16_t> wide;
+  std::string raw8, raw16;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int v = (y < 8 ? 200 : 40) + (x < 8 ? 30 : 0);
+      grey.push_back((unsigned char)v);
+      wide.push_back(uint16_t(v * 16 + 8));
+      raw8.push_back(char(v));
+      raw16 += be16(unsigned(v * 4 + 2));
+    }
+  ZOLTest::TempDir dir;
+  struct Form {
+    int bits, compress;
+    std::string data;
+    const char* why;
+  };
+  std::vector<Form> forms = {
+      {8, 0, raw8, "raw 8-bit"},
+      {16, 0, raw16, "raw 16-bit"},
+      {8, 2, encode8(dir, grey, w, h), "8-bit JPEG"},
+  };
+  if (ZOL::JpegDecoder::has12()) forms.push_back({12, 2, encode12(dir, wide, w, h), "12-bit JPEG"});
+  const int32_t signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  for (const auto& sign : signs) {
+    SCOPED_TRACE("CFAC sign " + std::to_string(sign[0]) + ", LFAC sign " + std::to_string(sign[1]));
+    std::string first;  // the raw 8-bit form's pixels
+    for (const Form& f : forms) {
+      SCOPED_TRACE(f.why);
+      ASSERT_FALSE(f.data.empty());
+      Reader r;
+      ZOLTest::captureStderr([&] {
+        ASSERT_EQ(r.read(segment(structure(f.bits, w, h, f.compress) +
+                                     navigation("GEOS(128.2)", sign[0] * 10233128, sign[1] * 10233128, 16, 900) +
+                                     segmentId(1, 1, 1),
+                                 f.data)),
+                  1);
+      });
+      std::string pixels = rowsOf(r.img);
+      ASSERT_EQ(pixels.size(), size_t(w * h));
+      if (first.empty()) {
+        first = pixels;
+        // The raw form against the picture itself: the bright band on top, the brighter block west.
+        for (int y = 0; y < h; y++)
+          for (int x = 0; x < w; x++) {
+            int column = sign[0] > 0 ? x : w - 1 - x;
+            ASSERT_EQ(uint8_t(pixels[size_t(y * w + x)]), (y < 8 ? 200 : 40) + (column < 8 ? 30 : 0)) << x << ", " << y;
+          }
+        continue;
+      }
+      for (size_t i = 0; i < pixels.size(); i++)
+        ASSERT_NEAR(uint8_t(pixels[i]), uint8_t(first[i]), 3) << "column " << i % w << ", row " << i / w;
     }
   }
 }

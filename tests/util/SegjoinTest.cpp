@@ -52,7 +52,7 @@ bool exists(const std::string& path) {
 // The independent reader: walks each segment's header records (type, 16-bit length), takes columns,
 // lines and bits from the image structure record and the data from the primary header's total header
 // length on (raw data row by row, each row right to left when CFAC is negative; JPEG through PIL,
-// mirrored as negative CFAC/LFAC ask), reads the output's header lines and inflates its concatenated
+// likewise; rows in the file's order whatever the sign of LFAC), reads the output's header lines and inflates its concatenated
 // zlib streams, and compares the two row by row.
 const char* kCheckScript = R"PY(
 import io, struct, sys, zlib
@@ -81,7 +81,6 @@ for name in segs:
         from PIL import Image
         im = Image.open(io.BytesIO(b[hdr:]))
         if cfac < 0: im = im.transpose(Image.FLIP_LEFT_RIGHT)
-        if lfac < 0: im = im.transpose(Image.FLIP_TOP_BOTTOM)
         data = im.tobytes()
         seg = [data[i * cols:(i + 1) * cols] for i in range(lines)]
     width = width or cols
