@@ -480,13 +480,20 @@ int LritFile::compareJoin(const LritFile& first, int place, bool placed, const L
       what.aprintf("%sanother image data function", next());
   }
   bool apart = differsInSign(first);
+  // The join's map is the first segment's view: a segment seen through another projection, other
+  // factors or other offsets has its lines elsewhere on the earth, and the join's map would hold
+  // for the first segment's rows only.
+  bool elsewhere = !StrLib::equal(mine, theirs) || cfac != first.cfac || lfac != first.lfac || coff != first.coff ||
+                   loff != first.loff;
   String why(100);
   if (placed && apart)
     why.copy(": the factors differ in sign: the image is not placed");
   else if (placed && !follows)
     why.copy(": the segments' lines do not follow on: the image is not placed");
+  else if (placed && elsewhere)
+    why.copy(": the segments are not seen alike: the image is not placed");
   if (what.valid()) Zol::outWarning("LritFile: %s differs from %s: %s%s\n", path.get(), first.path.get(), what.get(), why.get());
-  return apart || !follows ? 0 : 1;
+  return apart || !follows || elsewhere ? 0 : 1;
 }
 
 int LritFile::read(Image& image) {

@@ -133,7 +133,8 @@ public:
   // segments from the first on are taken to follow on): its segment number must be the next and its
   // first line the line after that segment's last. A segment that differs is named in one warning
   // with everything that differs. Answers 0 when the segment does not lie on the join's map: a
-  // factor differs from the first's in sign (or in being 0), or its lines do not follow on (a
+  // factor differs from the first's in sign (or in being 0), its navigation differs (projection
+  // name, CFAC, LFAC, COFF or LOFF), or its lines do not follow on (a
   // segment out of sequence, missing before it, given twice, or without a segment record); the
   // warning then adds why and that the image is not placed when `placed` says the join still had its
   // position. Otherwise 1.

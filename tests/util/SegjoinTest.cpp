@@ -395,8 +395,11 @@ TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
 // Segments that disagree with the first one's header are joined as before, each named once with what
 // differs; segments whose factors differ in sign do not lie on one map, and the join gets none, said
 // once: by the join, and not again by the reader for a segment of a reversed line factor, whichever
-// segment has it. The joins are made of three runs of segments of one size: p of the standard signs,
-// m of a reversed line factor, w of a westward column factor, and others of another image.
+// segment has it. Nor do segments seen through another projection, other factors or other offsets:
+// the first segment's map would hold for its own rows only. A width or a pixel size of its own
+// leaves the map as it is. The joins are made of three runs of segments of one size: p of the
+// standard signs, m of a reversed line factor, w of a westward column factor, q of another image,
+// and others differing from p in one field each.
 TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   ZOLTest::TempDir dir;
   const std::string common = "-n 3 -c 50 -l 12 -O 18 ";
@@ -406,6 +409,11 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   ASSERT_TRUE(makeLrit(dir, common + "-C 8170136 -F 8170137 -o 20 -O 30 -g 140.7 q"));
   ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 25 -g 128.2 -b 16 b"));
   ASSERT_TRUE(makeLrit(dir, "-n 3 -c 40 -l 12 -O 18 -C 8170135 -F 8170135 -o 25 -g 128.2 n"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 24 -g 128.2 c"));
+  ASSERT_TRUE(makeLrit(dir, "-n 3 -c 50 -l 12 -O 19 -C 8170135 -F 8170135 -o 25 -g 128.2 l"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170136 -F 8170135 -o 25 -g 128.2 f"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170134 -o 25 -g 128.2 h"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 25 -g 140.7 g"));
   int status = -1;
   ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' p 3 ref.imgz >/dev/null 2>&1", &status);
   ASSERT_EQ(status, 0);
@@ -417,6 +425,7 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   const std::string reversed =
       "LritFile: line factor -8170135 departs from the standard sign: the image is not placed: ";
   const std::string apart = ": the factors differ in sign: the image is not placed";
+  const std::string unlike = ": the segments are not seen alike: the image is not placed";
   struct Case {
     const char* parts;  // the run each of segments 1 to 3 comes from
     bool placed;        // with the first segment's map position
@@ -434,10 +443,21 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
       {"pww", false,
        "LritFile: a002 differs from a001: column factor -8170135 against 8170135" + apart +
            "\nLritFile: a003 differs from a001: column factor -8170135 against 8170135\n"},
-      {"pqp", true,
+      {"pqp", false,
        "LritFile: a002 differs from a001: projection name \"GEOS(140.7)\" against \"GEOS(128.2)\", column factor "
        "8170136 against 8170135, line factor 8170137 against 8170135, column offset 20 against 25, line offset 30 "
-       "against 18\n"},
+       "against 18" + unlike + "\n"},
+      {"ppc", false, "LritFile: a003 differs from a001: column offset 24 against 25" + unlike + "\n"},
+      {"pll", false,
+       "LritFile: a002 differs from a001: line offset 19 against 18" + unlike +
+           "\nLritFile: a003 differs from a001: line offset 19 against 18\n"},
+      {"pfp", false, "LritFile: a002 differs from a001: column factor 8170136 against 8170135" + unlike + "\n"},
+      {"php", false, "LritFile: a002 differs from a001: line factor 8170134 against 8170135" + unlike + "\n"},
+      {"pgp", false,
+       "LritFile: a002 differs from a001: projection name \"GEOS(140.7)\" against \"GEOS(128.2)\"" + unlike + "\n"},
+      {"cpp", false,
+       "LritFile: a002 differs from a001: column offset 25 against 24" + unlike +
+           "\nLritFile: a003 differs from a001: column offset 25 against 24\n"},
       {"ppb", true, "LritFile: a003 differs from a001: bits per pixel 16 against 8\n"},
       {"pnp", true, "LritFile: a002 differs from a001: width 40 against 50\n"},
   };
