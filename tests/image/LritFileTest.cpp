@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1267,6 +1268,37 @@ TEST(LritFile, ProgressiveStreamsWithinTheirMemory) {
   EXPECT_TRUE(rowsOf(colour.img) == std::string(size_t(cw) * ch, '\0')) << "nothing decoded";
 }
 
+// One picture of w x h 8-bit values, value(x, y), as a segment's image data of every kind the reader
+// takes: raw 8-bit, raw 16-bit (10-bit samples whose top 8 bits are the value), 8-bit JPEG and, where
+// the 12-bit library is there, 12-bit JPEG (samples whose top 8 bits are the value).
+namespace {
+struct ImageForm {
+  int bits, compress;
+  std::string data;
+  const char* why;
+};
+std::vector<ImageForm> imageForms(ZOLTest::TempDir& dir, int w, int h, const std::function<int(int, int)>& value) {
+  std::vector<unsigned char> grey;
+  std::vector<uint16_t> wide;
+  std::string raw8, raw16;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      int v = value(x, y);
+      grey.push_back((unsigned char)v);
+      wide.push_back(uint16_t(v * 16 + 8));
+      raw8.push_back(char(v));
+      raw16 += be16(unsigned(v * 4 + 1));
+    }
+  std::vector<ImageForm> forms = {
+      {8, 0, raw8, "raw 8-bit"},
+      {16, 0, raw16, "raw 16-bit"},
+      {8, 2, encode8(dir, grey, w, h), "8-bit JPEG"},
+  };
+  if (ZOL::JpegDecoder::has12()) forms.push_back({12, 2, encode12(dir, wide, w, h), "12-bit JPEG"});
+  return forms;
+}
+}  // namespace
+
 // A negative CFAC numbers the columns westwards under the same equation: the file's first column is
 // the easternmost. Raw and JPEG rows alike are turned round, so that the image runs west to east and
 // every pixel lies where the equations put its file column: the first eight file columns, bright,
@@ -1275,30 +1307,9 @@ TEST(LritFile, AWestwardColumnFactorTurnsTheRowsRoundAndPlacesThem) {
   ZOL_REQUIRE_TOOL("proj");
   const int w = 64, h = 16;
   const int32_t cfac = -10233128, lfac = 10233128, coff = 20, loff = 900;
-  std::vector<unsigned char> grey;
-  std::vector<uint16_t> wide;
-  std::string raw8, raw16;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      int v = x < 8 ? 200 : 30 + (y & 3);
-      grey.push_back((unsigned char)v);
-      wide.push_back(uint16_t(v * 16 + 8));
-      raw8.push_back(char(v));
-      raw16 += be16(unsigned(v * 4 + 1));
-    }
   ZOLTest::TempDir dir;
-  struct Case {
-    int bits, compress;
-    std::string data;
-    const char* why;
-  };
-  std::vector<Case> cases = {
-      {8, 0, raw8, "raw 8-bit"},
-      {16, 0, raw16, "raw 16-bit"},
-      {8, 2, encode8(dir, grey, w, h), "8-bit JPEG"},
-  };
-  if (ZOL::JpegDecoder::has12()) cases.push_back({12, 2, encode12(dir, wide, w, h), "12-bit JPEG"});
-  for (const Case& c : cases) {
+  const std::vector<ImageForm> cases = imageForms(dir, w, h, [](int x, int y) { return x < 8 ? 200 : 30 + (y & 3); });
+  for (const ImageForm& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_FALSE(c.data.empty());
     Reader r;
@@ -1338,34 +1349,14 @@ TEST(LritFile, AWestwardColumnFactorTurnsTheRowsRoundAndPlacesThem) {
 // within a count or two: a bright band on top, a brighter block in the first columns.
 TEST(LritFile, RawAndJpegFormsOfAnImageReadAlikeForEverySign) {
   const int w = 32, h = 24;
-  std::vector<unsigned char> grey;
-  std::vector<uint16_t> wide;
-  std::string raw8, raw16;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      int v = (y < 8 ? 200 : 40) + (x < 8 ? 30 : 0);
-      grey.push_back((unsigned char)v);
-      wide.push_back(uint16_t(v * 16 + 8));
-      raw8.push_back(char(v));
-      raw16 += be16(unsigned(v * 4 + 2));
-    }
   ZOLTest::TempDir dir;
-  struct Form {
-    int bits, compress;
-    std::string data;
-    const char* why;
-  };
-  std::vector<Form> forms = {
-      {8, 0, raw8, "raw 8-bit"},
-      {16, 0, raw16, "raw 16-bit"},
-      {8, 2, encode8(dir, grey, w, h), "8-bit JPEG"},
-  };
-  if (ZOL::JpegDecoder::has12()) forms.push_back({12, 2, encode12(dir, wide, w, h), "12-bit JPEG"});
+  const std::vector<ImageForm> forms =
+      imageForms(dir, w, h, [](int x, int y) { return (y < 8 ? 200 : 40) + (x < 8 ? 30 : 0); });
   const int32_t signs[][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
   for (const auto& sign : signs) {
     SCOPED_TRACE("CFAC sign " + std::to_string(sign[0]) + ", LFAC sign " + std::to_string(sign[1]));
     std::string first;  // the raw 8-bit form's pixels
-    for (const Form& f : forms) {
+    for (const ImageForm& f : forms) {
       SCOPED_TRACE(f.why);
       ASSERT_FALSE(f.data.empty());
       Reader r;

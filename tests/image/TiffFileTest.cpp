@@ -71,6 +71,14 @@ std::string imagePixels(const Image& img) {
   return out;
 }
 
+// An image left unplaced: no projection, the domain only the image's size.
+void expectSizeAlone(const Image& img, int nx, int ny) {
+  DomainVal dv = img.getDomainVal();
+  EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+  EXPECT_EQ(dv.nx, nx);
+  EXPECT_EQ(dv.ny, ny);
+}
+
 int readTiff(const std::string& path, Image& img, std::string* warnings = nullptr) {
   TiffFile t;
   if (!t.open(path.c_str(), FileAttr::READ)) return -1;
@@ -787,10 +795,7 @@ TEST(TiffFile, SystemsTheDomainCannotHoldAreNamed) {
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << "one warning: " << warnings;
     EXPECT_NE(warnings.find(": " + path + "\n"), std::string::npos) << warnings;
     EXPECT_EQ(imagePixels(img), pilPixels(src));
-    DomainVal dv = img.getDomainVal();
-    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
-    EXPECT_EQ(dv.nx, 20);
-    EXPECT_EQ(dv.ny, 10);
+    expectSizeAlone(img, 20, 10);
   }
 }
 
@@ -903,10 +908,7 @@ TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
     EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
                             " is not placed (only on WGS 84, GRS 1980 or a sphere): " + path + "\n");
     EXPECT_EQ(imagePixels(img), pilPixels(src));
-    DomainVal dv = img.getDomainVal();
-    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
-    EXPECT_EQ(dv.nx, 37);
-    EXPECT_EQ(dv.ny, 23);
+    expectSizeAlone(img, 37, 23);
   }
 }
 
@@ -998,10 +1000,7 @@ TEST(TiffFile, ConicAndPolarFilesTheDomainCannotBeAreNotPlaced) {
     if (*c.warning) {
       EXPECT_NE(warnings.find(": " + path + "\n"), std::string::npos) << warnings;
     }
-    DomainVal dv = img.getDomainVal();
-    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
-    EXPECT_EQ(dv.nx, 20);
-    EXPECT_EQ(dv.ny, 10);
+    expectSizeAlone(img, 20, 10);
   }
 }
 
@@ -1120,10 +1119,7 @@ TEST(TiffFile, ConicParametersOutOfReachAreNotPlaced) {
     ZOLTest::writeFile(d.file("h.tif"), b.bytes());
     Image img;
     ASSERT_EQ(readTiff(d.file("h.tif"), img), 1);
-    DomainVal dv = img.getDomainVal();
-    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
-    EXPECT_EQ(dv.nx, 20);
-    EXPECT_EQ(dv.ny, 10);
+    expectSizeAlone(img, 20, 10);
   }
 }
 

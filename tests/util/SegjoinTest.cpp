@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,40 @@ bool makeLrit(const ZOLTest::TempDir& dir, const std::string& args) {
   int status = -1;
   ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kMakeLrit + "' " + args, &status);
   return status == 0;
+}
+
+// Joins segments a001, a002, ... into out.imgz, each a link to the segment file that targets names in
+// its place: segjoin's status and standard error, and the segments' names as the independent check
+// takes them.
+struct Join {
+  int status = -1;
+  std::string err, segments;
+};
+Join joinOf(const ZOLTest::TempDir& dir, const std::vector<std::string>& targets) {
+  Join j;
+  for (size_t k = 0; k < targets.size(); k++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "a%03d", int(k + 1));
+    unlink(dir.file(name).c_str());
+    if (symlink(targets[k].c_str(), dir.file(name).c_str()) != 0) return j;
+    j.segments += std::string(" ") + name;
+  }
+  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a " + std::to_string(targets.size()) +
+                          " out.imgz >/dev/null 2>err.txt",
+                      &j.status);
+  j.err = ZOLTest::readFile(dir.file("err.txt"));
+  return j;
+}
+
+// The same with segment k + 1 taken from the run that parts[k] names, in its own place: <run>00N.
+Join joinParts(const ZOLTest::TempDir& dir, const std::string& parts) {
+  std::vector<std::string> targets;
+  for (size_t k = 0; k < parts.size(); k++) {
+    char target[16];
+    std::snprintf(target, sizeof target, "%c%03d", parts[k], int(k + 1));
+    targets.push_back(target);
+  }
+  return joinOf(dir, targets);
 }
 
 bool exists(const std::string& path) {
@@ -414,12 +449,10 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   ASSERT_TRUE(makeLrit(dir, common + "-C 8170136 -F 8170135 -o 25 -g 128.2 f"));
   ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170134 -o 25 -g 128.2 h"));
   ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -F 8170135 -o 25 -g 140.7 g"));
-  int status = -1;
-  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' p 3 ref.imgz >/dev/null 2>&1", &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(joinParts(dir, "ppp").status, 0);
   Image ref;
   ZOL::ImageFile f;
-  ASSERT_EQ(f.read(dir.file("ref.imgz").c_str(), ref), 1);
+  ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), ref), 1);
   ASSERT_EQ(ref.getDomainVal().proj, ZOL::DomainVal::SAT);
 
   const std::string reversed =
@@ -463,16 +496,10 @@ TEST(Segjoin, SegmentsThatDisagreeWithTheFirstAreNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
-    std::string segments;
-    for (int k = 0; k < 3; k++) {
-      std::string link = dir.file("a00" + std::to_string(k + 1));
-      unlink(link.c_str());
-      ASSERT_EQ(symlink((std::string(1, c.parts[k]) + "00" + std::to_string(k + 1)).c_str(), link.c_str()), 0);
-      segments += " a00" + std::to_string(k + 1);
-    }
-    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a 3 out.imgz >/dev/null 2>err.txt", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Join j = joinParts(dir, c.parts);
+    const std::string& segments = j.segments;
+    EXPECT_EQ(j.status, 0);
+    EXPECT_EQ(j.err, c.err);
     Image img;
     ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
     ZOL::DomainVal dv = img.getDomainVal();
@@ -536,21 +563,13 @@ TEST(Segjoin, SegmentsOutOfSequenceLeaveTheJoinUnplaced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
-    std::string segments;
     int count = int(std::strlen(c.parts) / 2);
-    for (int k = 0; k < count; k++) {
-      std::string link = dir.file("a00" + std::to_string(k + 1));
-      unlink(link.c_str());
-      std::string target = std::string(1, c.parts[2 * k]) + "00" + c.parts[2 * k + 1];
-      ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-      segments += " a00" + std::to_string(k + 1);
-    }
-    int status = -1;
-    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a " + std::to_string(count) +
-                            " out.imgz >/dev/null 2>err.txt",
-                        &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    std::vector<std::string> targets;
+    for (int k = 0; k < count; k++) targets.push_back(std::string(1, c.parts[2 * k]) + "00" + c.parts[2 * k + 1]);
+    Join j = joinOf(dir, targets);
+    const std::string& segments = j.segments;
+    EXPECT_EQ(j.status, 0);
+    EXPECT_EQ(j.err, c.err);
     Image img;
     ZOL::ImageFile f;
     ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
@@ -645,12 +664,10 @@ TEST(Segjoin, ASegmentOfAnotherChannelIsNamed) {
   ASSERT_TRUE(makeLrit(dir, common + "-k IR1 i"));
   ASSERT_TRUE(makeLrit(dir, common + "-k WV -D 60 c"));
   ASSERT_TRUE(makeLrit(dir, common + "n"));
-  int status = -1;
-  ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' w 10 ref.imgz >/dev/null 2>&1", &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(joinParts(dir, "wwwwwwwwww").status, 0);
   Image ref;
   ZOL::ImageFile f;
-  ASSERT_EQ(f.read(dir.file("ref.imgz").c_str(), ref), 1);
+  ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), ref), 1);
   ASSERT_EQ(ref.getDomainVal().proj, ZOL::DomainVal::SAT);
   struct Case {
     const char* parts;  // the run each of segments 1 to 10 comes from
@@ -667,18 +684,10 @@ TEST(Segjoin, ASegmentOfAnotherChannelIsNamed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
-    std::string segments;
-    for (int k = 0; k < 10; k++) {
-      char name[16], target[16];
-      std::snprintf(name, sizeof name, "a%03d", k + 1);
-      std::snprintf(target, sizeof target, "%c%03d", c.parts[k], k + 1);
-      unlink(dir.file(name).c_str());
-      ASSERT_EQ(symlink(target, dir.file(name).c_str()), 0);
-      segments += std::string(" ") + name;
-    }
-    ZOLTest::runCapture("cd '" + dir.path() + "' && '" + kSegjoin + "' a 10 out.imgz >/dev/null 2>err.txt", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(ZOLTest::readFile(dir.file("err.txt")), c.err);
+    Join j = joinParts(dir, c.parts);
+    EXPECT_EQ(j.status, 0);
+    EXPECT_EQ(j.err, c.err);
+    const std::string& segments = j.segments;
     Image img;
     ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
     ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
