@@ -20,6 +20,7 @@
 namespace ZOL {
 
 class Filename;
+class GribLookahead;
 class Grid;
 class Grids;
 class GridSpec;
@@ -111,21 +112,20 @@ private:
   // the file. Fields that cannot be described are passed over, with a warning when `warn` says.
   int describeNext(Grid& g, bool whole, bool warn);
 
-  // Framing and messages (GribFile.cpp).
+  // Framing and the search for messages (GribSearch.cpp).
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);
   // The file's octets for the search of messages, read in chunks and kept from one search to the
   // next; made at the first search (null, said, without memory).
-  class Lookahead;
-  Lookahead* ahead = nullptr;
-  Lookahead* lookahead();
+  GribLookahead* ahead = nullptr;
+  GribLookahead* lookahead();
   // The lengths of the edition 0 messages at at[0 .. n-1] (n at most kLengthBatch) into out, each
   // the sum of its sections' lengths: -1 when a section's length is not one, -2 when the file ends
   // before its sections are all seen. The messages' sections are followed side by side, one section
   // of each in turn, so that octets all over a block of candidates are asked for together.
   static constexpr int kLengthBatch = 128;
   static constexpr int kPendingCandidates = 4 * kLengthBatch;  // candidates looked for with a batch
-  static void edition0Lengths(Lookahead& ahead, const int64_t* at, int n, int64_t* out);
+  static void edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, int64_t* out);
   int searchGRIB(bool whole);
   int64_t bulletinWithoutMessage();
   int readHeadingLine(char* line, int n);

@@ -1,0 +1,379 @@
+// GribFile: framing and the search for messages: bulletin headings, the indicator of each message,
+// candidates that are not messages, and the message found held for its sections.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "base/Limits.h"
+#include "base/Zol.h"
+#include "grid/GribFile.h"
+#include "grid/GribLookahead.h"
+
+namespace ZOL {
+
+namespace {
+
+// The indicator section of edition 2 is 16 octets, that of editions 0 and 1 8 (edition 0: 4).
+constexpr int kIndicator2 = 16;
+constexpr int kIndicator1 = 8;
+// The octets of a message read when it is found: its sections before the data section, as a rule.
+constexpr int64_t kHeadOctets = 4096;
+// How far after its search start a message's "GRIB" may lie.
+constexpr int kSearchWindow = 1000;
+constexpr int kLineSize = 81;       // heading lines: 80 characters
+constexpr int kWmoHeader = 19;
+// edition0Length: the file ends before an edition 0 message's sections are all seen.
+constexpr int64_t kEndsInside = -2;
+
+bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
+
+}  // namespace
+
+// The length of the edition 0 message whose "GRIB" is at `at`: there is none in its indicator, it
+// is the sum of its sections' lengths (the product section saying which of the grid and bit map
+// sections follow) and the "7777" after them. -1 when a section's length is not one, kEndsInside
+// when the file ends before the sections are all seen.
+void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, int64_t* out) {
+  int64_t pos[kLengthBatch];
+  int flags[kLengthBatch];
+  int walking[kLengthBatch];  // the messages whose sections are still followed
+  const unsigned char* seen[kLengthBatch];
+  n = std::min(n, kLengthBatch);
+  int live = 0;
+  for (int i = 0; i < n; i++) {
+    pos[i] = at[i] + 4;
+    flags[i] = 0;
+    out[i] = 0;
+    walking[live++] = i;
+  }
+  for (int k = 0; k < 4 && live > 0; k++) {
+    const int need = k == 0 ? 8 : 3;
+    // Where each header lies, all asked for before any is read; a section the product section
+    // says is absent is stepped over.
+    auto present = [&](int i) { return k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)); };
+    const int reads = ahead.reads();
+    for (int j = 0; j < live; j++) {
+      const int i = walking[j];
+      seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+    }
+    // A chunk read meanwhile may have taken the place of one asked for before.
+    const bool moved = ahead.reads() != reads;
+    int still = 0;
+    for (int j = 0; j < live; j++) {
+      const int i = walking[j];
+      if (present(i)) {
+        const unsigned char* head = seen[i];
+        if ((!head || (moved && !ahead.holds(pos[i]))) && ahead.at(pos[i], need, head) < need) {
+          out[i] = kEndsInside;
+          continue;
+        }
+        int64_t len = Octets::getU(head, 3);
+        if (len < 3) {
+          out[i] = -1;
+          continue;
+        }
+        if (k == 0) flags[i] = head[7];
+        pos[i] += len;
+      }
+      walking[still++] = i;
+    }
+    live = still;
+  }
+  for (int j = 0; j < live; j++) {
+    const int i = walking[j];
+    out[i] = pos[i] + 4 - at[i];
+  }
+}
+
+int GribFile::readHeadingLine(char* line, int n) {
+  bool cut = false;
+  return file.readLine(line, n, &cut);
+}
+
+int GribFile::readHeader(bool whole) {
+  if (cont) return 1;
+  // A new message: nothing of the previous one carries over.
+  dropMessage();
+  described = false;
+  ploc = dloc = file.tell();
+  char line[kLineSize];
+  while (type == 1 || type == 2) {
+    bool found = false;
+    int got = 0;
+    for (int i = 0; i < 4 && !found; i++) {
+      ploc = dloc = file.tell();
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      found = type == 1 ? startsWith(line, "** ", 3)
+                        : (got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4)) ||
+                              (got >= 5 && startsWith(line, "\x03\x01\x0d\x0d\x0a", 5));
+    }
+    if (!found) {
+      Zol::outDebug(3, "bad product, searching forward...\n");
+      while (!found) {
+        if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+        found = type == 1 ? startsWith(line, "** ", 3) : got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4);
+      }
+    }
+    char heading[1] = {line[0]};
+    int start = 3, strip = 5;
+    if (type == 2) {
+      // The bulletin's sequence number, then the heading line.
+      if (readHeadingLine(line, kLineSize) <= 0) return 0;
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      start = 0;
+      strip = 3;
+    }
+    // A heading shorter than what is stripped is an empty heading.
+    int len = int(std::strlen(line)) - start - strip;
+    if (len < 0) len = 0;
+    if (len > kWmoHeader) len = kWmoHeader;
+    std::memcpy(wmo_hdr, line + start, len);
+    wmo_hdr[len] = '\0';
+    int64_t next = bulletinWithoutMessage();
+    if (next == -1) break;
+    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
+    int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
+    if (next < 0 || file.seek(next, SEEK_SET) != 0) return 0;
+  }
+  return searchGRIB(whole);
+}
+
+// A bulletin holds a message when a "GRIB" begins within the search window after its heading and
+// before the next bulletin's start; a text bulletin among GRIB ones is passed over whole, so that it
+// neither ends the scan nor lends its heading to the next bulletin's message. -1 when the bulletin
+// holds a message, else the offset of the next bulletin (-2: none follows).
+int64_t GribFile::bulletinWithoutMessage() {
+  int64_t body = file.tell();
+  int64_t left = file.bytesLeft();
+  if (body < 0 || left < 0) return -1;
+  if (!lookahead()) return -1;
+  GribLookahead& ahead = *this->ahead;
+  ahead.setSize(body + left);
+  // "** " headings begin a line.
+  const char* mark = type == 1 ? "\n** " : "\x01\x0d\x0d\x0a";
+  const int skip = type == 1 ? 1 : 0;
+  int64_t at = ahead.find("GRIB", body, body + kSearchWindow);
+  int64_t next = ahead.find(mark, body, at >= 0 ? at : body + left);
+  if (file.seek(body, SEEK_SET) != 0) return -2;
+  if (at >= 0 && next < 0) return -1;
+  return next >= 0 ? next + skip : -2;
+}
+
+// Passes over the candidates that are not messages (a "GRIB" whose length does not end at a "7777")
+// up to the next message. After one, the next "GRIB" is looked for however far it lies: a damaged
+// message must not hide those after it. A search that has met none looks for it within
+// kSearchWindow octets and says so when it gives up with more of the file than that unread; fewer
+// are padding after the last message. A candidate that runs past the file's end is a message cut
+// off only when no message follows it.
+int GribFile::searchGRIB(bool whole) {
+  int64_t start = file.tell();
+  if (start < 0) return 0;
+  int64_t left = file.bytesLeft();
+  const int64_t fileSize = left >= 0 ? start + left : -1;
+  const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
+  if (!lookahead()) return 0;
+  GribLookahead& ahead = *this->ahead;
+  ahead.setSize(fileSize);
+  // Candidates that are not messages are said once for the search, with their number and span.
+  int64_t passed = 0, firstPassed = -1, lastPassed = -1;
+  auto passOver = [&](int64_t at) {
+    firstPassed = passed == 0 ? at : std::min(firstPassed, at);
+    lastPassed = passed == 0 ? at : std::max(lastPassed, at);
+    passed++;
+  };
+  // The first candidate that runs past the file's end; its stated length (-1: the file ends before
+  // the length is known).
+  int64_t cutAt = -1, cutLength = -1;
+  int64_t lost = -1;  // where a search that found nothing began its last window
+  int found = 0;
+  const int64_t from = start;
+  bool joined = false;  // the search met the span an earlier one passed over
+  // Edition 0 lengths had ahead of the candidates, from batchNext on; the times they were looked for.
+  int64_t batchAt[kLengthBatch], batchLen[kLengthBatch];
+  int batchN = 0, batchNext = 0;
+  int64_t seen0 = 0;
+  // Every "GRIB" found while a batch was gathered, in order from the candidate that began it: the
+  // candidates that follow are taken from here instead of being looked for again.
+  int64_t pending[kPendingCandidates];
+  int pendN = 0, pendNext = 0;
+  for (;;) {
+    const unsigned char* p;
+    bool met = passed > 0 || cutAt >= 0;
+    if (pendNext < pendN && pending[pendNext] >= start) {
+      gloc = pending[pendNext++];
+    } else {
+      pendN = pendNext = 0;
+      // The end of the file ends the search without a word.
+      if (ahead.at(start, 1, p) <= 0) break;
+      gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
+    }
+    if (gloc < 0) {
+      if (!met) lost = start;
+      break;
+    }
+    if (gloc >= passed_from && gloc < passed_to) {
+      // A candidate an earlier search passed over (and said): from it the road is the one that
+      // search took, to the message at the span's end, so the block is not walked again.
+      Zol::outDebug(3, "GRIB at %" PRId64 " passed over before: on at %" PRId64 "\n", gloc, passed_to);
+      joined = true;
+      start = passed_to;
+      pendN = pendNext = 0;
+      continue;
+    }
+    // The search goes on after a candidate's "GRIB".
+    start = gloc + 4;
+    // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
+    unsigned char ind[kIndicator2];
+    int n = ahead.at(gloc, kIndicator2, p);
+    std::memcpy(ind, p, size_t(n));
+    int edition = n >= 8 ? ind[7] : -1;
+    int64_t length = 0;
+    bool endsInside = n < kIndicator1 || (edition == 2 && n < kIndicator2);
+    if (edition > 2) {
+      // A stray "GRIB" (text that happens to spell it): passed over.
+      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
+      continue;
+    }
+    if (edition == 1) {
+      length = Octets::getU(ind + 4, 3);
+    } else if (edition == 2 && !endsInside) {
+      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
+    } else if (edition == 0) {
+      if (batchNext < batchN && batchAt[batchNext] == gloc) {
+        length = batchLen[batchNext++];
+      } else {
+        // In a block of edition 0 candidates, the next ones' lengths are had together.
+        batchN = batchNext = 0;
+        pendN = pendNext = 0;
+        const int want = ++seen0 > 64 ? kLengthBatch : 1;
+        batchAt[batchN++] = gloc;
+        for (int64_t c = want > 1 ? ahead.find("GRIB", gloc + 4, farthest) : -1;
+             c >= 0 && batchN < want && pendN < kPendingCandidates; c = ahead.find("GRIB", c + 4, farthest)) {
+          pending[pendN++] = c;
+          const unsigned char* q;
+          if (ahead.at(c, 8, q) == 8 && q[7] == 0) batchAt[batchN++] = c;
+        }
+        edition0Lengths(ahead, batchAt, batchN, batchLen);
+        length = batchLen[batchNext++];
+      }
+      endsInside = length == kEndsInside;
+    }
+    if (!endsInside) {
+      int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
+      if (length < minimum || length > Limits::kMaxBytes) {
+        passOver(gloc);
+        continue;
+      }
+      endsInside = fileSize >= 0 && length > fileSize - gloc;
+    }
+    if (endsInside) {
+      // Taken for a message cut off by the file's end while no message follows it.
+      if (cutAt >= 0) {
+        passOver(gloc);
+      } else {
+        cutAt = gloc;
+        cutLength = n < kIndicator1 || (edition == 2 && n < kIndicator2) || edition == 0 ? -1 : length;
+      }
+      continue;
+    }
+    // The end mark is looked at before the message is read: a candidate costs a few octets.
+    if (!ahead.endMark(gloc + length - 4) || !takeMessage(length, whole)) {
+      dropMessage();
+      passOver(gloc);
+      continue;
+    }
+    version = edition;
+    size = length;
+    discipline = edition == 2 ? ind[6] : -1;
+    moff = edition == 2 ? kIndicator2 : edition == 1 ? kIndicator1 : 4;
+    Zol::outDebug(3, "GRIB %d\n", edition);
+    // The file now stands at the message's end; the bit map of a previous message is gone.
+    releaseField();
+    found = 1;
+    break;
+  }
+  if (found && cutAt >= 0) passOver(cutAt);
+  if (found && (passed > 0 || joined)) {
+    passed_from = joined ? std::min(passed_from, from) : from;
+    passed_to = gloc;
+  }
+  if (passed == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstPassed);
+  if (passed > 1)
+    Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", passed,
+                    firstPassed, lastPassed);
+  if (!found && cutAt >= 0) {
+    if (cutLength >= 0)
+      Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", cutAt,
+                      cutLength, fileSize - cutAt);
+    else
+      Zol::outWarning("GRIB message at %" PRId64 ": the file ends %" PRId64 " octets into it\n", cutAt,
+                      fileSize - cutAt);
+    cut_loc = cutAt;
+  }
+  if (lost >= 0) {
+    // No "GRIB" could begin past the window in what the file holds after it: padding.
+    int64_t rest = fileSize >= 0 ? fileSize - lost : -1;
+    if (rest >= 0 && rest < kSearchWindow + 4)
+      Zol::outDebug(3, "GRIB: %" PRId64 " octets after offset %" PRId64 " hold no message\n", rest, lost);
+    else if (rest >= 0)
+      Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 ": %" PRId64
+                      " octets left in the file are not read\n", kSearchWindow, lost, rest);
+    else
+      Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 "\n", kSearchWindow, lost);
+  }
+  ahead.trim();
+  return found;
+}
+
+GribLookahead* GribFile::lookahead() {
+  if (!ahead) ahead = new (std::nothrow) GribLookahead(file);
+  if (!ahead) Zol::outError("GribFile: no memory to search for messages\n");
+  return ahead;
+}
+
+// The message of `length` octets at gloc, which the file holds whole and which ends in "7777":
+// its first octets into msg (the sections that describe a field mostly lie there; all of them when
+// `whole`); the file is left at the message's end. 0 when it cannot be read.
+int GribFile::takeMessage(int64_t length, bool whole) {
+  dropMessage();
+  if (file.seek(gloc, SEEK_SET) != 0) return 0;
+  int64_t head = whole ? length : std::min(length, kHeadOctets);
+  if (!msg.read(file, head, "GRIB message") || file.seek(gloc + length, SEEK_SET) != 0) return 0;
+  mfile = true;
+  return 1;
+}
+
+void GribFile::dropMessage() {
+  msg.clear();
+  mfile = false;
+}
+
+// Octets 0 .. n-1 of the current message in msg: 1 when they are there. Octets still in the file
+// are read (the message again from its start, at least twice what was held, so a walk through
+// large sections reads few times); the file position is kept. Parts taken from msg before do not
+// survive a call that reads.
+int GribFile::hold(int64_t n) {
+  if (n <= msg.size()) return 1;
+  if (!mfile || n > size) return 0;
+  int64_t want = std::min(size, std::max(n, 2 * msg.size()));
+  int64_t back = file.tell();
+  if (back < 0 || file.seek(gloc, SEEK_SET) != 0) return 0;
+  int ok = msg.read(file, want, "GRIB message");
+  if (file.seek(back, SEEK_SET) != 0) ok = 0;
+  if (!ok) dropMessage();
+  return ok;
+}
+
+int GribFile::seekMessage(int64_t off) {
+  cont = pcont = false;
+  dropMessage();
+  described = false;
+  return off >= 0 && file.seek(off, SEEK_SET) == 0 ? 1 : 0;
+}
+
+}  // namespace ZOL
