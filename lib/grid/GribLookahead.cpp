@@ -8,7 +8,11 @@
 namespace ZOL {
 
 void GribLookahead::forget() {
-  for (Slot& s : slots) s.index = s.base = -1;
+  for (Slot& s : slots) {
+    s.index = s.base = -1;
+    s.stamp = 0;
+  }
+  changes++;
   last = nullptr;
   markAt = -1;
 }
@@ -51,6 +55,7 @@ int64_t GribLookahead::find(const char* what, int64_t from, int64_t before) {
       if (std::memcmp(d + i, what, 4) == 0) return base + i;
       i++;
     }
+    // at() may read the next chunk, never into this chunk's slot; d is not used after it.
     for (i = std::max(i, whole); i < stop; i++) {
       const unsigned char* p;
       if (at(base + i, 4, p) == 4 && std::memcmp(p, what, 4) == 0) return base + i;
@@ -72,6 +77,7 @@ void GribLookahead::release() {
   arena = nullptr;
   last = nullptr;
   loaded = 0;
+  changes++;
 }
 
 void GribLookahead::useArena() {
@@ -98,6 +104,7 @@ const GribLookahead::Slot* GribLookahead::chunk(int64_t index) {
   if (!s.marks) s.marks = new (std::nothrow) uint64_t[kChunk / 64];
   if (!s.data || !s.marks) return nullptr;
   loaded++;
+  s.stamp = ++changes;
   if (last == &s) last = nullptr;
   s.index = index;
   s.base = index * kChunk;

@@ -30,49 +30,44 @@ public:
     if (loaded > kKept) release();
   }
 
-  // Up to n octets (n at most kSpan) from offset off, at p: their number (fewer at the file's end
-  // or when the file cannot be read).
-  int at(int64_t off, int n, const unsigned char*& p) {
-    // Most looks fall in the chunk of the one before.
-    if (last && off >= last->base && off + n <= last->base + last->held && n <= kSpan) {
-      p = last->data + (off - last->base);
-      return n;
-    }
-    p = span;
-    if (off < 0 || n <= 0 || (size >= 0 && off >= size)) return 0;
-    n = std::min(n, kSpan);
-    const Slot* s = chunk(off / kChunk);
-    if (!s) return 0;
-    int in = int(off - s->base);
-    if (in >= s->held) return 0;
-    if (in + n <= s->held || s->held < kChunk) {
-      last = s;
-      p = s->data + in;
-      return std::min(n, s->held - in);
-    }
-    // The octets run into the next chunk: they are put together.
-    int first = s->held - in;
-    std::memcpy(span, s->data + in, size_t(first));
-    const Slot* t = chunk(s->index + 1);
-    int second = t ? std::min(n - first, t->held) : 0;
-    if (second > 0) std::memcpy(span + first, t->data, size_t(second));
-    return first + second;
+  // Up to n octets (n at most kSpan) from offset off copied to out: their number (fewer at the
+  // file's end or when the file cannot be read).
+  int copy(int64_t off, int n, unsigned char* out) {
+    const unsigned char* p;
+    n = at(off, n, p);
+    if (n > 0) std::memcpy(out, p, size_t(n));
+    return n;
   }
-  // Where the n octets at off lie when one chunk holds them all, asked for from memory ahead of
-  // their use; null when they run past a chunk or the file. The place stays good while holds(off)
-  // says so: a later read may put another chunk in its place.
-  const unsigned char* where(int64_t off, int n) {
-    if (off < 0 || (size >= 0 && off + n > size)) return nullptr;
+  // Where n octets lie in a kept chunk, asked for from memory ahead of their use (see where).
+  struct Place {
+    const unsigned char* p = nullptr;
+    uint64_t stamp = 0;  // the read that put the chunk in its slot
+    int slot = -1;
+    uint64_t taken = 0;  // the keeper's changes when the place was taken
+  };
+  // Where the n octets at off lie when one chunk holds them all; no place when they run past a
+  // chunk or the file. A later look may read another chunk into the same slot: the octets are had
+  // through still(), never kept as a bare pointer.
+  Place where(int64_t off, int n) {
+    Place in;
+    if (off < 0 || (size >= 0 && off + n > size)) return in;
     const Slot* s = chunk(off / kChunk);
-    if (!s) return nullptr;
-    int in = int(off - s->base);
-    if (in + n > s->held) return nullptr;
-    __builtin_prefetch(s->data + in);
-    return s->data + in;
+    if (!s) return in;
+    int i = int(off - s->base);
+    if (i + n > s->held) return in;
+    __builtin_prefetch(s->data + i);
+    in.p = s->data + i;
+    in.stamp = s->stamp;
+    in.slot = int(s - slots.data());
+    in.taken = changes;
+    return in;
   }
-  int reads() const { return loaded; }  // chunks read since the last trim
-  bool holds(int64_t off) const {
-    return !slots.empty() && off >= 0 && slots[size_t((off / kChunk) % kSlots)].index == off / kChunk;
+  // The octets of a place while its chunk is still the one read into its slot then; null when
+  // another has taken the slot or the chunks were given back or forgotten since.
+  const unsigned char* still(const Place& in) const {
+    if (!in.p) return nullptr;
+    if (in.taken == changes) return in.p;
+    return slots[size_t(in.slot)].stamp == in.stamp ? in.p : nullptr;
   }
   // Whether the four octets at off are "7777": the end marks of a chunk are noted when it is read, so
   // looking at the marks that candidates name all over a block costs a bit each.
@@ -100,7 +95,38 @@ private:
     unsigned char* data = nullptr;
     uint64_t* marks = nullptr;  // bit i: "7777" begins at octet i and lies in the chunk
     bool anyMark = false;       // some bit is set
+    uint64_t stamp = 0;         // the change that read the chunk into the slot; 0 none
   };
+  // Up to n octets (n at most kSpan) from offset off, at p: their number (fewer at the file's end
+  // or when the file cannot be read). p is good only until the next look, which may read a chunk
+  // into the slot it points into or put other octets together in span: it is used at once.
+  int at(int64_t off, int n, const unsigned char*& p) {
+    // Most looks fall in the chunk of the one before.
+    if (last && off >= last->base && off + n <= last->base + last->held && n <= kSpan) {
+      p = last->data + (off - last->base);
+      return n;
+    }
+    p = span;
+    if (off < 0 || n <= 0 || (size >= 0 && off >= size)) return 0;
+    n = std::min(n, kSpan);
+    const Slot* s = chunk(off / kChunk);
+    if (!s) return 0;
+    int in = int(off - s->base);
+    if (in >= s->held) return 0;
+    if (in + n <= s->held || s->held < kChunk) {
+      last = s;
+      p = s->data + in;
+      return std::min(n, s->held - in);
+    }
+    // The octets run into the next chunk: they are put together (the first part copied before the
+    // next chunk is read, which never takes the same slot).
+    int first = s->held - in;
+    std::memcpy(span, s->data + in, size_t(first));
+    const Slot* t = chunk(s->index + 1);
+    int second = t ? std::min(n - first, t->held) : 0;
+    if (second > 0) std::memcpy(span + first, t->data, size_t(second));
+    return first + second;
+  }
   // The chunks' memory given back.
   void release();
   // A search that reads many chunks (a block of candidates naming octets all over it) puts them in
@@ -115,7 +141,10 @@ private:
   unsigned char* arena = nullptr;
   File& file;
   int64_t size = -1;
-  int loaded = 0;
+  int loaded = 0;  // chunks read since the last release
+  // Changes of the kept chunks, never reset: every chunk read, every release (which frees or moves
+  // their memory) and every forget counts one. A place taken with no change since is good as it is.
+  uint64_t changes = 1;
   int64_t markAt = -1;  // the end mark looked at last, and whether it is one
   bool markOk = false;
   std::vector<Slot> slots;

@@ -40,7 +40,7 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
   int64_t pos[kLengthBatch];
   int flags[kLengthBatch];
   int walking[kLengthBatch];  // the messages whose sections are still followed
-  const unsigned char* seen[kLengthBatch];
+  GribLookahead::Place seen[kLengthBatch];
   n = std::min(n, kLengthBatch);
   int live = 0;
   for (int i = 0; i < n; i++) {
@@ -54,21 +54,24 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
     // Where each header lies, all asked for before any is read; a section the product section
     // says is absent is stepped over.
     auto present = [&](int i) { return k == 0 || k == 3 || (k == 1 && (flags[i] & 128)) || (k == 2 && (flags[i] & 64)); };
-    const int reads = ahead.reads();
     for (int j = 0; j < live; j++) {
       const int i = walking[j];
-      seen[i] = present(i) ? ahead.where(pos[i], need) : nullptr;
+      seen[i] = present(i) ? ahead.where(pos[i], need) : GribLookahead::Place();
     }
-    // A chunk read meanwhile may have taken the place of one asked for before.
-    const bool moved = ahead.reads() != reads;
-    int still = 0;
+    // A header's chunk may have given its slot to one read since its place was asked for (another
+    // place asked for after it, or a header that runs across two chunks): it is read again then.
+    int kept = 0;
     for (int j = 0; j < live; j++) {
       const int i = walking[j];
       if (present(i)) {
-        const unsigned char* head = seen[i];
-        if ((!head || (moved && !ahead.holds(pos[i]))) && ahead.at(pos[i], need, head) < need) {
-          out[i] = kEndsInside;
-          continue;
+        unsigned char copy[8];
+        const unsigned char* head = ahead.still(seen[i]);
+        if (!head) {
+          if (ahead.copy(pos[i], need, copy) < need) {
+            out[i] = kEndsInside;
+            continue;
+          }
+          head = copy;
         }
         int64_t len = Octets::getU(head, 3);
         if (len < 3) {
@@ -78,9 +81,9 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
         if (k == 0) flags[i] = head[7];
         pos[i] += len;
       }
-      walking[still++] = i;
+      walking[kept++] = i;
     }
-    live = still;
+    live = kept;
   }
   for (int j = 0; j < live; j++) {
     const int i = walking[j];
@@ -201,14 +204,14 @@ int GribFile::searchGRIB(bool whole) {
   int64_t pending[kPendingCandidates];
   int pendN = 0, pendNext = 0;
   for (;;) {
-    const unsigned char* p;
     bool met = passed > 0 || cutAt >= 0;
     if (pendNext < pendN && pending[pendNext] >= start) {
       gloc = pending[pendNext++];
     } else {
       pendN = pendNext = 0;
       // The end of the file ends the search without a word.
-      if (ahead.at(start, 1, p) <= 0) break;
+      unsigned char first;
+      if (ahead.copy(start, 1, &first) <= 0) break;
       gloc = ahead.find("GRIB", start, met ? farthest : start + kSearchWindow);
     }
     if (gloc < 0) {
@@ -228,8 +231,7 @@ int GribFile::searchGRIB(bool whole) {
     start = gloc + 4;
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
-    int n = ahead.at(gloc, kIndicator2, p);
-    std::memcpy(ind, p, size_t(n));
+    int n = ahead.copy(gloc, kIndicator2, ind);
     int edition = n >= 8 ? ind[7] : -1;
     int64_t length = 0;
     bool endsInside = n < kIndicator1 || (edition == 2 && n < kIndicator2);
@@ -255,8 +257,8 @@ int GribFile::searchGRIB(bool whole) {
         for (int64_t c = want > 1 ? ahead.find("GRIB", gloc + 4, farthest) : -1;
              c >= 0 && batchN < want && pendN < kPendingCandidates; c = ahead.find("GRIB", c + 4, farthest)) {
           pending[pendN++] = c;
-          const unsigned char* q;
-          if (ahead.at(c, 8, q) == 8 && q[7] == 0) batchAt[batchN++] = c;
+          unsigned char head[8];
+          if (ahead.copy(c, 8, head) == 8 && head[7] == 0) batchAt[batchN++] = c;
         }
         edition0Lengths(ahead, batchAt, batchN, batchLen);
         length = batchLen[batchNext++];

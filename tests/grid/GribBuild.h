@@ -295,6 +295,23 @@ inline Bytes grib1(const std::vector<Bytes>& sections) {
   return m;
 }
 
+// ---- Edition 0 ------------------------------------------------------------------------------
+
+// An edition 0 message: "GRIB", a product section of 24 octets whose octet 4 is the edition (0),
+// on the predefined grid 211 (93 x 65) without a grid section, 500 hPa at 6 hours, every value
+// `value` in 4 bits; the message's length is the sum of its sections.
+inline Bytes grib0(uint32_t value = 7) {
+  Bytes pds = pds1(211, 0, 100, 500, 6);
+  pds.resize(24);
+  pds[2] = 24;
+  pds[3] = 0;
+  Bytes m = {'G', 'R', 'I', 'B'};
+  append(m, pds);
+  append(m, bds1(std::vector<uint32_t>(93 * 65, value), 4));
+  append(m, Bytes{'7', '7', '7', '7'});
+  return m;
+}
+
 // A block of fake edition 1 indicators, one every 8 octets: each names a length that runs to the
 // block's end (where no "7777" lies), or `length` when that is given.
 inline Bytes fakeIndicators1(size_t octets, uint32_t length = 0) {

@@ -1689,3 +1689,66 @@ TEST(GribFile, LongBlockOfFakesOfDifferingLengths) {
     });
   }
 }
+
+// Edition 0 candidates (product sections of length 1) in front of one whose sections run some
+// 16 MiB on (product, grid, bit map and data sections, nothing at the end its length names) and a
+// real edition 0 message close behind that one: the search, which keeps the file in 1026 chunks of
+// 16 KiB, follows the long candidate's sections to a header at the boundary of chunks 1025 and 1026
+// while it follows the message's beside it. The message is read as a field and only the candidates
+// are said; whether the chunk after the boundary is read to look at the long candidate's header
+// (when it runs across, or starts at a chunk's last octet) or to find where the header lies, and
+// whether the lengths are looked up in a batch (more than 64 candidates) or one by one.
+TEST(GribFile, Edition0MessageBehindACandidateWhoseSectionsRunToAChunkBoundary) {
+  Fixture fx;
+  constexpr int64_t kChunk = 16384, kBoundary = 1026 * kChunk;
+  struct Case {
+    int before;       // candidates of product section length 1 in front
+    int64_t header;   // where the long candidate's data section header begins
+    const char* why;
+  };
+  const Case cases[] = {
+      {64, kBoundary - 2, "the header across the boundary, lengths in a batch"},
+      {64, kBoundary - 1, "the header from the last octet of a chunk"},
+      {64, kBoundary, "the header at the start of the next chunk"},
+      {64, kBoundary - 3, "the header the last one whole in its chunk"},
+      {10, kBoundary - 2, "the header across the boundary, lengths one by one"},
+      {10, kBoundary - 1, "the header from the last octet of a chunk, lengths one by one"},
+  };
+  const Bytes message = grib0(7);
+  constexpr int64_t kMessageAt = 2000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string file(size_t(kBoundary + 2 * kChunk), '\0');
+    for (int k = 0; k < c.before; k++) file.replace(size_t(8 * k), 8, std::string("GRIB\0\0\x01\0", 8));
+    // The long candidate: a product section naming a grid and a bit map section (flags 192), the
+    // grid section's header in chunk 1024, the bit map section's in chunk 1025, then the data
+    // section's where the case puts it.
+    const int64_t at = 8 * c.before, product = at + 4, grid = product + 0xffff00, bitmap = c.header - 4000;
+    auto header = [&](int64_t off, int64_t length, int flags) {
+      Bytes h;
+      put(h, uint64_t(length), 3);
+      for (int k = 3; k < 8; k++) h.push_back(0);
+      h[7] = (unsigned char)flags;
+      file.replace(size_t(off), flags ? 8 : 3, text(h).substr(0, flags ? 8 : 3));
+    };
+    file.replace(size_t(at), 4, "GRIB");
+    header(product, grid - product, 192);
+    header(grid, bitmap - grid, 0);
+    header(bitmap, c.header - bitmap, 0);
+    header(c.header, 100, 0);
+    file.replace(size_t(kMessageAt), message.size(), text(message));
+    ASSERT_LT(at + 8, kMessageAt);
+    std::string path = fx.write(file);
+    const std::string said = "GRIB: " + std::to_string(c.before + 1) + " candidates at offsets 0 to " +
+                             std::to_string(at) + " are not messages\n";
+    scanBothWays(path, 2, [&](GribFile& gf, const Scan& scan) {
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ(0, scan.fields[0].getVersion());
+      EXPECT_EQ(93, scan.fields[0].getNx());
+      EXPECT_FLOAT_EQ(7.0f, scan.fields[0].getValue(10, 10));
+      EXPECT_EQ(1, occurrences(scan.warnings, said)) << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "are not messages")) << scan.warnings;
+      EXPECT_EQ(-1, gf.getCutOffset());
+    });
+  }
+}
