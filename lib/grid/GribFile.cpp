@@ -162,6 +162,10 @@ int GribFile::checkType(const char* name) {
   unsigned char head[20];
   int n = f.read(head, 20);
   f.close();
+  return framing(head, n);
+}
+
+int GribFile::framing(const unsigned char* head, int n) {
   if (n >= 3 && std::memcmp(head, "** ", 3) == 0) return 1;
   if (n >= 4 && std::memcmp(head, "\x01\x0d\x0d\x0a", 4) == 0) return 2;
   if (n >= 4 && std::memcmp(head, "GRIB", 4) == 0) return 4;
@@ -219,7 +223,17 @@ int GribFile::close() {
 
 int GribFile::rewind() {
   if (!opened) return 0;
+  // Nothing of the file as it was is kept: it may have been written since (a model run read while
+  // it is written), so its framing is looked at again and the search starts afresh.
+  unsigned char head[20];
   file.rewind();
+  type = framing(head, file.read(head, sizeof head));
+  file.rewind();
+  if (ahead) ahead->forget();
+  passed_from = passed_to = -1;
+  cut_loc = -1;
+  ploc = gloc = dloc = 0;
+  size = 0;
   if (hfile.isOpen()) hfile.rewind();
   num = 0;
   peeked = described = false;

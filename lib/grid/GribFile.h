@@ -129,6 +129,8 @@ private:
   int searchGRIB(bool whole);
   int64_t bulletinWithoutMessage();
   int readHeadingLine(char* line, int n);
+  // The framing code of a file that begins with the n octets at head (see checkType).
+  static int framing(const unsigned char* head, int n);
   int nextHeaderLine();
   int headerField(Grid& g);
   int peekHeaderLine(Grid& g, const char* line);

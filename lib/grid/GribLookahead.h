@@ -21,9 +21,13 @@ public:
   GribLookahead(const GribLookahead&) = delete;
   GribLookahead& operator=(const GribLookahead&) = delete;
 
-  // The file's length for the looks that follow, -1 when not known.
-  void setSize(int64_t n) { size = n; }
-  // Nothing held is kept: the file was opened again or closed.
+  // Looks at the file again, as each search begins: its length, when it was last written or
+  // changed, and which file it is. When any of them differs from the last look (the file grew while
+  // it is written, shrank, or was written over), nothing held is kept and the answer is true. The
+  // looks that follow go by the file's length as it is now (-1 when not known: no regular file).
+  bool sync();
+  int64_t length() const { return size; }
+  // Nothing held is kept: the file was opened again, rewound or closed.
   void forget();
   // After a search that read many chunks (a block of candidates), their memory is given back.
   void trim() {
@@ -141,6 +145,17 @@ private:
   unsigned char* arena = nullptr;
   File& file;
   int64_t size = -1;
+  // What the last sync saw of the file.
+  struct Seen {
+    int64_t size = -1;
+    int64_t modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
+    uint64_t inode = 0, device = 0;
+    bool operator==(const Seen& o) const {
+      return size == o.size && modified == o.modified && modifiedNs == o.modifiedNs && changed == o.changed &&
+             changedNs == o.changedNs && inode == o.inode && device == o.device;
+    }
+  };
+  Seen seen;
   int loaded = 0;  // chunks read since the last release
   // Changes of the kept chunks, never reset: every chunk read, every release (which frees or moves
   // their memory) and every forget counts one. A place taken with no change since is good as it is.

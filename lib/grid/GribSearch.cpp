@@ -102,13 +102,21 @@ int GribFile::readHeader(bool whole) {
   dropMessage();
   described = false;
   ploc = dloc = file.tell();
+  // A bulletin not yet whole (the file is still written) is read again from here by the next call:
+  // the position is put back where the heading lines began, which also lets the file read on
+  // past what was its end.
+  const int64_t begin = ploc;
+  auto notYet = [&]() {
+    if (begin >= 0) file.seek(begin, SEEK_SET);
+    return 0;
+  };
   char line[kLineSize];
   while (type == 1 || type == 2) {
     bool found = false;
     int got = 0;
     for (int i = 0; i < 4 && !found; i++) {
       ploc = dloc = file.tell();
-      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
       found = type == 1 ? startsWith(line, "** ", 3)
                         : (got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4)) ||
                               (got >= 5 && startsWith(line, "\x03\x01\x0d\x0d\x0a", 5));
@@ -116,7 +124,7 @@ int GribFile::readHeader(bool whole) {
     if (!found) {
       Zol::outDebug(3, "bad product, searching forward...\n");
       while (!found) {
-        if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+        if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
         found = type == 1 ? startsWith(line, "** ", 3) : got >= 4 && startsWith(line, "\x01\x0d\x0d\x0a", 4);
       }
     }
@@ -124,8 +132,8 @@ int GribFile::readHeader(bool whole) {
     int start = 3, strip = 5;
     if (type == 2) {
       // The bulletin's sequence number, then the heading line.
-      if (readHeadingLine(line, kLineSize) <= 0) return 0;
-      if ((got = readHeadingLine(line, kLineSize)) <= 0) return 0;
+      if (readHeadingLine(line, kLineSize) <= 0) return notYet();
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
       start = 0;
       strip = 3;
     }
@@ -140,7 +148,7 @@ int GribFile::readHeader(bool whole) {
     // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
     int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
     Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
-    if (next < 0 || file.seek(next, SEEK_SET) != 0) return 0;
+    if (next < 0 || file.seek(next, SEEK_SET) != 0) return notYet();
   }
   return searchGRIB(whole);
 }
@@ -155,7 +163,6 @@ int64_t GribFile::bulletinWithoutMessage() {
   if (body < 0 || left < 0) return -1;
   if (!lookahead()) return -1;
   GribLookahead& ahead = *this->ahead;
-  ahead.setSize(body + left);
   // "** " headings begin a line.
   const char* mark = type == 1 ? "\n** " : "\x01\x0d\x0d\x0a";
   const int skip = type == 1 ? 1 : 0;
@@ -175,12 +182,10 @@ int64_t GribFile::bulletinWithoutMessage() {
 int GribFile::searchGRIB(bool whole) {
   int64_t start = file.tell();
   if (start < 0) return 0;
-  int64_t left = file.bytesLeft();
-  const int64_t fileSize = left >= 0 ? start + left : -1;
-  const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
   if (!lookahead()) return 0;
   GribLookahead& ahead = *this->ahead;
-  ahead.setSize(fileSize);
+  const int64_t fileSize = ahead.length();
+  const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
   // Candidates that are not messages are said once for the search, with their number and span.
   int64_t passed = 0, firstPassed = -1, lastPassed = -1;
   auto passOver = [&](int64_t at) {
@@ -328,13 +333,39 @@ int GribFile::searchGRIB(bool whole) {
     else
       Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 "\n", kSearchWindow, lost);
   }
+  if (!found) {
+    // The file is left where the next search is to begin, so that a file still written is read on
+    // once it has grown (the chunk reads moved the position): at a message cut off by the file's
+    // end, which may be whole by then (at its bulletin's heading in a file of bulletins); else
+    // past all that was looked at, but for three octets that may begin a "GRIB" not yet written
+    // whole; where the search gave up within its window when more of the file is left.
+    int64_t resume = start;
+    if (cutAt >= 0) {
+      resume = type == 1 || type == 2 ? ploc : cutAt;
+    } else if (fileSize >= 0 && (lost < 0 || fileSize - lost < kSearchWindow + 4)) {
+      resume = std::max(from, std::min(start, fileSize) - 3);
+    } else if (lost >= 0) {
+      resume = lost;
+    }
+    if (resume >= 0) file.seek(resume, SEEK_SET);
+  }
   ahead.trim();
   return found;
 }
 
+// The kept chunks, looked at against the file as each search begins: when the file has changed
+// since (grown while it is written, shrunk, written over), nothing learnt from it before is kept,
+// neither the chunks nor the span of candidates passed over nor a message found cut off.
 GribLookahead* GribFile::lookahead() {
   if (!ahead) ahead = new (std::nothrow) GribLookahead(file);
-  if (!ahead) Zol::outError("GribFile: no memory to search for messages\n");
+  if (!ahead) {
+    Zol::outError("GribFile: no memory to search for messages\n");
+    return nullptr;
+  }
+  if (ahead->sync()) {
+    passed_from = passed_to = -1;
+    cut_loc = -1;
+  }
   return ahead;
 }
 

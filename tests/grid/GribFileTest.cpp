@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -117,6 +122,34 @@ void scanBothWays(const std::string& path, int reads, Check check) {
     GribFile gf(path.c_str());
     check(gf, scanFile(gf, calls.c_str()));
   }
+}
+
+// A field of the values base+1 .. base+6 (3 x 2) in an edition 2 message of `octets` octets, a
+// local section making up the length (0: the message as short as it comes).
+std::string fieldOf(int base, size_t octets = 0) {
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (const Bytes& f : fieldSections(0, 0, base)) s.push_back(f);
+  const size_t plain = grib2(s).size();
+  if (octets > 0) {
+    EXPECT_GE(octets, plain + 5);
+    s.insert(s.begin() + 1, section(2, Bytes(octets - plain - 5, 0x55)));
+  }
+  return text(grib2(s));
+}
+
+void appendTo(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes;
+  ASSERT_TRUE(out.good());
+}
+
+// The values of the fields read from the reader's position until a read answers 0, each peeked
+// first or not.
+std::vector<std::vector<float>> readOn(GribFile& gf, bool peekFirst) {
+  std::vector<std::vector<float>> out;
+  Grid g;
+  while ((!peekFirst || gf.peek(g)) && gf.read(g)) out.push_back(values(g));
+  return out;
 }
 
 }  // namespace
@@ -1750,5 +1783,221 @@ TEST(GribFile, Edition0MessageBehindACandidateWhoseSectionsRunToAChunkBoundary) 
       EXPECT_EQ(1, occurrences(scan.warnings, "are not messages")) << scan.warnings;
       EXPECT_EQ(-1, gf.getCutOffset());
     });
+  }
+}
+
+// A file read to its end while it is still written: the messages appended are read on from where
+// the reader stopped, and all of them after rewind(), each as a reader opened on the whole file
+// reads it; nothing is said. Messages appended inside the last chunk the search kept, across its
+// end, after a file that ended at a chunk's end, and after padding.
+TEST(GribFile, GrowingFileIsReadOn) {
+  Fixture fx;
+  struct Case {
+    std::vector<size_t> first, more;  // the messages' lengths (0 as short as they come)
+    std::string gap;                  // octets appended in front of the new messages
+    const char* why;
+  };
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, "", "appended inside the last kept chunk"},
+      {{7000, 7000}, {7000, 7000}, "", "appended across the last kept chunk's end"},
+      {{8192, 8192}, {200, 30000}, "", "the file ended at a chunk's end; a message longer than a chunk"},
+      {{0, 0}, {0}, std::string(300, '\0'), "padding, then a message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string first, more;
+    int base = 0;
+    for (size_t n : c.first) first += fieldOf(base += 10, n);
+    for (size_t n : c.more) more += fieldOf(base += 10, n);
+    const std::string whole = fx.write(first + c.gap + more, "whole.grb");
+    const auto all = readAll(whole);
+    ASSERT_EQ(c.first.size() + c.more.size(), all.size());
+    for (bool peekFirst : {false, true}) {
+      SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+      const std::string path = fx.write(first);
+      GribFile gf(path.c_str());
+      std::vector<std::vector<float>> before, after, again;
+      std::string said = ZOLTest::captureStderr([&] {
+        before = readOn(gf, peekFirst);
+        appendTo(path, c.gap + more);
+        after = readOn(gf, peekFirst);
+        EXPECT_EQ(1, gf.rewind());
+        again = readOn(gf, peekFirst);
+      });
+      EXPECT_EQ(std::vector<std::vector<float>>(all.begin(), all.begin() + c.first.size()), before);
+      EXPECT_EQ(std::vector<std::vector<float>>(all.begin() + c.first.size(), all.end()), after);
+      EXPECT_EQ(all, again);
+      EXPECT_EQ("", said);
+    }
+  }
+}
+
+// A message cut off by the file's end while it is written is said, and read whole once the rest
+// is appended: the reader is left where the message begins, not where the search stopped. Cut in
+// its "GRIB" (no candidate yet), in its indicator, half way, before the last octet of its end
+// mark, in each edition, and a message longer than a chunk cut in its second chunk. The cut offset
+// is no more once the message is whole, nor after rewind().
+TEST(GribFile, MessageCutByTheFileEndIsReadWhenComplete) {
+  Fixture fx;
+  const std::string head = fieldOf(10);
+  const std::string ed1 = text(grib1({pds1(0, 128), gds1(0, 3, 2), bds1({21, 22, 23, 24, 25, 26}, 8)}));
+  const std::string ed0 = text(grib0(7)), ed2 = fieldOf(20), big = fieldOf(20, 30000);
+  struct Case {
+    std::string message;
+    size_t cut;  // octets of it in the file at first
+    bool said;   // the cut message is said (a candidate begins)
+    const char* why;
+  };
+  const Case cases[] = {
+      {ed2, 2, false, "in its GRIB"},
+      {ed2, 10, true, "in its indicator"},
+      {ed2, ed2.size() / 2, true, "half way"},
+      {ed2, ed2.size() - 1, true, "before the last octet of its end mark"},
+      {ed1, ed1.size() / 2, true, "edition 1, half way"},
+      {ed0, ed0.size() / 2, true, "edition 0, half way"},
+      {big, 20000, true, "longer than a chunk, in its second chunk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto all = readAll(fx.write(head + c.message, "whole.grb"));
+    ASSERT_EQ(2u, all.size());
+    for (bool peekFirst : {false, true}) {
+      SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+      const std::string path = fx.write(head + c.message.substr(0, c.cut));
+      GribFile gf(path.c_str());
+      std::vector<std::vector<float>> before, after, again;
+      int64_t cutBefore = 0, cutAfter = 0;
+      std::string said = ZOLTest::captureStderr([&] {
+        before = readOn(gf, peekFirst);
+        cutBefore = gf.getCutOffset();
+        appendTo(path, c.message.substr(c.cut));
+        after = readOn(gf, peekFirst);
+        cutAfter = gf.getCutOffset();
+        gf.rewind();
+        again = readOn(gf, peekFirst);
+      });
+      EXPECT_EQ(std::vector<std::vector<float>>(all.begin(), all.begin() + 1), before);
+      EXPECT_EQ(std::vector<std::vector<float>>(all.begin() + 1, all.end()), after) << said;
+      EXPECT_EQ(all, again);
+      EXPECT_EQ(c.said ? int64_t(head.size()) : -1, cutBefore);
+      EXPECT_EQ(-1, cutAfter);
+      EXPECT_EQ(-1, gf.getCutOffset());
+      EXPECT_EQ(c.said ? 1 : 0, occurrences(said, "GRIB message at " + std::to_string(head.size()) + ":")) << said;
+    }
+  }
+}
+
+// A file cut shorter while it is read (truncated to its first message, or into its second): the
+// reader reads on to the new end without a word and nothing of the longer file is taken for a
+// message; after rewind() the file as it is now, and messages appended later are read on.
+TEST(GribFile, ShrinkingFileIsReadAsItIsNow) {
+  Fixture fx;
+  std::string four;
+  for (int k = 1; k <= 4; k++) four += fieldOf(10 * k, 7000);
+  struct Case {
+    size_t keep;
+    const char* cut;  // said after rewind()
+    const char* why;
+  };
+  const Case cases[] = {
+      {7000, nullptr, "to its first message"},
+      {10000, "GRIB message at 7000: 7000 octets named, only 3000 in the file\n", "into its second message"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = fx.write(four);
+    GribFile gf(path.c_str());
+    Grid g;
+    std::vector<std::vector<float>> on, again, grown;
+    std::string saidOn, saidAgain;
+    ASSERT_EQ(1, gf.read(g));
+    ASSERT_EQ(1, gf.read(g));
+    ASSERT_EQ(0, ::truncate(path.c_str(), off_t(c.keep)));
+    saidOn = ZOLTest::captureStderr([&] { on = readOn(gf, false); });
+    EXPECT_TRUE(on.empty());
+    EXPECT_EQ("", saidOn);
+    saidAgain = ZOLTest::captureStderr([&] {
+      gf.rewind();
+      again = readOn(gf, false);
+      ASSERT_EQ(0, ::truncate(path.c_str(), 7000));
+      appendTo(path, fieldOf(50));
+      grown = readOn(gf, false);
+    });
+    ASSERT_EQ(1u, again.size());
+    EXPECT_EQ((std::vector<float>{11, 12, 13, 14, 15, 16}), again[0]);
+    EXPECT_EQ(c.cut ? std::string(c.cut) : std::string(), saidAgain.substr(0, c.cut ? std::string::npos : 0));
+    EXPECT_EQ(c.cut ? 1 : 0, occurrences(saidAgain, "GRIB message at")) << saidAgain;
+    ASSERT_EQ(1u, grown.size()) << saidAgain;
+    EXPECT_EQ((std::vector<float>{51, 52, 53, 54, 55, 56}), grown[0]);
+  }
+}
+
+// A file written over in place with other messages of the same total length while it is read
+// (its time of change set apart, as a writer a moment later leaves it): the reader reads on in
+// the new messages, not in what it kept of the old ones.
+TEST(GribFile, FileWrittenOverIsReadAsItIsNow) {
+  Fixture fx;
+  const std::string path = fx.write(fieldOf(10, 7000) + fieldOf(20, 9000) + fieldOf(30, 200));
+  GribFile gf(path.c_str());
+  Grid g;
+  ASSERT_EQ(1, gf.read(g));
+  ASSERT_TRUE(ZOLTest::writeFile(path, fieldOf(10, 7000) + fieldOf(70, 200) + fieldOf(80, 9000)));
+  struct stat st;
+  ASSERT_EQ(0, ::stat(path.c_str(), &st));
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += 10;
+  ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+  std::vector<std::vector<float>> on;
+  std::string said = ZOLTest::captureStderr([&] { on = readOn(gf, false); });
+  EXPECT_EQ((std::vector<std::vector<float>>{{71, 72, 73, 74, 75, 76}, {81, 82, 83, 84, 85, 86}}), on) << said;
+  EXPECT_EQ("", said);
+}
+
+// Bulletin files written while they are read ("** " headings, SOH CR CR LF bulletins): the file cut
+// between bulletins, in a heading line, and in a bulletin's message; once the rest is appended the
+// reader reads on, each field under its bulletin's heading, as a reader of the whole file does.
+TEST(GribFile, GrowingBulletinFileIsReadOn) {
+  Fixture fx;
+  auto starred = [](int k) { return "** YTTA9" + std::to_string(k) + " KWBC 081200 ***\n" + fieldOf(10 * k) + "\n"; };
+  auto soh = [](int k) {
+    return std::string("\x01\r\r\n", 4) + "12" + std::to_string(k) + "\r\r\nHTRA9" + std::to_string(k) +
+           " KWBC 081200\r\r\n" + fieldOf(10 * k) + "\r\r\n\x03";
+  };
+  for (bool star : {true, false}) {
+    SCOPED_TRACE(star ? "\"** \" headings" : "SOH CR CR LF bulletins");
+    std::string file;
+    for (int k = 1; k <= 3; k++) file += star ? starred(k) : soh(k);
+    const size_t one = (star ? starred(1) : soh(1)).size();
+    const size_t heading = star ? 26 : 25;
+    struct Case {
+      size_t cut;
+      const char* why;
+    };
+    const Case cases[] = {{one, "between bulletins"},
+                          {one + 10, "in a heading line"},
+                          {one + heading + 40, "in a bulletin's message"}};
+    const std::string wholePath = fx.write(file, "whole.grb");
+    GribFile whole(wholePath.c_str());
+    std::vector<std::string> headings;
+    Grid g;
+    while (whole.read(g)) headings.push_back(whole.getWmoHeader());
+    ASSERT_EQ(3u, headings.size());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      const std::string path = fx.write(file.substr(0, c.cut));
+      GribFile gf(path.c_str());
+      std::vector<std::string> got;
+      std::vector<float> firsts;
+      ZOLTest::captureStderr([&] {
+        while (gf.read(g)) got.push_back(gf.getWmoHeader());
+        appendTo(path, file.substr(c.cut));
+        while (gf.read(g)) {
+          got.push_back(gf.getWmoHeader());
+          firsts.push_back(g.getValue(0, 0));
+        }
+      });
+      EXPECT_EQ(headings, got);
+      EXPECT_EQ((std::vector<float>{21, 31}), firsts);
+    }
   }
 }
