@@ -1999,5 +1999,14 @@ TEST(GribFile, GrowingBulletinFileIsReadOn) {
       EXPECT_EQ(headings, got);
       EXPECT_EQ((std::vector<float>{21, 31}), firsts);
     }
+    // A file empty when it was opened is looked at again by rewind(): its bulletins' headings.
+    const std::string path = fx.write("");
+    GribFile gf(path.c_str());
+    EXPECT_EQ(0, gf.read(g));
+    appendTo(path, file);
+    EXPECT_EQ(1, gf.rewind());
+    std::vector<std::string> got;
+    while (gf.read(g)) got.push_back(gf.getWmoHeader());
+    EXPECT_EQ(headings, got);
   }
 }
