@@ -2010,3 +2010,98 @@ TEST(GribFile, GrowingBulletinFileIsReadOn) {
     EXPECT_EQ(headings, got);
   }
 }
+
+// A candidate shorter than the least message of its edition, whole with its end mark where its
+// length says, in front of an edition 2 message: one candidate that is not a message, and the one
+// field after it. Edition 1: "GRIB", length 48, a product section of 28 octets (predefined grid
+// 211, no grid section), 8 other octets, "7777": the least message holds 4 octets of indicator
+// and 28 + 11 + 4 of sections more. Edition 0: 40 octets of a product section of 24 octets and a
+// data section of 8, where the least holds 11.
+TEST(GribFile, CandidateShorterThanTheLeastMessageIsNotAField) {
+  Fixture fx;
+  Bytes ed1 = {'G', 'R', 'I', 'B'};
+  put(ed1, 48, 3);
+  ed1.push_back(1);
+  append(ed1, pds1(211, 0));
+  append(ed1, Bytes(8, 0));
+  append(ed1, Bytes{'7', '7', '7', '7'});
+  Bytes pds0 = pds1(211, 0);
+  pds0.resize(24);
+  pds0[2] = 24;
+  pds0[3] = 0;
+  Bytes ed0 = {'G', 'R', 'I', 'B'};
+  append(ed0, pds0);
+  put(ed0, 8, 3);
+  append(ed0, Bytes(5, 0));
+  append(ed0, Bytes{'7', '7', '7', '7'});
+  struct Case {
+    Bytes candidate;
+    size_t octets;
+    const char* why;
+  };
+  const Case cases[] = {{ed1, 48, "edition 1"}, {ed0, 40, "edition 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_EQ(c.octets, c.candidate.size());
+    scanBothWays(fx.write(text(c.candidate) + text(oneField(3, 18, 30))), 2, [&](GribFile& gf, const Scan& scan) {
+      ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+      EXPECT_EQ(2, scan.fields[0].getVersion());
+      EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(scan.fields[0]));
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 1 candidate at offset 0 is not a message\n")) << scan.warnings;
+      EXPECT_EQ(-1, gf.getCutOffset());
+    });
+  }
+}
+
+// Thinned latitude-longitude grids of 4 columns, rows of 4 and 2 points (1 2 3 4; 10 40), in both
+// editions: from 0 to 300 degrees the rows do not go round (a step of 100 degrees and the span
+// make 400), so the short row's points lie at 0 and 300 and the row reads 10 20 30 40; from 0 to
+// 270 they do (a step of 90), the short row's points lie at 0 and 180 and the row reads 10 25 40
+// 25, its last cell between 40 at 180 and 10 again at 360.
+TEST(GribFile, ThinnedRowsGoRoundOnlyWhenTheyMakeATurn) {
+  Fixture fx;
+  auto edition1 = [](int lo2) {
+    Bytes gds;
+    put(gds, 0, 3);
+    put(gds, 0, 1);
+    put(gds, 33, 1);  // the row list at octet 33
+    put(gds, 0, 1);
+    put(gds, 0xffff, 2);
+    put(gds, 2, 2);
+    putSM(gds, 60000, 3);
+    putSM(gds, 0, 3);
+    put(gds, 0, 1);
+    putSM(gds, 50000, 3);
+    putSM(gds, lo2 * 1000, 3);
+    put(gds, 0xffff, 2);
+    put(gds, 10000, 2);
+    put(gds, 0, 1);
+    put(gds, 0, 4);
+    put(gds, 4, 2);
+    put(gds, 2, 2);
+    gds[2] = (unsigned char)gds.size();
+    return grib1({pds1(255, 128), gds, bds1({1, 2, 3, 4, 10, 40}, 8)});
+  };
+  auto edition2 = [](int lo2) {
+    return grib2({ids(), gds0(0, 2, 60, 0, 50, lo2, 0, {4, 2}), pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255),
+                  ds(bits({1, 2, 3, 4, 10, 40}, 8))});
+  };
+  struct Case {
+    int lo2;
+    std::vector<float> want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {300, {1, 2, 3, 4, 10, 20, 30, 40}, "0 to 300: not round"},
+      {270, {1, 2, 3, 4, 10, 25, 40, 25}, "0 to 270: round"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (int edition : {1, 2}) {
+      SCOPED_TRACE(edition);
+      auto fields = readAll(fx.write(text(edition == 1 ? edition1(c.lo2) : edition2(c.lo2))));
+      ASSERT_EQ(1u, fields.size());
+      EXPECT_EQ(c.want, fields[0]);
+    }
+  }
+}
