@@ -101,9 +101,15 @@ bool GribFile::goesRound(double lo1, double lo2, int nx) {
 // longitude is taken that way from the first (by whole turns), and the reference longitude and the
 // centre the corners are projected about are the middle of that arc, so that both corners lie
 // within half a turn of it and neither is taken the short way round.
+//
+// A last longitude the same as the first (by whole turns, within a millidegree) with more than one
+// column is a grid once round the earth: its last column lies a whole turn on from the first in the
+// scanning direction, not on it, which would leave the grid no width.
 int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2) {
   double span = std::fmod(xwest ? double(lo1) - lo2 : double(lo2) - lo1, 360.0);
   if (span < 0) span += 360.0;
+  const bool round = d.nx > 1 && (span < 1e-3 || span > 360.0 - 1e-3);
+  if (round) span = 360.0;
   double mid = double(lo1) + (xwest ? -span : span) / 2;
   mid = std::fmod(mid, 360.0);
   if (mid > 180.0) mid -= 360.0;
@@ -118,6 +124,16 @@ int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float
   EarthPoint a(la1, lo1), b(la2, lo2);
   Point pa, pb;
   if (!dom.tran(a, pa) || !dom.tran(b, pb)) return 0;
+  if (round) {
+    // Both corners lie half a turn from the middle, where the plane may put either on either side:
+    // they are placed half a turn's width before and after it, the width had from a quarter turn.
+    EarthPoint m(la1, float(mid)), q(la1, float(mid + 90.0));
+    Point pm, pq;
+    if (!dom.tran(m, pm) || !dom.tran(q, pq)) return 0;
+    const float half = 2 * std::fabs(pq.x - pm.x), dir = xwest ? -1.0f : 1.0f;
+    pa.x = pm.x - dir * half;
+    pb.x = pm.x + dir * half;
+  }
   float wx = std::fabs(pb.x - pa.x), wy = std::fabs(pb.y - pa.y);
   d.dx = d.nx > 1 ? wx / (d.nx - 1) : wy / (d.ny > 1 ? d.ny - 1 : 1);
   d.dy = d.ny > 1 ? wy / (d.ny - 1) : d.dx;

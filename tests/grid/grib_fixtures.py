@@ -96,10 +96,11 @@ make('grid_mercator_dateline.grib2', 'GRIB2', MERCATOR_DATELINE, 300)
 # Mercator grids that run east (or west) from their first point over arcs of every length, across
 # the date line or not, in both editions. ecCodes places the points from the first one by Di; the
 # last point is written where they end (the sphere of radius 6367470 m that both samples name).
-def mercator(name, edition, lo1, span, west=False, nx=41, ny=9, lad=20.0):
+def mercator(name, edition, lo1, span, west=False, nx=41, ny=9, lad=20.0, lo2=None):
     di = round(span / (nx - 1) * np.pi / 180 * 6367470.0 * np.cos(np.radians(lad)))
     arc = (nx - 1) * di / (6367470.0 * np.cos(np.radians(lad))) * 180 / np.pi
-    lo2 = (lo1 - arc if west else lo1 + arc) % 360
+    if lo2 is None:
+        lo2 = (lo1 - arc if west else lo1 + arc) % 360
     kind = [('gridDefinitionTemplateNumber', 10)] if edition == 2 else [('dataRepresentationType', 1)]
     sets = kind + [('Ni', nx), ('Nj', ny), ('latitudeOfFirstGridPointInDegrees', -10.0),
                    ('longitudeOfFirstGridPointInDegrees', lo1), ('LaDInDegrees', lad), ('DiInMetres', di),
@@ -123,6 +124,11 @@ for edition in (1, 2):
                             (170.0, 100.0, True)]:
         mercator('grid_mercator_%s%g_%g.grib%d' % ('west_' if west else '', lo1, span, edition), edition, lo1,
                  span, west)
+    # Once round the earth: the last longitude written the same as the first, the last column a whole
+    # turn on from the first in the scanning direction.
+    for lo1, west in [(20.0, False), (-60.0, False), (100.0, True)]:
+        mercator('grid_mercator_round_%s%g.grib%d' % ('west_' if west else '', lo1, edition), edition, lo1, 360.0,
+                 west, lo2=lo1 % 360)
 # Latitude-longitude grids over more than half the earth, across the date line, run the same way.
 for edition in (1, 2):
     make('grid_latlon_240.grib%d' % edition, 'GRIB%d' % edition,
