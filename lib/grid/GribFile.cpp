@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "base/FileTool.h"
 #include "base/Filename.h"
 #include "base/StrLib.h"
 #include "base/String.h"
@@ -172,12 +173,34 @@ int GribFile::framing(const unsigned char* head, int n) {
   return 0;
 }
 
+// A reader goes through its files more than once (a field peeked, then read again) and would wait
+// for ever on a FIFO without a writer: a plain name opens only as a regular file, refused at once
+// otherwise, whatever a caller looked at before (the name may have changed since). The standard
+// streams open as they are.
+int GribFile::openToRead(File& f, const char* name) {
+  if (!name) return 0;
+  return FileTool::isStdio(name) ? f.open(name, FileAttr::READ) : f.openRegular(name);
+}
+
+int GribFile::openData(const char* name) {
+  if (!name) return 0;
+  if (FileTool::isStdio(name)) {
+    type = checkType(name);
+    return file.open(name, FileAttr::READ);
+  }
+  if (!openToRead(file, name)) return 0;
+  // The framing from the file opened, not from the name opened again.
+  unsigned char head[20];
+  type = framing(head, file.read(head, sizeof head));
+  file.rewind();
+  return 1;
+}
+
 int GribFile::open(Filename& f) {
   if (opened) close();
   init();
   const char* name = f.getName();
-  type = checkType(name);
-  if (!name || !file.open(name, FileAttr::READ)) return 0;
+  if (!openData(name)) return 0;
   opened = true;
   access = 0;
   Date d;
@@ -188,7 +211,7 @@ int GribFile::open(Filename& f) {
   }
   date = d;
   hfile.close();
-  if (use_hfile && f.validHeader() && hfile.open(f.getHeader(), FileAttr::READ)) return 1;
+  if (use_hfile && f.validHeader() && openToRead(hfile, f.getHeader())) return 1;
   use_hfile = false;
   return 1;
 }
@@ -197,8 +220,7 @@ int GribFile::open(const char* name) {
   if (opened) close();
   init();
   use_hfile = false;
-  type = checkType(name);
-  if (!name || !file.open(name, FileAttr::READ)) return 0;
+  if (!openData(name)) return 0;
   opened = true;
   access = 0;
   return 1;

@@ -112,6 +112,9 @@ private:
   // the file. Fields that cannot be described are passed over, with a warning when `warn` says.
   int describeNext(Grid& g, bool whole, bool warn);
 
+  // The data file, or a companion file, opened for reading (see GribFile.cpp); 1 when open.
+  int openData(const char* name);
+  static int openToRead(File& f, const char* name);
   // Framing and the search for messages (GribSearch.cpp).
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);

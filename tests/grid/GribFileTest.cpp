@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -2102,6 +2104,62 @@ TEST(GribFile, ThinnedRowsGoRoundOnlyWhenTheyMakeATurn) {
       auto fields = readAll(fx.write(text(edition == 1 ? edition1(c.lo2) : edition2(c.lo2))));
       ASSERT_EQ(1u, fields.size());
       EXPECT_EQ(c.want, fields[0]);
+    }
+  }
+}
+
+// A FIFO or a device in place of a GRIB file, or of the header file named beside it, is refused
+// at once by either open, whatever a caller looked at before (the name may have changed since):
+// the reader goes through its file more than once and would wait for ever on a FIFO without a
+// writer. A regular file and a link to one open; a data file whose header file is a FIFO is read
+// without it.
+TEST(GribFile, OpenTakesOnlyRegularFilesWithoutWaiting) {
+  Fixture fx;
+  const std::string plain = fx.write(text(oneField(3, 18, 30))), fifo = fx.dir.file("fifo.grb"),
+                    link = fx.dir.file("link.grb");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  ASSERT_EQ(0, ::symlink(plain.c_str(), link.c_str()));
+  struct Case {
+    std::string data, header;
+    int opens;
+    const char* why;
+  };
+  const Case cases[] = {
+      {plain, "", 1, "a regular file"},
+      {link, "", 1, "a link to one"},
+      {fifo, "", 0, "a FIFO without a writer"},
+      {"/dev/zero", "", 0, "a device"},
+      {plain, fifo, 1, "a header file that is a FIFO: the data file read without it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (bool byName : {true, false}) {
+      if (byName && !c.header.empty()) continue;
+      SCOPED_TRACE(byName ? "open(name)" : "open(Filename)");
+      GribFile gf;
+      auto opened = std::async(std::launch::async, [&] {
+        if (byName) return gf.open(c.data.c_str());
+        ZOL::Filename f;
+        f.setName(c.data.c_str());
+        if (!c.header.empty()) f.setHeader(c.header.c_str());
+        return gf.open(f);
+      });
+      if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the open waits on the FIFO";
+        // A writer lets each waiting open through.
+        while (opened.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+          int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) ::close(fd);
+        }
+        continue;
+      }
+      EXPECT_EQ(c.opens, opened.get());
+      EXPECT_EQ(c.opens == 1, gf.isOpen());
+      if (c.opens == 1) {
+        Grid g;
+        ASSERT_EQ(1, gf.read(g));
+        EXPECT_EQ((std::vector<float>{31, 32, 33, 34, 35, 36}), values(g));
+      }
     }
   }
 }
