@@ -33,7 +33,6 @@ void GribLookahead::forget() {
     s.index = s.base = -1;
     s.stamp = 0;
   }
-  changes++;
   last = nullptr;
   markAt = -1;
 }
@@ -98,7 +97,6 @@ void GribLookahead::release() {
   arena = nullptr;
   last = nullptr;
   loaded = 0;
-  changes++;
 }
 
 void GribLookahead::useArena() {

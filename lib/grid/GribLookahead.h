@@ -38,16 +38,19 @@ public:
   // file's end or when the file cannot be read).
   int copy(int64_t off, int n, unsigned char* out) {
     const unsigned char* p;
-    n = at(off, n, p);
-    if (n > 0) std::memcpy(out, p, size_t(n));
-    return n;
+    const int got = at(off, n, p);
+    // The callers' n is a constant: a whole copy is a few moves, not a call.
+    if (got == n)
+      std::memcpy(out, p, size_t(n));
+    else if (got > 0)
+      std::memcpy(out, p, size_t(got));
+    return got;
   }
   // Where n octets lie in a kept chunk, asked for from memory ahead of their use (see where).
   struct Place {
     const unsigned char* p = nullptr;
-    uint64_t stamp = 0;  // the read that put the chunk in its slot
-    int slot = -1;
-    uint64_t taken = 0;  // the keeper's changes when the place was taken
+    const void* slot = nullptr;  // the slot of its chunk
+    uint64_t stamp = 0;          // the read that put the chunk there
   };
   // Where the n octets at off lie when one chunk holds them all; no place when they run past a
   // chunk or the file. A later look may read another chunk into the same slot: the octets are had
@@ -61,17 +64,15 @@ public:
     if (i + n > s->held) return in;
     __builtin_prefetch(s->data + i);
     in.p = s->data + i;
+    in.slot = s;
     in.stamp = s->stamp;
-    in.slot = int(s - slots.data());
-    in.taken = changes;
     return in;
   }
   // The octets of a place while its chunk is still the one read into its slot then; null when
-  // another has taken the slot or the chunks were given back or forgotten since.
+  // another has taken the slot or the chunks were given back or forgotten since (the slots stay
+  // where they are for the keeper's life; their stamps change with every read, release or forget).
   const unsigned char* still(const Place& in) const {
-    if (!in.p) return nullptr;
-    if (in.taken == changes) return in.p;
-    return slots[size_t(in.slot)].stamp == in.stamp ? in.p : nullptr;
+    return in.p && static_cast<const Slot*>(in.slot)->stamp == in.stamp ? in.p : nullptr;
   }
   // Whether the four octets at off are "7777": the end marks of a chunk are noted when it is read, so
   // looking at the marks that candidates name all over a block costs a bit each.
@@ -157,9 +158,9 @@ private:
   };
   Seen seen;
   int loaded = 0;  // chunks read since the last release
-  // Changes of the kept chunks, never reset: every chunk read, every release (which frees or moves
-  // their memory) and every forget counts one. A place taken with no change since is good as it is.
-  uint64_t changes = 1;
+  // Changes of the kept chunks, never reset: every chunk read counts one, and its number stamps the
+  // slot it was read into, so that no two reads leave the same stamp.
+  uint64_t changes = 0;
   int64_t markAt = -1;  // the end mark looked at last, and whether it is one
   bool markOk = false;
   std::vector<Slot> slots;
