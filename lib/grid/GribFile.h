@@ -100,8 +100,10 @@ public:
   int getVersion() const { return version; }
   const char* getWmoHeader() const { return wmo_hdr; }
   int64_t getMessageOffset() const { return gloc; }
-  // The offset of a message that the file was found not to hold whole since it was opened (its
-  // length runs past the file's end), -1 when none was: a caller can say that the file is cut off.
+  // The offset of a message that the file was found not to hold whole since it was opened or
+  // rewound (its length runs past the file's end), -1 when none was: a caller can say that the file
+  // is cut off. A file that is still written forgets it once it has changed: the message is then
+  // looked for again, whole or not.
   int64_t getCutOffset() const { return cut_loc; }
 
 private:
@@ -119,7 +121,7 @@ private:
   // whole: the message is read whole at once (its values are wanted), not only its first octets.
   int readHeader(bool whole = false);
   // The file's octets for the search of messages, read in chunks and kept from one search to the
-  // next; made at the first search (null, said, without memory).
+  // next while the file does not change; made at the first search (null, said, without memory).
   GribLookahead* ahead = nullptr;
   GribLookahead* lookahead();
   // The lengths of the edition 0 messages at at[0 .. n-1] (n at most kLengthBatch) into out, each
