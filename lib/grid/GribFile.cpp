@@ -159,7 +159,7 @@ int GribFile::setParam(const char* text) {
 
 int GribFile::checkType(const char* name) {
   File f;
-  if (!name || !f.open(name, FileAttr::READ)) return 0;
+  if (!name || !openToRead(f, name)) return 0;
   unsigned char head[20];
   int n = f.read(head, 20);
   f.close();

@@ -2162,4 +2162,16 @@ TEST(GribFile, OpenTakesOnlyRegularFilesWithoutWaiting) {
       }
     }
   }
+  // The framing check by name alike: a FIFO has none, a regular file its own.
+  EXPECT_EQ(4, GribFile::checkType(plain.c_str()));
+  auto framing = std::async(std::launch::async, [&] { return GribFile::checkType(fifo.c_str()); });
+  if (framing.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the framing check waits on the FIFO";
+    while (framing.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+      int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  } else {
+    EXPECT_EQ(0, framing.get());
+  }
 }
