@@ -53,8 +53,10 @@ int GridFile::init() {
 int GridFile::checkType(const char* name) {
   if (!name || !*name) return 0;
   if (FileTool::isStdio(name)) return ZOL_TEXT;
+  // The first octets are looked at and the file is opened again by its reader: only a regular file
+  // can be, and a FIFO (whose open waits for a writer) or a device is refused at once.
   File f;
-  if (!f.open(name, "r")) return 0;
+  if (!f.openRegular(name)) return 0;
   unsigned char head[kCheckBytes];
   int n = 0;
   while (n < kCheckBytes) {

@@ -3,6 +3,9 @@
 // output refused without touching the file, and the parameter words.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -117,6 +120,23 @@ TEST(GridFileCheckType, NamesWithoutAFileToLookAt) {
   std::string mark = dir.file("ran");
   EXPECT_EQ(GridFile::checkType(("|touch " + mark).c_str()), 0);
   EXPECT_FALSE(FileTool::exist(mark.c_str()));
+}
+
+// Only a regular file has a type: a FIFO (whose open would wait for a writer), a link to a device or
+// a folder answers 0 at once. An alarm ends the test if a look waits.
+TEST(GridFileCheckType, OnlyARegularFileHasAType) {
+  TempDir dir;
+  writeFile(dir.file("grid"), "ZOLGRID4B\n");
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  ASSERT_EQ(symlink("grid", dir.file("link").c_str()), 0);
+  const std::pair<const char*, int> cases[] = {{"grid", 1}, {"link", 1}, {"fifo", 0}, {"zero", 0}, {"", 0}};
+  alarm(60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    EXPECT_EQ(GridFile::checkType(dir.file(c.first).c_str()), c.second);
+  }
+  alarm(0);
 }
 
 TEST(GridFileCheckType, RealGribFiles) {
