@@ -29,8 +29,6 @@ int pixelColour(Image& img, int x, int y, RGB& c) {
   return img.getRGB(x, y, c);
 }
 
-int packRGB(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
-
 bool pixelBits(int bits) { return bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
 // The distinct colours met so far (at most 256), found again by exact components through a small
@@ -209,10 +207,10 @@ int ImageMath::toTrueColor(Image& src, int bits, Image& dst) {
   auto convert = [&](int v) {
     if (grey) {
       int g = v < 0 ? 0 : v > 255 ? 255 : v;
-      return packRGB(g, g, g);
+      return RGB::pack(g, g, g);
     }
     if (v < 0 || v >= src.getNumColors() || src.getRed(v) == -1.0f) return 0;
-    return packRGB(RGB::toByte(src.getRed(v)), RGB::toByte(src.getGrn(v)), RGB::toByte(src.getBlu(v)));
+    return RGB::pack(RGB::toByte(src.getRed(v)), RGB::toByte(src.getGrn(v)), RGB::toByte(src.getBlu(v)));
   };
   bool dataValues = src.getColorType() == 2;
   for (int y = 0; y < src.getHeight(); y++)

@@ -15,6 +15,7 @@
 #include "base/Zol.h"
 #include "geo/DomainTool.h"
 #include "image/ImageComment.h"
+#include "image/RGB.h"
 
 namespace ZOL {
 
@@ -305,9 +306,9 @@ int PngFile::prepareWrite(Image& img, PngWriteJob& job) {
     job.row_bytes = png_size_t(w) * 3;
     if (trans >= 0) {
       job.has_trans_rgb = 1;
-      job.trans_rgb.red = png_uint_16((trans >> 16) & 255);
-      job.trans_rgb.green = png_uint_16((trans >> 8) & 255);
-      job.trans_rgb.blue = png_uint_16(trans & 255);
+      job.trans_rgb.red = png_uint_16(RGB::redOf(trans));
+      job.trans_rgb.green = png_uint_16(RGB::grnOf(trans));
+      job.trans_rgb.blue = png_uint_16(RGB::bluOf(trans));
     }
   } else {
     if (d != 1 && d != 2 && d != 4 && d != 8) {
@@ -499,7 +500,7 @@ int PngFile::setupImage(PngReadJob& job) {
     if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA) && sampleFits(t.red, job.bit_depth) &&
         sampleFits(t.green, job.bit_depth) && sampleFits(t.blue, job.bit_depth)) {
       int shift = job.bit_depth == 16 ? 8 : 0;
-      img.setTransColor(((t.red >> shift) << 16) | ((t.green >> shift) << 8) | (t.blue >> shift));
+      img.setTransColor(RGB::pack(t.red >> shift, t.green >> shift, t.blue >> shift));
     }
   } else if (job.has_trans && !(job.color_type & PNG_COLOR_MASK_ALPHA) &&
              sampleFits(job.trans_color.gray, job.bit_depth)) {

@@ -26,6 +26,12 @@ struct RGB {
     int v = int(c * 255);
     return v < 0 ? 0 : v > 255 ? 255 : v;
   }
+  // A true-colour pixel or transparent colour as the image stores it in one int, 0xRRGGBB (the
+  // red, green and blue masks 0xFF0000, 0xFF00, 0xFF), from bytes of 0 to 255; and its bytes back.
+  static int pack(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+  static int redOf(int packed) { return (packed >> 16) & 255; }
+  static int grnOf(int packed) { return (packed >> 8) & 255; }
+  static int bluOf(int packed) { return packed & 255; }
 };
 
 }  // namespace ZOL
