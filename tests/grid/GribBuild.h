@@ -300,13 +300,18 @@ inline Bytes grib1(const std::vector<Bytes>& sections) {
 // An edition 0 message: "GRIB", a product section of 24 octets whose octet 4 is the edition (0),
 // on the predefined grid 211 (93 x 65) without a grid section, 500 hPa at 6 hours, every value
 // `value` in 4 bits; the message's length is the sum of its sections.
-inline Bytes grib0(uint32_t value = 7) {
-  Bytes pds = pds1(211, 0, 100, 500, 6);
+// An edition 0 product section: the edition 1 one's first 24 octets, its octet 4 the edition (0).
+inline Bytes pds0(int grid, int flags, int ltype = 1, int level = 0, int p1 = 0) {
+  Bytes pds = pds1(grid, flags, ltype, level, p1);
   pds.resize(24);
   pds[2] = 24;
   pds[3] = 0;
+  return pds;
+}
+
+inline Bytes grib0(uint32_t value = 7) {
   Bytes m = {'G', 'R', 'I', 'B'};
-  append(m, pds);
+  append(m, pds0(211, 0, 100, 500, 6));
   append(m, bds1(std::vector<uint32_t>(93 * 65, value), 4));
   append(m, Bytes{'7', '7', '7', '7'});
   return m;

@@ -853,15 +853,7 @@ TEST(GribFile, Edition0Message) {
   Fixture fx;
   // Edition 0: "GRIB", then a product section of 24 octets whose octet 4 is the edition (0); the
   // message's length is the sum of its sections. Grid 211 without a grid section.
-  Bytes pds = pds1(211, 0, 100, 500, 6);
-  pds.resize(24);
-  pds[2] = 24;
-  pds[3] = 0;
-  std::vector<uint32_t> v(93 * 65, 7);
-  Bytes m = {'G', 'R', 'I', 'B'};
-  append(m, pds);
-  append(m, bds1(v, 4));
-  append(m, Bytes{'7', '7', '7', '7'});
+  const Bytes m = grib0();
   GribFile gf(fx.write(text(m) + text(oneField(0, 0, 0))).c_str());
   Grid g;
   ASSERT_EQ(1, gf.read(g));
@@ -1446,14 +1438,7 @@ TEST(GribFile, OnlyACandidateWithNoMessageAfterItIsACut) {
   const std::string g = std::to_string(good.size());
   const std::string bogus1("GRIB\x7f\xff\xff\x01", 8);
   const std::string bogus2 = std::string("GRIB\0\0\0\x02\0\0\x01\0\0\0\0\0", 16);
-  Bytes pds0 = pds1(211, 0, 100, 500, 6);
-  pds0.resize(24);
-  pds0[2] = 24;
-  pds0[3] = 0;
-  Bytes ed0 = {'G', 'R', 'I', 'B'};
-  append(ed0, pds0);
-  append(ed0, bds1(std::vector<uint32_t>(93 * 65, 7), 4));
-  append(ed0, Bytes{'7', '7', '7', '7'});
+  const Bytes ed0 = grib0();
   struct Case {
     std::string bytes;
     size_t fields;
@@ -1643,14 +1628,7 @@ TEST(GribFile, EmptyMessagesAreSaidOnce) {
 // both messages are read.
 TEST(GribFile, BlocksOfEdition0CandidatesArePassedOver) {
   Fixture fx;
-  Bytes pds0 = pds1(211, 0, 100, 500, 6);
-  pds0.resize(24);
-  pds0[2] = 24;
-  pds0[3] = 0;
-  Bytes ed0 = {'G', 'R', 'I', 'B'};
-  append(ed0, pds0);
-  append(ed0, bds1(std::vector<uint32_t>(93 * 65, 7), 4));
-  append(ed0, Bytes{'7', '7', '7', '7'});
+  const Bytes ed0 = grib0();
   const std::string good = text(oneField(3, 18, 30));
   // mixed: among the edition 0 fakes, every third an edition 1 fake of a length too short for a
   // message and every seventh a stray "GRIB" of edition 5 (text, not a candidate), so that the
@@ -2027,12 +2005,8 @@ TEST(GribFile, CandidateShorterThanTheLeastMessageIsNotAField) {
   append(ed1, pds1(211, 0));
   append(ed1, Bytes(8, 0));
   append(ed1, Bytes{'7', '7', '7', '7'});
-  Bytes pds0 = pds1(211, 0);
-  pds0.resize(24);
-  pds0[2] = 24;
-  pds0[3] = 0;
   Bytes ed0 = {'G', 'R', 'I', 'B'};
-  append(ed0, pds0);
+  append(ed0, pds0(211, 0));
   put(ed0, 8, 3);
   append(ed0, Bytes(5, 0));
   append(ed0, Bytes{'7', '7', '7', '7'});
