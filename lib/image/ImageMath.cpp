@@ -350,6 +350,61 @@ int ImageMath::remap(Image& src, Domain& d, Image& dst) {
   return 1;
 }
 
+namespace {
+
+// Below 2^23 floats step by half a pixel at most, so the positions of a box's pixels are told apart
+// and round to their own pixel at the half; from 2^24 a float does not even tell x + 1 from x.
+constexpr double kDistinctPositions = 8388608.0;
+
+// Whether the pixel positions start, start + 1, ..., start + count - 1 are told apart as floats.
+bool positionsApart(float start, int count) {
+  double first = start, last = first + (count - 1);
+  return std::fabs(first) < kDistinctPositions && std::fabs(last) < kDistinctPositions;
+}
+
+// Whether the positions start .. start + count - 1 all lie more than a pixel outside 0 .. extent - 1,
+// where every read answers 0.
+bool whollyOutside(float start, int count, int extent) {
+  double first = start, last = first + (count - 1);
+  return last < -1 || first > extent;
+}
+
+bool isMapProjection(int proj) { return proj >= DomainVal::PSTEREO && proj <= DomainVal::SAT; }
+
+// The place at the fractional pixel (gx, gy) of img when the image's own map puts that place back
+// at the pixel within a quarter of one: a latitude beyond a pole, a point of the plane that no
+// place projects to (the gap of a cone, the far side of a disc, beyond the latitudes a map holds)
+// and a position the plane's floats no longer hold are none. An image round the earth takes the
+// column in its turn first, where the plane holds it exactly.
+bool placeAt(const Image& img, double gx, double gy, EarthPoint& e) {
+  const Domain d = img.getDomain();
+  int turn = d.turnColumns();
+  if (turn > 0 && turn == img.getWidth()) {
+    gx = std::fmod(gx, double(turn));
+    if (gx < 0) gx += turn;
+  }
+  GridPoint at{float(gx), float(gy)};
+  d.tran(at, e);
+  if (e.lat == MISS || e.lon == MISS || !std::isfinite(e.lat) || !std::isfinite(e.lon)) return false;
+  if (std::fabs(e.lat) > 90 || std::fabs(e.lon) > 180) return false;
+  EarthPoint again = e;
+  GridPoint back;
+  d.tran(again, back);
+  if (back.gx == MISS || back.gy == MISS) return false;
+  double ex = back.gx - gx, ey = back.gy - gy;
+  // The latitude-longitude and Mercator planes repeat every turn: the place comes back in the turn
+  // about the map's centre. The width of a turn is the one the map's own lines are offset by.
+  if (d.getProj() == DomainVal::LATLON || d.getProj() == DomainVal::MERC) {
+    Point a(0, 0), b(0, 0);
+    d.offsetLine(a, b, 2);
+    double columns = std::fabs(double(a.x) / d.getDx());
+    if (columns > 0 && std::isfinite(columns)) ex = std::remainder(ex, columns);
+  }
+  return std::fabs(ex) <= 0.25 && std::fabs(ey) <= 0.25;
+}
+
+}  // namespace
+
 int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
   if (&src == &dst) return 0;
   // A size that is no number or beyond any int has no pixels to take, and a position that is no number
@@ -369,12 +424,44 @@ int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
     Zol::outWarning("Clip box size %d x %d refused\n", w, h);
     return 0;
   }
+  // Where floats no longer tell the box's pixels apart, several would be read from one pixel of
+  // the source (on an image round the earth, all of them from one column). A box wholly outside an
+  // image that does not go round reads zeros whatever its positions; any other is refused.
+  int turn = src.getDomain().turnColumns();
+  bool round = turn > 0 && turn == src.getWidth();
+  bool apart = positionsApart(box.left, w) && positionsApart(box.top, h);
+  bool outside =
+      whollyOutside(box.top, h, src.getHeight()) || (!round && whollyOutside(box.left, w, src.getWidth()));
+  if (!apart && !outside) {
+    Zol::outWarning("Clip box at %g, %g refused: its pixels cannot be told apart there\n", double(box.left),
+                    double(box.top));
+    return 0;
+  }
+  // The clip's map is the source's about the place of the box's middle pixel: the columns sampled
+  // are left .. left + w - 1, so their middle is left + (w - 1) / 2 (and the same for rows). A
+  // middle that is no place gives a clip without a map, said once; a source without a map has
+  // nothing to lose.
   DomainVal dv = src.getDomainVal();
-  GridPoint centre(box.left + box.width / 2, box.top + box.height / 2);
-  EarthPoint e;
-  src.tran(centre, e);
-  dv.clat = e.lat;
-  dv.clon = e.lon;
+  double middleColumn = double(box.left) + (w - 1) / 2.0, middleRow = double(box.top) + (h - 1) / 2.0;
+  EarthPoint centre;
+  bool placed = false;
+  if (apart && isMapProjection(dv.proj)) {
+    placed = placeAt(src, middleColumn, middleRow, centre);
+  } else if (apart) {
+    // Diagrams and plain planes keep the plane point of the middle as their centre.
+    GridPoint middle{float(middleColumn), float(middleRow)};
+    src.tran(middle, centre);
+    placed = true;
+  }
+  if (placed) {
+    dv.clat = centre.lat;
+    dv.clon = centre.lon;
+  } else {
+    if (dv.proj != MISS)
+      Zol::outWarning("Clip box at %g, %g is no place on the map: the clip has no map\n", double(box.left),
+                      double(box.top));
+    dv.init();
+  }
   dv.nx = w;
   dv.ny = h;
   dst.init();
@@ -385,8 +472,11 @@ int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
   dst.setHeight(h);
   dst.setBytesLine(rowBytes(w, dst.getBitsPixel()));
   if (!dst.allocData()) return 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) dst.setPixel(x, y, src.getPixel(float(x + box.left), float(y + box.top)));
+  if (outside) return 1;
+  for (int y = 0; y < h; y++) {
+    float row = float(double(box.top) + y);
+    for (int x = 0; x < w; x++) dst.setPixel(x, y, src.getPixel(float(double(box.left) + x), row));
+  }
   return 1;
 }
 

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/Const.h"
 #include "base/FileAttr.h"
 #include "geo/Domain.h"
 #include "grid/Grid.h"
 #include "image/ColorMap.h"
+#include "image/ImageFile.h"
 #include "image/ImageMath.h"
 #include "image/TiffFile.h"
 #include "support/TestSupport.h"
@@ -332,9 +335,16 @@ TEST(ImageMathClip, BoxOfPixelsWithRowsByBitsPerPixel) {
   EXPECT_EQ(dst.getSource(), 1);
   EXPECT_EQ(dst.getVal(0, 0), 21);
   EXPECT_EQ(dst.getVal(2, 1), 33);
-  // The centre of the box: column 2.5, row 3 of a 1-degree grid centred on (40, -100) at (2.5, 2).
-  EXPECT_NEAR(dst.getDomain().getCLat(), 39, 1e-4);
-  EXPECT_NEAR(dst.getDomain().getCLon(), -100, 1e-4);
+  // The centre of the clip is its middle pixel: of the columns 1 to 3 and rows 2 and 3 taken, column
+  // 2 and row 2.5 of a 1-degree grid centred on (40, -100) at (2.5, 2). Its first pixel lies where the
+  // source's pixel (1, 2) does, (40, -101.5).
+  EXPECT_NEAR(dst.getDomain().getCLat(), 39.5, 1e-4);
+  EXPECT_NEAR(dst.getDomain().getCLon(), -100.5, 1e-4);
+  ZOL::GridPoint corner(0, 0);
+  EarthPoint first;
+  dst.tran(corner, first);
+  EXPECT_NEAR(first.lat, 40, 1e-4);
+  EXPECT_NEAR(first.lon, -101.5, 1e-4);
 
   // An RGBA-like image: depth 24 in 32-bit pixels. Rows are sized by the 32 bits.
   Image rgba = makeImage(4, 4, 32, 0);
@@ -374,6 +384,16 @@ TEST(ImageMathClip, BoxesOfNoNumberOrBeyondAnyIntAreRefused) {
       {{1, 1, 2, -3e9f}, "Clip box size 2 x -3e+09 refused\n", "a height below any int"},
       {{1, 1, 2147483520.0f, 1}, "Clip box size 2147483520 x 1 refused\n",
        "the widest float an int holds: converted, then refused as too many pixels"},
+      {{1, 1, 2147483647.0f, 1}, "Clip box size 2.14748e+09 x 1 refused\n",
+       "the largest int is no float: it rounds to 2^31, beyond any int, and is never converted"},
+      {{1, 1, 2147483648.0f, 1}, "Clip box size 2.14748e+09 x 1 refused\n", "2^31, the first width beyond any int"},
+      {{1, 1, 2147483904.0f, 1}, "Clip box size 2.14748e+09 x 1 refused\n", "the float above 2^31"},
+      {{1, 1, 1, 2147483648.0f}, "Clip box size 1 x 2.14748e+09 refused\n", "a height of 2^31"},
+      {{1, 1, -2147483648.0f, 1}, "Clip box size -2147483648 x 1 refused\n",
+       "-2^31 is an int: converted, then refused as no pixels"},
+      {{1, 1, -2147483904.0f, 1}, "Clip box size -2.14748e+09 x 1 refused\n", "the float below -2^31"},
+      {{1, 1, -5, 2}, "Clip box size -5 x 2 refused\n", "a negative width"},
+      {{1, 1, 2, 0.99f}, "Clip box size 2 x 0 refused\n", "a height below one pixel"},
       {{nan, 1, 2, 2}, "Clip box at nan, 1 refused\n", "a left column that is no number"},
       {{1, -inf, 2, 2}, "Clip box at 1, -inf refused\n", "a top row that is no number"},
   };
@@ -392,6 +412,271 @@ TEST(ImageMathClip, BoxesOfNoNumberOrBeyondAnyIntAreRefused) {
   ASSERT_EQ(dst.getWidth(), 2);
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 2; x++) EXPECT_EQ(dst.getVal(x, y), 0);
+}
+
+namespace {
+
+// An 8-bit image of data values on the map of a domain text; pixel (x, y) holds 1 + (x + 7 y) % 250,
+// so that every pixel of a few columns and rows is told from its neighbours.
+Image mapImage(const char* text) {
+  Domain d;
+  EXPECT_EQ(d.set(text), 1) << text;
+  Image img = makeImage(d.getNx(), d.getNy(), 8, 2);
+  img.setDomain(d);
+  for (int y = 0; y < img.getHeight(); y++)
+    for (int x = 0; x < img.getWidth(); x++) img.setPixel(x, y, 1 + (x + 7 * y) % 250);
+  return img;
+}
+
+double lonDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+
+// Pixel (x, y) of the clip as a place, through the clip's own map.
+EarthPoint placeOfPixel(Image& img, float x, float y) {
+  ZOL::GridPoint g(x, y);
+  EarthPoint e;
+  img.tran(g, e);
+  return e;
+}
+
+}  // namespace
+
+// The clip's map places its pixels where the source's map has the pixels taken: its centre at the
+// middle pixel of the box and its first and last pixels at the box's corners. The truth is PROJ:
+// the source's centre projected, the plane offsets of the pixels added by hand, and the points
+// turned back into places. Boxes partly and wholly outside the image keep their place.
+TEST(ImageMathClip, MapOfTheClipAgreesWithProj) {
+  ZOL_REQUIRE_TOOL("proj");
+  const std::string sphere = " +R=6371220";
+  // The geostationary plane is the satellite's distance (421.64 units) times the scan angle; PROJ's
+  // is the height above the surface (35792780 m) times it.
+  const double geoUnit = 35792780.0 / 421.64;
+  struct Case {
+    const char* domain;
+    std::string proj;
+    double unit;  // PROJ's plane coordinates in a unit of the map's plane
+    GeomBox box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon,40,-100,20,16,1,1", "+proj=eqc +lon_0=-100 +R=57.295779513082323", 1, {3, 2, 5, 4},
+       "latitude-longitude (degrees as the plane)"},
+      {"latlon,40,-100,20,16,1,1", "+proj=eqc +lon_0=-100 +R=57.295779513082323", 1, {-3, -2.5f, 4, 4},
+       "latitude-longitude, a box across the upper-left corner at a half row"},
+      {"latlon,40,-100,20,16,1,1", "+proj=eqc +lon_0=-100 +R=57.295779513082323", 1, {60, 30, 3, 2},
+       "latitude-longitude, a box wholly outside"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", "+proj=merc +lon_0=-100" + sphere, 1e5, {4.5f, 3, 6, 6}, "Mercator"},
+      {"merc:e:0:-100:::,40,-100,20,16,1,1", "+proj=merc +lon_0=-100 +a=6378136.8 +b=6356752", 1e5, {0, 10, 20, 6},
+       "Mercator on the ellipsoid"},
+      {"pstereo:90:-105:::,40,-100,20,16,1,1", "+proj=stere +lat_0=90 +lat_ts=60 +lon_0=-105" + sphere, 1e5,
+       {2, 3, 7, 9}, "polar stereographic"},
+      {"pstereo:-90:140:::,-60,140,20,16,1,1", "+proj=stere +lat_0=-90 +lat_ts=-60 +lon_0=140" + sphere, 1e5,
+       {-5, 12, 9, 9}, "southern polar stereographic, a box across the lower-left corner"},
+      {"lamb:25:-95:25:25:,38.5,-98,20,16,0.8,0.8", "+proj=lcc +lat_1=25 +lat_2=25 +lon_0=-95" + sphere, 1e5,
+       {10, 0, 10, 16}, "Lambert conformal"},
+      {"lamb:-35:140:-30:-60:,-35,140,20,16,0.5,0.5", "+proj=lcc +lat_1=-30 +lat_2=-60 +lon_0=140" + sphere, 1e5,
+       {1, 1, 3, 3}, "Lambert conformal, southern cone"},
+      {"sat:0:-75:421.64:1:,0,-75,20,16,1,1", "+proj=geos +sweep=y +lon_0=-75 +h=35792780" + sphere, geoUnit,
+       {12, 1, 6, 5}, "geostationary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    Domain d = src.getDomain();
+    double cx = 0, cy = 0;
+    ASSERT_TRUE(ZOLTest::runProj(c.proj, d.getCLon(), d.getCLat(), cx, cy));
+    double xmin = cx / c.unit - (d.getNx() - 1) / 2.0 * d.getDx();
+    double ymax = cy / c.unit + (d.getNy() - 1) / 2.0 * d.getDy();
+    int w = int(c.box.width), h = int(c.box.height);
+    // The middle pixel, the first and the last, as source pixels.
+    const double at[3][2] = {{c.box.left + (w - 1) / 2.0, c.box.top + (h - 1) / 2.0},
+                             {c.box.left, c.box.top},
+                             {c.box.left + w - 1.0, c.box.top + h - 1.0}};
+    ZOLTest::ProjPairs plane;
+    for (const auto& p : at) plane.push_back({(xmin + p[0] * d.getDx()) * c.unit, (ymax - p[1] * d.getDy()) * c.unit});
+    ZOLTest::ProjPairs places = ZOLTest::runProj("-I " + c.proj + " -f %.9f", plane);
+    ASSERT_EQ(places.size(), 3u);
+
+    GeomBox box = c.box;
+    Image dst;
+    std::string err;
+    int ok = -1;
+    err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(err, "");
+    Domain clipped = dst.getDomain();
+    EXPECT_EQ(clipped.getProj(), d.getProj());
+    EXPECT_EQ(clipped.getNx(), w);
+    EXPECT_EQ(clipped.getNy(), h);
+    EXPECT_NEAR(clipped.getCLat(), places[0].second, 2e-4);
+    EXPECT_NEAR(lonDiff(clipped.getCLon(), places[0].first), 0, 2e-4);
+    const float corners[2][2] = {{0, 0}, {float(w - 1), float(h - 1)}};
+    for (int k = 0; k < 2; k++) {
+      SCOPED_TRACE(k ? "last pixel" : "first pixel");
+      EarthPoint e = placeOfPixel(dst, corners[k][0], corners[k][1]);
+      EXPECT_NEAR(e.lat, places[k + 1].second, 2e-4);
+      EXPECT_NEAR(lonDiff(e.lon, places[k + 1].first), 0, 2e-4);
+    }
+    // The pixels are the source's at the box's whole positions, zero outside it.
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) {
+        float sx = c.box.left + x, sy = c.box.top + y;
+        if (sx != std::floor(sx) || sy != std::floor(sy)) continue;
+        int want = sx >= 0 && sy >= 0 && sx < src.getWidth() && sy < src.getHeight() ? src.getVal(int(sx), int(sy)) : 0;
+        EXPECT_EQ(dst.getVal(x, y), want) << x << ", " << y;
+      }
+    }
+  }
+}
+
+// On an image once round the earth a box takes its columns in the turn, at whatever turn it lies,
+// across the seam too, and its map's centre is the middle column's place in the turn (a 1-degree
+// world whose column 0 is at 179.5 W). Up to 2^23 the columns of a box are told apart; from there a
+// float steps by a whole pixel or more (from 2^24 x + 1 is x), the columns of a box would be read
+// from fewer columns of the image than it has, and the box is refused.
+TEST(ImageMathClip, BoxesAtAnyTurnOfAnImageRoundTheEarth) {
+  const char* worlds[] = {"latlon,0,0,360,20,1,1", "merc:0:0:::,0,0,360,20,1.1119877,1.1119877"};
+  for (const char* world : worlds) {
+    SCOPED_TRACE(world);
+    Image src = mapImage(world);
+    ASSERT_EQ(src.getDomain().turnColumns(), 360);
+    struct Case {
+      float left;
+      int width;
+      int firstColumn;  // the image's column of the box's first column
+      double middleLon;
+      const char* why;
+    };
+    const Case cases[] = {
+        {3, 5, 3, -174.5, "in the first turn"},
+        {-2, 4, 358, 180, "across the seam: columns 358, 359, 0, 1"},
+        {360 * 1000 + 10, 3, 10, -168.5, "a thousand turns east"},
+        {-360 * 20000 + 7, 1, 7, -172.5, "twenty thousand turns west, one column"},
+        {8388606, 2, 8388606 % 360, -179.5 + 8388606 % 360 + 0.5, "the last two columns told apart"},
+        {-8388607, 1, 360 - 8388607 % 360, -179.5 + 360 - 8388607 % 360, "the last column told apart westward"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.why);
+      GeomBox box(c.left, 4, float(c.width), 3);
+      Image dst;
+      ASSERT_EQ(ImageMath::clip(src, box, dst), 1);
+      for (int x = 0; x < c.width; x++) EXPECT_EQ(dst.getVal(x, 1), src.getVal((c.firstColumn + x) % 360, 5)) << x;
+      EXPECT_NEAR(lonDiff(dst.getDomain().getCLon(), c.middleLon), 0, 1e-3);
+      EarthPoint first = placeOfPixel(dst, 0, 0);
+      EXPECT_NEAR(lonDiff(first.lon, -179.5 + c.firstColumn), 0, 1e-3) << "the first pixel's place";
+    }
+    const GeomBox refused[] = {{8388607, 4, 2, 3}, {8388608, 4, 1, 3}, {-8388608, 4, 1, 3}, {1e30f, 0, 10, 10},
+                               {16777216, 0, 3, 1}, {-3e9f, 2, 1, 1}};
+    for (const GeomBox& r : refused) {
+      GeomBox box = r;
+      SCOPED_TRACE(box.left);
+      Image dst;
+      int ok = -1;
+      std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+      EXPECT_EQ(ok, 0);
+      char want[100];
+      std::snprintf(want, sizeof want, "Clip box at %g, %g refused: its pixels cannot be told apart there\n",
+                    double(box.left), double(box.top));
+      EXPECT_EQ(err, want);
+    }
+  }
+}
+
+// An image that does not go round reads its own pixels up to 2^23 columns or rows from its corner;
+// beyond, a box that reaches into the image is refused, while one wholly outside it is zeros.
+TEST(ImageMathClip, PixelsToldApartAtTheEdgeOfLongImages) {
+  const int n = 8388612;
+  Image tall = makeImage(1, n, 8, 2);
+  Image wide = makeImage(n, 1, 8, 2);
+  for (int i = n - 8; i < n; i++) {
+    tall.setPixel(0, i, i % 200 + 1);
+    wide.setPixel(i, 0, i % 200 + 1);
+  }
+  struct Case {
+    int start, count;
+    bool apart;
+  };
+  const Case cases[] = {{8388606, 2, true}, {8388607, 1, true}, {8388607, 2, false}, {8388608, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    SCOPED_TRACE(c.count);
+    Image dst;
+    GeomBox across(0, float(c.start), 1, float(c.count)), along(float(c.start), 0, float(c.count), 1);
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(tall, across, dst); });
+    ASSERT_EQ(ok, c.apart ? 1 : 0) << err;
+    for (int k = 0; c.apart && k < c.count; k++) EXPECT_EQ(dst.getVal(0, k), (c.start + k) % 200 + 1);
+    err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(wide, along, dst); });
+    ASSERT_EQ(ok, c.apart ? 1 : 0) << err;
+    for (int k = 0; c.apart && k < c.count; k++) EXPECT_EQ(dst.getVal(k, 0), (c.start + k) % 200 + 1);
+  }
+}
+
+// A box whose middle is no place on the source's map (beyond a pole, in the gap of a cone, off the
+// disc of a satellite's view, past the latitudes the map holds, or where its floats no longer tell
+// the pixels apart) gives a clip of the box's pixels without a map, with one warning; written out and
+// read back it then has no position either. A source without a map gives such a clip silently.
+TEST(ImageMathClip, BoxesWhoseMiddleIsNoPlaceGiveAClipWithoutAMap) {
+  struct Case {
+    const char* domain;
+    GeomBox box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon,40,-100,20,16,1,1", {0, 1e30f, 10, 10}, "row 1e30: the middle was at latitude -1e30"},
+      {"latlon,40,-100,20,16,1,1", {0, 200, 10, 10}, "200 rows south of the image: latitude -156"},
+      {"latlon,40,-100,20,16,1,1", {0, -60, 10, 10}, "60 rows north: latitude 97"},
+      {"latlon,0,0,360,181,1,1", {3, -1e6f, 10, 10}, "a world image, a million rows north"},
+      {"latlon,40,-100,20,16,1,1", {1e20f, -3e9f, 2, 2}, "far outside: no pixel told apart"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", {0, -2000, 4, 4}, "Mercator beyond the latitudes it holds"},
+      {"pstereo:90:-105:::,40,-100,20,16,1,1", {0, 3000, 4, 4}, "north polar stereographic, beyond 75 S"},
+      {"lamb:25:-95:25:25:,38.5,-98,20,16,0.8,0.8", {8, -300, 4, 4}, "Lambert, in the gap of the cone"},
+      {"sat:0:-75:421.64:1:,0,-75,20,16,1,1", {200, 0, 4, 4}, "geostationary, off the disc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    ASSERT_EQ(ok, 1);
+    char want[120];
+    std::snprintf(want, sizeof want, "Clip box at %g, %g is no place on the map: the clip has no map\n",
+                  double(box.left), double(box.top));
+    EXPECT_EQ(err, want);
+    EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
+    EXPECT_EQ(dst.getWidth(), int(box.width));
+    EXPECT_EQ(dst.getHeight(), int(box.height));
+    for (int y = 0; y < dst.getHeight(); y++)
+      for (int x = 0; x < dst.getWidth(); x++) EXPECT_EQ(dst.getVal(x, y), 0);
+    ZOLTest::TempDir dir;
+    std::string path = dir.path() + "/clip.img";
+    ZOL::ImageFile out;
+    ASSERT_EQ(out.write(path.c_str(), dst), 1);
+    ZOL::ImageFile in;
+    Image back;
+    ASSERT_EQ(in.read(path.c_str(), back), 1);
+    EXPECT_EQ(back.getDomain().getProj(), ZOL::Const::MISS) << "read back without a position";
+  }
+
+  // Pixels of a box partly in the image are kept when its middle is no place.
+  Image src = mapImage("latlon,80,0,20,16,1,1");
+  GeomBox north(2, -14, 3, 16);
+  Image dst;
+  int ok = -1;
+  std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, north, dst); });
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(err, "Clip box at 2, -14 is no place on the map: the clip has no map\n") << "latitude 94.5";
+  EXPECT_EQ(dst.getVal(0, 14), src.getVal(2, 0));
+  EXPECT_EQ(dst.getVal(2, 15), src.getVal(4, 1));
+  EXPECT_EQ(dst.getVal(1, 13), 0);
+
+  Image plain = makeImage(6, 5, 8, 2);
+  GeomBox box(1, 1e30f, 2, 2);
+  err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(plain, box, dst); });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
 }
 
 TEST(ImageMathRemap, OntoTheSameDomainAndRowsByBitsPerPixel) {
