@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,7 @@
 #include "grid/Variable.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
+#include "image/ImageMath.h"
 #include "image/SatFile.h"
 
 using namespace ZOL;
@@ -453,6 +455,144 @@ int area(const uint8_t* data, size_t size) {
 
 namespace {
 
+// The small images the clip target cuts boxes from: every projection a map can have, two of them
+// round the earth, a plain plane and no map at all.
+const char* const kClipMaps[] = {
+    "latlon,40,-100,12,9,1,1",
+    "latlon,0,0,12,9,30,20",  // round the earth
+    "merc:0:-100:::,40,-100,12,9,1,1",
+    "merc:0:0:::,0,0,12,9,33.359632,33.359632",  // round the earth
+    "merc:e:20:-100:::,40,-100,12,9,1,1",
+    "pstereo:90:-105:::,40,-100,12,9,1,1",
+    "pstereo:-90:140:::,-60,140,12,9,1,1",
+    "lamb:25:-95:25:25:,38.5,-98,12,9,0.8,0.8",
+    "lamb:-35:140:-30:-60:,-35,140,12,9,0.5,0.5",
+    "sat:0:-75:421.64:1:,0,-75,12,9,10,10",
+    "sat:e:0:135:421.643:1:1,0,135,12,9,10,10",
+    "ortho:40:-100:::,40,-100,12,9,10,10",
+    "gnom:40:-100:::,40,-100,12,9,10,10",
+    "moll:0:0:::,0,0,12,9,10,10",
+    "lambaz:40:-100:::,40,-100,12,9,10,10",
+    "xy,0,0,12,9,1,1",
+    nullptr,  // no map
+};
+constexpr int kClipMapCount = sizeof kClipMaps / sizeof kClipMaps[0];
+
+// Boxes of more pixels than this are only clipped when they are refused (beyond 2^28 pixels): the
+// pixels of a larger allowed box take the same steps as those of a small one, and cost time.
+constexpr int64_t kLargeClip = int64_t(1) << 16;
+
+Image clipSource(int map, int pixels) {
+  Image img;
+  Domain d;
+  if (kClipMaps[map] != nullptr) d.set(kClipMaps[map]);
+  else d.set(12, 9);
+  const int bits = pixels == 2 ? 24 : 8;
+  img.set(12, 9, bits);
+  img.setColorType(pixels == 2 ? 0 : pixels == 1 ? 1 : 2);
+  if (pixels == 2) {
+    img.setRedMask(0xFF0000);
+    img.setGrnMask(0xFF00);
+    img.setBluMask(0xFF);
+  }
+  if (kClipMaps[map] != nullptr) img.setDomain(d);
+  img.allocData();
+  if (pixels == 1) {
+    img.allocColors(16);
+    for (int i = 0; i < 16; i++) img.setColor(i, i / 15.0f, 1 - i / 15.0f, 0.5f);
+  }
+  for (int y = 0; y < 9; y++)
+    for (int x = 0; x < 12; x++) img.setPixel(x, y, pixels == 2 ? (x * 20) << 16 | y * 25 : pixels == 1 ? (x + y) % 16 : 1 + x + 12 * y);
+  return img;
+}
+
+// The source pixel a position of the clip's first pixel stands for, found through the source's map;
+// false when the source's own map does not put that place back at the pixel (then nothing can be said).
+bool sourcePixelOf(const Image& src, EarthPoint e, double& gx, double& gy) {
+  const Domain d = src.getDomain();
+  GridPoint g;
+  d.tran(e, g);
+  if (g.gx == Const::MISS || g.gy == Const::MISS) return false;
+  gx = g.gx;
+  gy = g.gy;
+  return true;
+}
+
+// Columns apart of the same place in the planes that repeat; 0 in the others.
+double turnColumns(const Domain& d) {
+  if (d.getProj() != DomainVal::LATLON && d.getProj() != DomainVal::MERC) return 0;
+  Point a(0, 0), b(0, 0);
+  d.offsetLine(a, b, 2);
+  return std::fabs(double(a.x) / d.getDx());
+}
+
+// A clip with a map puts its first pixel where the source has the pixel (left, top), when the
+// source's own map holds that pixel's place (it puts it back where it found it).
+void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
+  const Domain from = src.getDomain();
+  const Domain to = dst.getDomain();
+  if (to.getProj() < DomainVal::PSTEREO || to.getProj() > DomainVal::SAT) return;
+  double turn = turnColumns(from);
+  auto near = [&](double a, double b, double tol) {
+    double d = a - b;
+    if (turn > 0) d = std::remainder(d, turn);
+    return std::fabs(d) <= tol;
+  };
+  GridPoint first(float(box.left), float(box.top));
+  if (turn > 0 && from.turnColumns() == src.getWidth()) first.gx = Domain::columnInTurn(first.gx, src.getWidth());
+  EarthPoint there;
+  from.tran(first, there);
+  double gx = 0, gy = 0;
+  if (there.lat == Const::MISS || !sourcePixelOf(src, there, gx, gy)) return;
+  if (!near(gx, first.gx, 0.01) || std::fabs(gy - first.gy) > 0.01) return;
+  GridPoint origin(0, 0);
+  EarthPoint clipped;
+  to.tran(origin, clipped);
+  if (clipped.lat == Const::MISS || !sourcePixelOf(src, clipped, gx, gy) || !near(gx, first.gx, 0.3) ||
+      std::fabs(gy - first.gy) > 0.3) {
+    std::fprintf(stderr, "clip at %g, %g of %g x %g: its first pixel lies at source pixel %g, %g\n", double(box.left),
+                 double(box.top), double(box.width), double(box.height), gx, gy);
+    std::abort();
+  }
+  if (std::fabs(to.getCLat()) > 90 || std::fabs(to.getCLon()) > 180) {
+    std::fprintf(stderr, "clip centred at %g, %g\n", double(to.getCLat()), double(to.getCLon()));
+    std::abort();
+  }
+}
+
+}  // namespace
+
+int clip(const uint8_t* data, size_t size) {
+  resetProgram();
+  if (size < 2) return 0;
+  const int map = data[0] % kClipMapCount;
+  const int pixels = data[1] % 3;
+  Image src = clipSource(map, pixels);
+  int status = 0;
+  for (size_t at = 2; at + 16 <= size && at < 2 + 16 * 8; at += 16) {
+    float v[4];
+    std::memcpy(v, data + at, sizeof v);
+    GeomBox box(v[0], v[1], v[2], v[3]);
+    bool ints = std::isfinite(v[2]) && std::isfinite(v[3]) && std::fabs(v[2]) < 2147483648.0f &&
+                std::fabs(v[3]) < 2147483648.0f;
+    if (ints) {
+      int64_t cells = int64_t(v[2]) * int64_t(v[3]);
+      if (int64_t(v[2]) > 0 && int64_t(v[3]) > 0 && cells > kLargeClip && cells <= (int64_t(1) << 28)) continue;
+    }
+    Image dst;
+    if (ImageMath::clip(src, box, dst) != 1) continue;
+    status = 1;
+    touchImage(dst);
+    checkClipPlace(src, box, dst);
+    String text;
+    dst.getDomain().toString(text);
+  }
+  resetProgram();
+  return status;
+}
+
+namespace {
+
 // Fields described and read in turn, then every field read without a peek, as the programs do.
 // A field packed with 0 bits a value holds the same value in every cell however large its grid, so
 // a few dozen octets are a legitimate field of up to 2^28 cells, which the instrumented build
@@ -703,6 +843,7 @@ const Target* targets() {
       {"lrit", lrit, "LRIT image segments, raw and JPEG"},
       {"skyfold", skyfold, "Skyfold satellite files"},
       {"area", area, "McIDAS AREA files and their navigations"},
+      {"clip", clip, "boxes of any four floats clipped out of small images of every map"},
       {"grib", grib, "GRIB files of editions 1 and 2, raw or in bulletins"},
       {"gribhdr", gribHdr, "GRIB files read through a header file: its text, a NUL, the GRIB bytes"},
       {"gridfile", gridFile, "own grid files through the grid file front end"},

@@ -51,6 +51,11 @@ int lrit(const uint8_t* data, size_t size);
 int skyfold(const uint8_t* data, size_t size);
 // McIDAS AREA (7), either byte order, every navigation type including GVAR.
 int area(const uint8_t* data, size_t size);
+// One octet choosing a small image (its map: every projection, round the earth or not, or none), one
+// its pixels (grey values, a colour table, true colour), then boxes of four raw floats (left, top,
+// width, height; any value, NaN and infinities too) each clipped out of it (ImageMath::clip). A clip
+// given a map must place its first pixel where the image has the pixel it took: else the entry aborts.
+int clip(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
 int grib(const uint8_t* data, size_t size);
