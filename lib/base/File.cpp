@@ -342,6 +342,26 @@ int File::readLine(String& s, bool* cut) {
   return k;
 }
 
+int File::readEndedLine(char* buf, int n, bool* cut) {
+  if (cut) *cut = false;
+  if (buf && n > 0) buf[0] = '\0';
+  if (!canRead() || !buf || n <= 1) return 0;
+  const int64_t start = tell();
+  // The end met by an earlier read is no end for a file that has grown since.
+  clearerr(fp);
+  bool dropped = false;
+  int k = readLine(buf, n, &dropped);
+  // A line ends at its newline, or, cut to n-1 characters, at the newline its tail was read through:
+  // either way the stream has not met the file's end.
+  if (k > 0 && !feof(fp) && !ferror(fp)) {
+    if (cut) *cut = dropped;
+    return k;
+  }
+  buf[0] = '\0';
+  if (start >= 0) seek(start, SEEK_SET);
+  return 0;
+}
+
 int File::skipLine() {
   if (!canRead()) return 0;
   int c;

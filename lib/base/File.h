@@ -73,6 +73,12 @@ public:
   // newline was dropped. Every reader of text lines uses this.
   int readLine(char* buf, int n, bool* cut = nullptr);
   int readLine(String& s, bool* cut = nullptr);  // n = the String's capacity
+  // One whole line of a file that may still be written: like readLine, but a line is taken only
+  // when its newline is there. At the file's end, and at a line not yet ended (the start "48" of a
+  // line that will read "480"), the answer is 0 and the position is put back where the line
+  // begins, so that a later call reads the line once it is whole, and the lines appended after
+  // what was the file's end.
+  int readEndedLine(char* buf, int n, bool* cut = nullptr);
   // Drops characters through the next newline; 1, or 0 for a pipe, nothing open or a line that
   // runs past kMaxLineRun.
   int skipLine();

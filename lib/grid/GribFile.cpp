@@ -500,12 +500,15 @@ int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
 
 // The next line that gives an offset in the data file; a line that gives none (a blank line, a
 // negative offset, one past the file's end) is said and passed over, so the lines after it are read.
+// The header file may be written while it is read (a model run): a line is taken only once its
+// line end is there, since its start may name another offset, and the lines appended after the
+// file's end was met are read on.
 int GribFile::nextHeaderLine() {
   char line[kHdrLineSize];
   long long off = -1;
   for (;;) {
     bool cut = false;
-    if (!hfile.isOpen() || hfile.readLine(line, kHdrLineSize, &cut) <= 0) return 0;
+    if (!hfile.isOpen() || hfile.readEndedLine(line, kHdrLineSize, &cut) <= 0) return 0;
     hdr_num++;
     char label[80];
     if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1) {

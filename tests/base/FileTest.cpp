@@ -175,6 +175,52 @@ TEST(File, ReadLineDropsTheTailOfALongLine) {
   EXPECT_EQ(f.readLine(s), 0);
 }
 
+// A file written while it is read: readEndedLine takes a line only once its newline is there
+// (short, cut to the buffer, exactly the buffer's size), gives 0 at a line not yet ended and at the
+// file's end, and reads the line whole, and the lines after it, once they are appended.
+TEST(File, ReadEndedLineWaitsForTheLineEnd) {
+  struct Step {
+    const char* appended;
+    const char* lines;  // the lines read after it, each followed by '|'; '*' marks a cut line
+    const char* why;
+  };
+  const Step steps[] = {
+      {"", "", "an empty file"},
+      {"one\ntw", "one\n|", "a whole line, then the start of one"},
+      {"o", "", "still no line end"},
+      {"\n", "two\n|", "its line end"},
+      {"abcdefg", "", "a line longer than the buffer, no line end"},
+      {"h\nabcd", "abcd*|", "its line end: cut, its tail dropped"},
+      {"\n48", "abcd|", "exactly the buffer's size, then the start of another"},
+      {"0\n", "480\n|", "the rest of it"},
+      {"", "", "the end"},
+  };
+  TempDir tmp;
+  std::string path = tmp.file("growing.txt");
+  writeFile(path, "");
+  File f(path.c_str(), "r");
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.why);
+    FILE* out = std::fopen(path.c_str(), "a");
+    ASSERT_NE(out, nullptr);
+    std::fputs(s.appended, out);
+    std::fclose(out);
+    std::string got;
+    char buf[5];
+    bool cut = false;
+    int n;
+    while ((n = f.readEndedLine(buf, sizeof buf, &cut)) > 0) {
+      EXPECT_EQ(n, (int)strlen(buf));
+      got += std::string(buf) + (cut ? "*" : "") + "|";
+    }
+    EXPECT_EQ(got, s.lines);
+    EXPECT_STREQ(buf, "");
+  }
+  File closed;
+  char buf[5] = "x";
+  EXPECT_EQ(closed.readEndedLine(buf, sizeof buf), 0);
+}
+
 TEST(File, SkipLine) {
   TempDir tmp;
   std::string path = tmp.file("k.txt");

@@ -1,0 +1,257 @@
+// The GRIB reader through a companion header file that is still written while it is read: a line
+// is taken only once its line end is there, lines appended after the reader met the file's end are
+// read on, and what the reader learnt of a data file it read through the lines is forgotten when
+// that file is written over. The reader's warnings all name GRIB; those of the look-up tables
+// (once for the program, about tables the tests do not provide) do not, and are let pass.
+#include "grid/GribFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/Filename.h"
+#include "grid/Grid.h"
+#include "support/TestSupport.h"
+#include "GribBuild.h"
+
+using namespace GribBuild;
+using ZOL::GribFile;
+using ZOL::Grid;
+
+namespace {
+
+// Every unit of a data file takes this many octets, so that the header lines name round offsets:
+// the start "48" of the line of the unit at 480 names an offset inside the unit at 0.
+constexpr size_t kUnit = 240;
+
+std::vector<float> values(const Grid& g) {
+  std::vector<float> out;
+  for (int y = 0; y < g.getNy(); y++)
+    for (int x = 0; x < g.getNx(); x++) out.push_back(g.getValue(x, y));
+  return out;
+}
+
+std::vector<uint32_t> counts(int base) {
+  std::vector<uint32_t> v;
+  for (int i = 1; i <= 6; i++) v.push_back(uint32_t(base + i));
+  return v;
+}
+
+// An edition 2 message of the values base+1 .. base+6 (3 x 2).
+std::string edition2(int base) {
+  return text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255),
+                     ds(bits(counts(base), 8))}));
+}
+
+// The same values in an edition 1 message with a grid section.
+std::string edition1(int base) {
+  return text(grib1({pds1(0, 128), gds1(0, 3, 2), bds1(counts(base), 8)}));
+}
+
+// Padded with zero octets to a unit.
+std::string unit(const std::string& bytes) {
+  EXPECT_LE(bytes.size(), kUnit);
+  return bytes + std::string(kUnit - bytes.size(), '\0');
+}
+
+void appendTo(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes;
+  ASSERT_TRUE(out.good());
+}
+
+// One field through the reader: read alone, or peeked first. 0 when the peek or the read gives none.
+int nextField(GribFile& gf, bool peekFirst, Grid& g) {
+  if (peekFirst && !gf.peek(g)) return 0;
+  return gf.read(g);
+}
+
+}  // namespace
+
+// A header file written line by line while it is read, and lines written in pieces: a line whose
+// line end is not there yet gives no field, neither the field of its start ("48" of "480", which
+// names an offset inside the message at 0 and would hand out the message after it, at 240, a second
+// time) nor the end of the reading: once its line end is there it is read, as are the lines
+// appended after the reader met the header file's end. Editions 1 and 2, "** " bulletins and SOH CR
+// CR LF bulletins (the lines naming a bulletin's first octet); the data file whole from the start,
+// or grown with the header file, a message before its line; each field read alone or peeked first;
+// after rewind() every field again.
+TEST(GribFileHeader, LinesAreReadOnlyWholeAndReadOnAsTheFileGrows) {
+  ZOLTest::TempDir dir;
+  auto starred = [](int k, int base) {
+    return "** YTTA9" + std::to_string(k) + " KWBC 081200 ***\n" + edition2(base) + "\n";
+  };
+  auto soh = [](int k, int base) {
+    return std::string("\x01\r\r\n", 4) + "12" + std::to_string(k) + "\r\r\nHTRA9" + std::to_string(k) +
+           " KWBC 081200\r\r\n" + edition2(base) + "\r\r\n\x03";
+  };
+  struct Form {
+    std::string units[3];
+    const char* description;  // the line's text after the offset
+    const char* why;
+  };
+  const Form forms[] = {
+      {{edition2(10), edition2(20), edition2(30)}, "f / GRIB2 S7 M84 G211 T0 L1 H0 V11", "edition 2"},
+      {{edition1(10), edition1(20), edition1(30)}, "f / 7:84 211 0 1 0 11", "edition 1"},
+      {{starred(1, 10), starred(2, 20), starred(3, 30)}, "f / GRIB2 S7 V11", "\"** \" bulletins"},
+      {{soh(1, 10), soh(2, 20), soh(3, 30)}, "f / GRIB2 S7 V11", "SOH CR CR LF bulletins"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.why);
+    const std::string line0 = std::string("0 ") + form.description + "\n";
+    const std::string line1 = std::to_string(kUnit) + " " + form.description;
+    const std::string line2 = std::to_string(2 * kUnit) + " " + form.description + "\n";
+    // What is appended to the header file, the units the data file then holds when it grows with
+    // it, and the field the next call gives (-1: none).
+    struct Step {
+      std::string header;
+      int units;
+      int field;
+      const char* why;
+    };
+    const Step steps[] = {
+        {"", 0, -1, "nothing written yet"},
+        {line0, 1, 0, "the first line"},
+        {"", 1, -1, "the header file's end"},
+        {line1, 2, -1, "a line without its line end"},
+        {"\n", 2, 1, "its line end"},
+        {line2.substr(0, 2), 2, -1, "the start \"48\" of \"480\""},
+        {line2.substr(2), 3, 2, "the rest of that line"},
+        {"", 3, -1, "the end again"},
+    };
+    for (bool grows : {false, true}) {
+      SCOPED_TRACE(grows ? "the data file grows with the header file" : "the data file whole");
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+        const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+        ASSERT_TRUE(ZOLTest::writeFile(data, grows ? "" : unit(form.units[0]) + unit(form.units[1]) +
+                                                              unit(form.units[2])));
+        ASSERT_TRUE(ZOLTest::writeFile(header, ""));
+        ZOL::Filename f;
+        f.setName(data.c_str());
+        f.setHeader(header.c_str());
+        GribFile gf(f);
+        ASSERT_TRUE(gf.isOpen());
+        int held = 0;
+        std::string said = ZOLTest::captureStderr([&] {
+          for (const Step& s : steps) {
+            SCOPED_TRACE(s.why);
+            for (; grows && held < s.units; held++) appendTo(data, unit(form.units[held]));
+            appendTo(header, s.header);
+            Grid g;
+            int got = nextField(gf, peekFirst, g);
+            EXPECT_EQ(s.field >= 0 ? 1 : 0, got);
+            if (got == 1 && s.field >= 0) {
+              const float first = float(10 * (s.field + 1) + 1);
+              EXPECT_EQ((std::vector<float>{first, first + 1, first + 2, first + 3, first + 4, first + 5}),
+                        values(g));
+            }
+          }
+          ASSERT_EQ(1, gf.rewind());
+          Grid g;
+          for (int k = 0; k < 3; k++) {
+            ASSERT_EQ(1, nextField(gf, peekFirst, g)) << "after rewind(), field " << k;
+            EXPECT_FLOAT_EQ(float(10 * (k + 1) + 1), g.getValue(0, 0));
+          }
+          EXPECT_EQ(0, nextField(gf, peekFirst, g));
+        });
+        EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
+      }
+    }
+  }
+}
+
+// A line longer than the lines' limit whose end is not there yet is not taken either: its offset is
+// read once the whole line is there, its tail thrown away. Nor is the start of a line that is all
+// blanks so far taken for a blank line and passed over: the offset written after them is read.
+TEST(GribFileHeader, LongOrBlankLineInPiecesIsReadWhole) {
+  ZOLTest::TempDir dir;
+  const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+  ASSERT_TRUE(ZOLTest::writeFile(data, unit(edition2(10)) + unit(edition2(20)) + unit(edition2(30))));
+  const std::string longLine = std::to_string(kUnit) + " f / GRIB2 S7 V11 " + std::string(200, 'x');
+  ASSERT_TRUE(ZOLTest::writeFile(header, "0 f / GRIB2 S7 V11\n"));
+  struct Step {
+    std::string header;
+    float first;  // the first value of the field the read gives, 0: none
+    const char* why;
+  };
+  const Step steps[] = {
+      {"", 11, "the first line"},
+      {longLine.substr(0, 150), 0, "the first 150 characters of a long line"},
+      {longLine.substr(150), 0, "all of it but its line end"},
+      {"\n", 21, "its line end"},
+      {"   ", 0, "blanks"},
+      {std::to_string(2 * kUnit), 0, "an offset after them"},
+      {" f / GRIB2 S7 V11\n", 31, "the rest of that line"},
+      {"", 0, "the end"},
+  };
+  ZOL::Filename f;
+  f.setName(data.c_str());
+  f.setHeader(header.c_str());
+  GribFile gf(f);
+  std::string said = ZOLTest::captureStderr([&] {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.why);
+      appendTo(header, s.header);
+      Grid g;
+      ASSERT_EQ(s.first > 0 ? 1 : 0, gf.read(g));
+      if (s.first > 0) {
+        EXPECT_FLOAT_EQ(s.first, g.getValue(0, 0));
+      }
+    }
+  });
+  EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
+}
+
+// A data file read through its header file and then written over (a new run under the same name)
+// with a message at offset 8: the line at 0 made the search pass over 5,000 octets of candidates
+// to the message after them, and that span belongs to the file as it was. The line at 8 reads the
+// new message, whether the new file is shorter than the span or as long as the old file (its time
+// of change set apart, as a writer a moment later leaves it), each field read alone or peeked first.
+TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
+  ZOLTest::TempDir dir;
+  const std::string fakes = text(fakeIndicators1(5000)), first = edition2(10), second = edition2(20);
+  const std::string old = fakes + first;
+  struct Case {
+    std::string now;
+    const char* why;
+  };
+  const Case cases[] = {
+      {std::string(8, ' ') + second, "shorter than the span"},
+      {std::string(8, ' ') + second + std::string(old.size() - 8 - second.size(), ' '), "as long as before"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    for (bool peekFirst : {false, true}) {
+      SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+      const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+      ASSERT_TRUE(ZOLTest::writeFile(data, old));
+      ASSERT_TRUE(ZOLTest::writeFile(header, "0 f / GRIB2 S7 V11\n8 f / GRIB2 S7 V11\n"));
+      ZOL::Filename f;
+      f.setName(data.c_str());
+      f.setHeader(header.c_str());
+      GribFile gf(f);
+      Grid g;
+      std::string said = ZOLTest::captureStderr([&] { ASSERT_EQ(1, nextField(gf, peekFirst, g)); });
+      EXPECT_FLOAT_EQ(11.0f, g.getValue(0, 0)) << said;
+      EXPECT_NE(std::string::npos, said.find("are not messages")) << said;
+      ASSERT_TRUE(ZOLTest::writeFile(data, c.now));
+      struct stat st;
+      ASSERT_EQ(0, ::stat(data.c_str(), &st));
+      struct timespec times[2] = {st.st_atim, st.st_mtim};
+      times[1].tv_sec += 10;
+      ASSERT_EQ(0, ::utimensat(AT_FDCWD, data.c_str(), times, 0));
+      said = ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, nextField(gf, peekFirst, g));
+        EXPECT_EQ((std::vector<float>{21, 22, 23, 24, 25, 26}), values(g));
+        EXPECT_EQ(0, nextField(gf, peekFirst, g));
+      });
+      EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
+    }
+  }
+}
