@@ -72,6 +72,14 @@ int GridFile::checkType(const char* name) {
   return 0;
 }
 
+// Whether a plain name is refused by the readers for not being a regular file (a FIFO, a device),
+// looked at without waiting: the reason a failed open gives.
+bool GridFile::notRegular(const char* name) {
+  if (!name || FileTool::isStdio(name)) return false;
+  File probe;
+  return !probe.openRegular(name) && probe.notRegular();
+}
+
 int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
   close();
   init();
@@ -85,7 +93,10 @@ int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
     }
     type = checkType(name);
     if (type == 0) {
-      Zol::outWarning("Unknown grid file type: %s\n", name);
+      if (notRegular(name))
+        Zol::outWarning("Grid file %s: not a regular file\n", name);
+      else
+        Zol::outWarning("Unknown grid file type: %s\n", name);
       return 0;
     }
   }
@@ -103,6 +114,8 @@ int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
         grib.open(name);
       }
       ok = grib.isOpen();
+      // The GRIB reader refuses what is not a regular file without a word; the front end says why.
+      if (!ok && notRegular(name)) Zol::outWarning("Grid file %s: not a regular file\n", name);
     } else if (fn) {
       Zol::outWarning("GRIB files named through a convention are read only: %s\n", name);
     } else {

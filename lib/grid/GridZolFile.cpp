@@ -111,7 +111,18 @@ int GridZolFile::open(const char* fname, int acc, int typ) {
     Zol::outWarning("Grid value type %d cannot be written\n", type);
     return 0;
   }
-  if (!OutputFile::openByAccess(acc, fname, file, output)) return 0;
+  if (acc == FileAttr::READ && !FileTool::isStdio(fname)) {
+    // A plain name is read only as a regular file: opening a FIFO waits for a writer, for ever when
+    // none comes, and a device such as /dev/zero holds no grid. The type is looked at on what was
+    // opened, not on a name that may have changed since a caller looked at it. Standard input is
+    // read as it is, in one pass.
+    if (!file.openRegular(fname)) {
+      if (file.notRegular()) Zol::outWarning("Grid file %s: not a regular file\n", fname);
+      return 0;
+    }
+  } else if (!OutputFile::openByAccess(acc, fname, file, output)) {
+    return 0;
+  }
   opened = true;
   return 1;
 }
@@ -421,8 +432,10 @@ int GridZolFile::readExternal(Grid& grid) {
   String path;
   if (!FileTool::resolveDataName(name.get(), word, path)) return 0;
   File ext;
-  if (!ext.open(path.get(), "r")) {
-    Zol::outWarning("Unable to open external value file: %s\n", path.get());
+  // A FIFO in the value file's place would hold the read up for ever: a regular file only.
+  if (!ext.openRegular(path.get())) {
+    Zol::outWarning("Unable to open external value file: %s%s\n", path.get(),
+                    ext.notRegular() ? ": not a regular file" : "");
     return 0;
   }
   bool text = kind[0] == 'A';

@@ -6,7 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +80,19 @@ std::vector<Point3> eccodesValues(const std::string& path) {
   Point3 p;
   while (in >> p.lat >> p.lon >> p.value) out.push_back(p);
   return out;
+}
+
+// Runs f in a thread and answers its answer; an f that still waits after five seconds (an open
+// waiting for a writer on the FIFO) fails the test and is let through by writers opening the FIFO.
+int bounded(const std::function<int()>& f, const std::string& fifo) {
+  auto answer = std::async(std::launch::async, f);
+  if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return answer.get();
+  ADD_FAILURE() << "waits on the FIFO";
+  while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -191,6 +208,78 @@ TEST(GridFileOpen, ThroughAFilename) {
   Grid back;
   ASSERT_EQ(f.read(back), 1);
   EXPECT_EQ(back.getValue(2, 0), 2.0f);
+}
+
+// Every reader behind the front end opens a plain name as a regular file only, and says why it
+// refuses one that is not: a FIFO (whose open would wait for a writer for ever), a link to a FIFO,
+// /dev/null and /dev/zero, for the own format as text and as binary, for GRIB and for a type
+// recognised from the content. A regular file and a link to one open with each type.
+TEST(GridFileOpen, OnlyARegularFileIsReadAndTheRefusalIsSaid) {
+  TempDir dir;
+  Grid g = maskGrid();
+  ASSERT_EQ(GridFile().write(dir.file("own.grd").c_str(), 2, g), 1);
+  ASSERT_EQ(symlink(dir.file("own.grd").c_str(), dir.file("own-link").c_str()), 0);
+  writeFile(dir.file("f.grb"), GribBuild::text(GribBuild::grib2(
+                                   {GribBuild::ids(), GribBuild::gds0(3, 2, 50, 10, 49, 12, 0), GribBuild::pds(0, 0, 0),
+                                    GribBuild::drs0(6, 0.0f, 0, 0, 8), GribBuild::bms(255),
+                                    GribBuild::ds(GribBuild::bits({1, 2, 3, 4, 5, 6}, 8))})));
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), dir.file("fifo-link").c_str()), 0);
+  struct Type {
+    int code;
+    std::string regular;  // a file this type opens
+    const char* why;
+  };
+  const Type types[] = {
+      {GridFile::ZOL_TEXT, dir.file("own.grd"), "own format, text"},
+      {GridFile::ZOL_BINARY, dir.file("own-link"), "own format, binary, through a link"},
+      {GridFile::GRIB, dir.file("f.grb"), "GRIB"},
+      {GridFile::RECOGNISE, dir.file("own.grd"), "recognised"},
+  };
+  const std::string refused[] = {fifo, dir.file("fifo-link"), "/dev/null", "/dev/zero"};
+  for (const Type& t : types) {
+    SCOPED_TRACE(t.why);
+    for (const std::string& name : refused) {
+      SCOPED_TRACE(name);
+      GridFile f;
+      int opened = 0;
+      std::string said = captureStderr([&] { opened = bounded([&] { return f.open(name.c_str(), 0, t.code); }, fifo); });
+      EXPECT_EQ(opened, 0);
+      EXPECT_FALSE(f.isOpen());
+      EXPECT_EQ(said, "Grid file " + name + ": not a regular file\n");
+    }
+    GridFile f;
+    EXPECT_EQ(f.open(t.regular.c_str(), 0, t.code), 1);
+    Grid back;
+    EXPECT_EQ(f.read(back), 1);
+  }
+}
+
+// A caller that looked at a file's type and then opens it by that type, while a FIFO has taken the
+// file's place in between, is refused at once as well: the readers look at what they opened, not
+// at the name as it was.
+TEST(GridFileOpen, FifoPutInPlaceAfterTheTypeWasLookedAt) {
+  TempDir dir;
+  Grid g = maskGrid();
+  const std::string own = dir.file("own.grd"), grib = dir.file("f.grb");
+  ASSERT_EQ(GridFile().write(own.c_str(), 1, g), 1);
+  writeFile(grib, GribBuild::text(GribBuild::grib2(
+                      {GribBuild::ids(), GribBuild::gds0(3, 2, 50, 10, 49, 12, 0), GribBuild::pds(0, 0, 0),
+                       GribBuild::drs0(6, 0.0f, 0, 0, 8), GribBuild::bms(255),
+                       GribBuild::ds(GribBuild::bits({1, 2, 3, 4, 5, 6}, 8))})));
+  for (const std::string& name : {own, grib}) {
+    SCOPED_TRACE(name);
+    int type = GridFile::checkType(name.c_str());
+    ASSERT_NE(type, 0);
+    ASSERT_EQ(unlink(name.c_str()), 0);
+    ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
+    GridFile f;
+    int opened = 0;
+    std::string said = captureStderr([&] { opened = bounded([&] { return f.open(name.c_str(), 0, type); }, name); });
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(said, "Grid file " + name + ": not a regular file\n");
+  }
 }
 
 // ---- own grid files through the front end

@@ -4,13 +4,17 @@
 // valid times, and files that are cut short, claim absurd sizes or cannot be written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/Const.h"
 #include "base/Date.h"
@@ -676,6 +680,48 @@ TEST(GridZolFileExternal, RefusedNamesOffsetsAndLengths) {
     ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
     ASSERT_EQ(in.readHdr(g), 1);
     EXPECT_EQ(in.readData(g), 0);
+  }
+}
+
+// A grid file or an external value file that is no regular file (a FIFO, whose open waits for a
+// writer, a link to one, a link to /dev/zero) is refused at once, and the warning says why. Each open
+// and read runs in a thread: one that waits fails the test and is let through by a writer.
+TEST(GridZolFileExternal, OnlyRegularFilesAreReadWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink("fifo", dir.file("fifo-link").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+  auto bounded = [&](auto f) {
+    auto answer = std::async(std::launch::async, f);
+    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return answer.get();
+    ADD_FAILURE() << "waits on the FIFO";
+    while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+      int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    return -1;
+  };
+  for (const char* name : {"fifo", "fifo-link", "zero"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    GridZolFile grid;
+    int opened = 0;
+    std::string said = captureStderr([&] { opened = bounded([&] { return grid.open(path.c_str(), 0, 0); }); });
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(grid.isOpen());
+    EXPECT_EQ(said, "Grid file " + path + ": not a regular file\n");
+
+    writeFile(dir.file("e.grd"), std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
+                                     "LL 35 -97 1 1 3 2\nB " + name + " 0 1 1\n");
+    GridZolFile in;
+    Grid g;
+    ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
+    ASSERT_EQ(in.readHdr(g), 1);
+    int read = 0;
+    said = captureStderr([&] { read = bounded([&] { return in.readData(g); }); });
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(said, "Unable to open external value file: " + path + ": not a regular file\n");
   }
 }
 
