@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <cstdlib>
 #include <cstring>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -206,6 +207,66 @@ int File::openRegular(const char* name) {
   if (!fp) {
     int err = errno;
     ::close(fd);
+    errno = err;
+    return 0;
+  }
+  opened = true;
+  return 1;
+}
+
+int File::openInputToReread() {
+  close();
+  reset();
+  label.copy("standard input");
+  const int in = fileno(stdin);
+  struct stat st;
+  if (in < 0 || fstat(in, &st) != 0) return 0;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)) {
+    refusedType = true;
+    errno = 0;
+    return 0;
+  }
+  if (S_ISREG(st.st_mode)) {
+    // Where standard input stands, what its stream read ahead counted back.
+    off_t at = ftello(stdin);
+    if (at < 0) at = lseek(in, 0, SEEK_CUR);
+    int fd = fcntl(in, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    fp = fdopen(fd, "r");
+    if (!fp || (at > 0 && fseeko(fp, at, SEEK_SET) != 0)) {
+      int err = errno;
+      if (fp) fclose(fp); else ::close(fd);
+      reset();
+      errno = err;
+      return 0;
+    }
+    opened = true;
+    return 1;
+  }
+  const char* dir = getenv("TMPDIR");
+  String path(dir && *dir ? dir : "/tmp");
+  path.append("/zol-input-XXXXXX");
+  int fd = mkstemp(path.get());
+  if (fd < 0) return 0;
+  // Unnamed at once: the copy goes with the object, whatever ends the program.
+  ::unlink(path.get());
+  fp = fdopen(fd, "w+");
+  if (!fp) {
+    int err = errno;
+    ::close(fd);
+    errno = err;
+    return 0;
+  }
+  // Through the stream of standard input, so that what it has read ahead is copied too.
+  char buf[65536];
+  size_t got;
+  bool ok = true;
+  while (ok && (got = fread(buf, 1, sizeof buf, stdin)) > 0) ok = fwrite(buf, 1, got, fp) == got;
+  if (ok && ferror(stdin)) ok = false;
+  if (!ok || fflush(fp) != 0 || fseeko(fp, 0, SEEK_SET) != 0) {
+    int err = errno;
+    fclose(fp);
+    reset();
     errno = err;
     return 0;
   }

@@ -38,6 +38,13 @@ public:
   // are a folder (errno EISDIR), the standard streams and pipes. The refusal never waits: the name is
   // opened without blocking, so a FIFO without a writer is refused at once. 1 when open, else 0.
   int openRegular(const char* name);
+  // Opens standard input for a reader that goes back in it, as openRegular opens a plain name.
+  // Input redirected from a regular file is read through a stream of its own, from where standard
+  // input stands. Input from a pipe, a FIFO or a socket, which cannot go back, is first copied to
+  // its end into an unnamed temporary file (in $TMPDIR, else /tmp) that the object then holds: the
+  // open waits until the writer has closed its end. A terminal or another device is refused
+  // (notRegular() then holds): it holds no file, and /dev/zero copied would never end. 1 when open.
+  int openInputToReread();
   // The last open refused the name for not being a regular file.
   bool notRegular() const { return refusedType; }
   // Why the last open failed: "not a regular file" after that refusal, else the system's reason

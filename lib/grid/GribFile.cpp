@@ -3,6 +3,7 @@
 #include "grid/GribFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <new>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "base/FileTool.h"
 #include "base/Filename.h"
@@ -158,9 +161,22 @@ int GribFile::setParam(const char* text) {
 // Opening and closing
 
 int GribFile::checkType(const char* name) {
-  File f;
-  if (!name || !openToRead(f, name)) return 0;
+  if (!name) return 0;
   unsigned char head[20];
+  if (FileTool::isStdio(name)) {
+    // Standard input is looked at only where its octets can be put back for the reader that
+    // follows: input redirected from a regular file. Octets taken from a pipe would be lost to it.
+    struct stat st;
+    if (fstat(fileno(stdin), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    off_t at = ftello(stdin);
+    if (at < 0) return 0;
+    int n = int(std::fread(head, 1, sizeof head, stdin));
+    std::clearerr(stdin);
+    if (fseeko(stdin, at, SEEK_SET) != 0) return 0;
+    return framing(head, n);
+  }
+  File f;
+  if (!openToRead(f, name)) return 0;
   int n = f.read(head, 20);
   f.close();
   return framing(head, n);
@@ -185,14 +201,24 @@ int GribFile::openToRead(File& f, const char* name) {
 int GribFile::openData(const char* name) {
   if (!name) return 0;
   if (FileTool::isStdio(name)) {
-    type = checkType(name);
-    return file.open(name, FileAttr::READ);
+    // Messages are looked for ahead and read again: standard input is read through a stream that
+    // can go back, a copy of it when it comes through a pipe.
+    if (!file.openInputToReread()) {
+      if (file.notRegular())
+        Zol::outWarning("GRIB: standard input is a terminal or a device: not read\n");
+      else
+        Zol::outWarning("GRIB: standard input cannot be read: %s\n", file.openFailure(errno));
+      return 0;
+    }
+  } else if (!openToRead(file, name)) {
+    return 0;
   }
-  if (!openToRead(file, name)) return 0;
-  // The framing from the file opened, not from the name opened again.
+  // The framing from the file opened, not from the name opened again; its first octets are put
+  // back for the search, which begins at them.
+  const int64_t start = file.tell();
   unsigned char head[20];
   type = framing(head, file.read(head, sizeof head));
-  file.rewind();
+  if (start < 0 || file.seek(start, SEEK_SET) != 0) file.rewind();
   return 1;
 }
 

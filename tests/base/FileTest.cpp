@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstring>
 #include <functional>
 #include <pwd.h>
@@ -635,4 +636,61 @@ TEST(File, OpenRegularTakesRegularFilesOnly) {
   EXPECT_TRUE(f.notRegular());
   EXPECT_EQ(f.openRegular(tmp.file("plain").c_str()), 1);
   EXPECT_FALSE(f.notRegular());
+}
+
+// Standard input for a reader that goes back in it: redirected from a regular file, read from where
+// it stands (12 octets in) and repositioned like a file; through a pipe, copied whole so that a
+// rewind reads it again; a device refused for its type. Each in a child whose descriptor 0 is the
+// input, as a shell leaves it.
+TEST(File, OpenInputToRereadGoesBackInAnyInput) {
+  TempDir tmp;
+  const std::string text = "skipped-12o\nfirst\nsecond\n";
+  writeFile(tmp.file("in.txt"), text);
+  struct Case {
+    const char* input;  // "file", "pipe" or a device
+    int opens;
+    const char* lines;  // read, rewound, read again
+    const char* why;
+  };
+  const Case cases[] = {
+      {"file", 1, "first\n|second\n|skipped-12o\n|first\n|second\n|", "a file, 12 octets read before"},
+      {"pipe", 1, "skipped-12o\n|first\n|second\n|skipped-12o\n|first\n|second\n|", "a pipe"},
+      {"/dev/zero", 0, "", "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string result = tmp.file("result.txt");
+    writeFile(result, "");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = -1;
+          if (std::string(c.input) == "pipe") {
+            int ends[2];
+            if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) return 20;
+            close(ends[1]);
+            fd = ends[0];
+          } else {
+            fd = open(std::string(c.input) == "file" ? tmp.file("in.txt").c_str() : c.input, O_RDONLY);
+          }
+          if (fd < 0 || dup2(fd, 0) != 0) return 20;
+          close(fd);
+          if (std::string(c.input) == "file") {
+            char skip[12];
+            if (fread(skip, 1, sizeof skip, stdin) != sizeof skip) return 21;
+          }
+          File f;
+          int opened = f.openInputToReread();
+          if (opened != c.opens || f.isOpen() != (c.opens == 1)) return 22;
+          if (!opened) return f.notRegular() ? 0 : 23;
+          std::string got;
+          char buf[32];
+          while (f.readLine(buf, sizeof buf) > 0) got += std::string(buf) + "|";
+          f.rewind();
+          while (f.readLine(buf, sizeof buf) > 0) got += std::string(buf) + "|";
+          return writeFile(result, got) ? 0 : 24;
+        },
+        tmp.file("err.txt"));
+    EXPECT_EQ(answer, 0) << "20: the input, 21: the octets read before, 22: the answer, 23: the refusal";
+    EXPECT_EQ(readFile(result), c.lines);
+  }
 }
