@@ -411,11 +411,22 @@ int GribFile::headerField(Grid& g) {
     if (!peeked && !nextHeaderLine()) return 0;
     peeked = false;
     if (seekMessage(dloc)) {
-      for (int k = 0; k <= hdr_field; k++) {
-        if (k > 0 && !cont) break;
-        if (!readHeader() || describe(g) != 1) break;
-        if (k == hdr_field) return 1;
+      // In a file of bulletins a line may name the message's "GRIB" itself instead of its
+      // bulletin's first octet: the message is taken there, without a heading, since looking for
+      // one would pass over the message to the next bulletin's.
+      const int framing = type;
+      unsigned char head[4];
+      if ((type == 1 || type == 2) && file.read(head, 4) == 4 && std::memcmp(head, "GRIB", 4) == 0) {
+        type = 4;
+        wmo_hdr[0] = '\0';
       }
+      bool found = file.seek(dloc, SEEK_SET) == 0;
+      for (int k = 0; found && k <= hdr_field; k++) {
+        found = (k == 0 || cont) && readHeader() && describe(g) == 1;
+        if (found && k == hdr_field) break;
+      }
+      type = framing;
+      if (found) return 1;
     }
     described = false;
     cont = false;

@@ -255,3 +255,59 @@ TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
     }
   }
 }
+
+// In a file of bulletins a header line may name a bulletin's first octet or its message's "GRIB":
+// either way the line reads its own bulletin's message, never the next bulletin's, under its own
+// heading or, named by its "GRIB", under none. "** " headings and SOH CR CR LF bulletins; each field
+// read alone or peeked first.
+TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
+  ZOLTest::TempDir dir;
+  auto starred = [](int k) {
+    return "** YTTA9" + std::to_string(k) + " KWBC 081200 ***\n" + edition2(10 * k) + "\n";
+  };
+  auto soh = [](int k) {
+    return std::string("\x01\r\r\n", 4) + "12" + std::to_string(k) + "\r\r\nHTRA9" + std::to_string(k) +
+           " KWBC 081200\r\r\n" + edition2(10 * k) + "\r\r\n\x03";
+  };
+  for (bool star : {true, false}) {
+    SCOPED_TRACE(star ? "\"** \" headings" : "SOH CR CR LF bulletins");
+    std::string bytes;
+    std::vector<size_t> bulletins, messages;
+    for (int k = 1; k <= 3; k++) {
+      bulletins.push_back(bytes.size());
+      bytes += star ? starred(k) : soh(k);
+      messages.push_back(bytes.find("GRIB", bulletins.back()));
+    }
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    ASSERT_TRUE(ZOLTest::writeFile(data, bytes));
+    for (bool atMessage : {false, true}) {
+      SCOPED_TRACE(atMessage ? "lines naming the messages" : "lines naming the bulletins");
+      std::string lines;
+      for (int k : {2, 0, 1}) lines += std::to_string(atMessage ? messages[k] : bulletins[k]) + " f / GRIB2 S7 V11\n";
+      ASSERT_TRUE(ZOLTest::writeFile(header, lines));
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+        ZOL::Filename f;
+        f.setName(data.c_str());
+        f.setHeader(header.c_str());
+        GribFile gf(f);
+        std::vector<float> firsts;
+        std::vector<std::string> headings;
+        std::string said = ZOLTest::captureStderr([&] {
+          Grid g;
+          while (nextField(gf, peekFirst, g)) {
+            firsts.push_back(g.getValue(0, 0));
+            headings.push_back(gf.getWmoHeader());
+          }
+        });
+        EXPECT_EQ((std::vector<float>{31, 11, 21}), firsts);
+        // A message named by its "GRIB" is read without its heading, which is not taken from another.
+        const std::string prefix = star ? "YTTA9" : "HTRA9";
+        const std::vector<std::string> named = {prefix + "3 KWBC 081200", prefix + "1 KWBC 081200",
+                                                prefix + "2 KWBC 081200"};
+        EXPECT_EQ(atMessage ? std::vector<std::string>(3, "") : named, headings);
+        EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
+      }
+    }
+  }
+}
