@@ -235,7 +235,10 @@ int File::openInputToReread() {
     fp = fdopen(fd, "r");
     if (!fp || (at > 0 && fseeko(fp, at, SEEK_SET) != 0)) {
       int err = errno;
-      if (fp) fclose(fp); else ::close(fd);
+      if (fp)
+        fclose(fp);
+      else
+        ::close(fd);
       reset();
       errno = err;
       return 0;
