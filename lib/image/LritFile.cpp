@@ -253,7 +253,8 @@ double LritFile::earthSeen() {
 }
 
 double LritFile::getFirstLine() const {
-  return got_segment ? double(lseg) : double(nrow) * (double(seg) - 1) + 1;
+  // A file without the record holds the whole image: its first line is line 1.
+  return got_segment ? double(lseg) : 1.0;
 }
 
 String LritFile::getChannel() const {
@@ -349,8 +350,8 @@ int LritFile::setNavigation(Image& image) {
   dv.ny = nrow;
   // Columns and lines are numbered from 1. The segment identification record gives the number of the
   // segment's first line, whatever the heights of the segments above (the last segments of an image
-  // may be shorter). Without the record only the segment number places it, as if every segment had
-  // this one's height. The segment's middle is column (ncol + 1) / 2 and line first + (nrow - 1) / 2;
+  // may be shorter). A file without the record is not a segment of a larger image but the image
+  // whole, from line 1. The segment's middle is column (ncol + 1) / 2 and line first + (nrow - 1) / 2;
   // x grows eastwards and y southwards with positive factors, the plane's y northwards. COFF and LOFF
   // are 32-bit fields of the file: the offsets are taken in double, where no value of them overflows.
   double firstLine = getFirstLine();

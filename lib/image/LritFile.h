@@ -34,7 +34,7 @@ class Image;
 // l = LOFF + y LFAC / 2^16, with x the viewing angle east of the sub-satellite point and y the angle
 // south of it, in degrees. Columns and lines are numbered from 1, as the segment identification
 // record numbers a segment's first line: pixel i of a row is column i + 1, and row j of a segment is
-// line first + j (without the record, segment n starts at line (n - 1) times its own height + 1).
+// line first + j (a file without the record holds the whole image, from line 1).
 // Every pixel of a segment whose factors are positive lies where these equations put it. A
 // negative CFAC numbers the columns westwards: the reader stores each row right to left (raw and
 // JPEG data alike), so that the image still runs west to east, and places it.
@@ -100,8 +100,8 @@ public:
   int getSegmentCount() const { return nseg; }
   int getSegment() const { return seg; }
   int getSegmentLine() const { return lseg; }
-  // The number of the segment's first line (counted from 1): the segment record's, or without it
-  // the line the segment number puts it at with segments of this one's height.
+  // The number of the segment's first line (counted from 1): the segment record's, or 1 without it
+  // (the file holds the whole image).
   double getFirstLine() const;
   bool hasSegmentRecord() const { return got_segment; }
   int getCompression() const { return compress; }

@@ -188,8 +188,8 @@ TEST(LritFile, NavigationGivesTheGeostationaryViewOfTheSegment) {
        "segment 3 of 10: first line 2751, centre line 2751 + 687"},
       {-40932549, 40932549, 1, 4, 20, 100, 25, 200, -1, 1, (10.5 - 25) * -dx, (200 - 50.5) * dx, true,
        "negative CFAC: columns numbered westwards, same cell size"},
-      {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, (10.5 - 10) * dx, (1000 - (-1374 + 687)) * dx, false,
-       "no segment record: segment number 0, first line 1375 x (0 - 1) + 1"},
+      {40932549, 40932549, 3, 10, 20, 1375, 10, 1000, 1, 1, (10.5 - 10) * dx, (1000 - (1 + 687)) * dx, false,
+       "no segment record: the whole image, from line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -375,6 +375,54 @@ bool projPixel(double lon0, int32_t cfac, int32_t lfac, int32_t coff, int32_t lo
 const double kSpots[][2] = {{0, 0}, {399, 0}, {0, 399}, {399, 399}, {199.5, 199.5}, {199, 199}};
 
 }  // namespace
+
+// A file without a segment identification record holds the whole image, its first line line 1; one
+// with the record starts at the line the record gives. A 400 x 300 image at 128.2 E with COFF 200 and
+// LOFF 150 has column 200, line 150 (the pixel (199, 149)) at the sub-satellite point, 0 N 128.2 E by
+// PROJ; the same rows as segment 2 from line 151 lie 150 lines further south. Every spot is where
+// PROJ puts its column and line, whatever the sign of CFAC (a negative one turns the rows round).
+TEST(LritFile, AnImageWithoutASegmentRecordStartsAtLineOne) {
+  ZOL_REQUIRE_TOOL("proj");
+  struct Case {
+    int32_t cfac;
+    int firstLine;  // 0: no segment record
+    const char* why;
+  };
+  const Case cases[] = {
+      {10233128, 0, "no record: the whole image"},
+      {10233128, 1, "a record of segment 1 from line 1: the same place"},
+      {10233128, 151, "a record from line 151: 150 lines south"},
+      {-10233128, 0, "no record, columns numbered westwards"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    std::string records = structure(8, 400, 300, 0) + navigation("GEOS(128.2)", c.cfac, 10233128, 200, 150) +
+                          (c.firstLine > 0 ? segmentId(c.firstLine == 1 ? 1 : 2, 2, c.firstLine) : std::string());
+    ASSERT_EQ(r.read(segment(records, ramp(400, 300))), 1);
+    EXPECT_EQ(r.lrit.hasSegmentRecord(), c.firstLine > 0);
+    const int first = c.firstLine > 0 ? c.firstLine : 1;
+    EXPECT_EQ(r.lrit.getFirstLine(), first);
+    ASSERT_EQ(r.img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    double lat = 0, lon = 0;
+    if (first == 1) {
+      // Column 200 is the pixel 199 of a row west to east, and of a row turned round the pixel 200.
+      where(r.img, c.cfac > 0 ? 199 : 200, 149, lat, lon);
+      EXPECT_NEAR(lat, 0.0, 0.002);
+      EXPECT_NEAR(lon, 128.2, 0.002);
+    }
+    const double spots[][2] = {{0, 0}, {399, 0}, {0, 299}, {399, 299}, {199, 149}, {120, 40}};
+    for (const auto& spot : spots) {
+      SCOPED_TRACE(std::to_string(spot[0]) + ", " + std::to_string(spot[1]));
+      double column = c.cfac > 0 ? spot[0] + 1 : 400 - spot[0];
+      double want[2] = {0, 0};
+      ASSERT_TRUE(projPixel(128.2, c.cfac, 10233128, 200, 150, column, first + spot[1], want[0], want[1]));
+      where(r.img, spot[0], spot[1], lat, lon);
+      EXPECT_NEAR(lat, want[0], 0.002);
+      EXPECT_NEAR(lon, want[1], 0.002);
+    }
+  }
+}
 
 // A 400 x 400 first segment of CFAC = LFAC = 10233128 and LOFF 1100 at 128.2 E: every pixel lies where
 // the scaling functions put it, for a COFF at the segment's west edge, its middle and its east edge.
