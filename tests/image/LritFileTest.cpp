@@ -785,6 +785,35 @@ TEST(LritFile, TheDataFunctionIsKeptWholeAndNamesItsChannel) {
   }
 }
 
+// One reader goes through the segments of a join in turn: a segment without an image data function
+// record has none, whatever the segment before it had, read whole or for its records alone; one with
+// the record after one without has its own.
+TEST(LritFile, ASegmentWithoutADataFunctionKeepsNoneFromTheSegmentBefore) {
+  ZOLTest::TempDir dir;
+  const std::string names[] = {dir.file("a001"), dir.file("a002"), dir.file("a003")};
+  ASSERT_TRUE(ZOLTest::writeFile(names[0], joinSegment(1, dataFunction("WV"))));
+  ASSERT_TRUE(ZOLTest::writeFile(names[1], joinSegment(2, "")));
+  ASSERT_TRUE(ZOLTest::writeFile(names[2], joinSegment(3, dataFunction("VIS"))));
+  const char* channels[] = {"WV", "", "VIS"};
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "read whole" : "records alone");
+    LritFile lrit;
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(k + 1);
+      if (whole) {
+        Image img;
+        ASSERT_EQ(lrit.open(names[k].c_str()), 1);
+        ASSERT_EQ(lrit.read(img), 1);
+        lrit.close();
+      } else {
+        ASSERT_EQ(lrit.readRecords(names[k].c_str()), 1);
+      }
+      EXPECT_EQ(lrit.getDataFunction().empty(), k == 1);
+      EXPECT_STREQ(lrit.getChannel().get(), channels[k]);
+    }
+  }
+}
+
 // COFF and LOFF are whole 32-bit fields: values at their ends give a centre far off the disc, read
 // without overflow (the sanitizer build would stop at an int overflow here); such a segment keeps its
 // size and gets no map position.

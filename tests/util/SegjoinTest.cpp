@@ -655,7 +655,8 @@ TEST(Segjoin, AFullDiscIsPlacedOnlyWhenItsSegmentsFollowOn) {
 // offsets: the segment of another channel is named once with both channels, joined as other
 // disagreeing segments are, and the join keeps its map position (the same as of the water-vapour
 // segments alone). A third channel is named as well, and so are a record of the same channel with
-// another calibration and a segment without the record.
+// another calibration and a segment without the record, wherever it lies (a segment never takes the
+// record of a segment read before it).
 TEST(Segjoin, ASegmentOfAnotherChannelIsNamed) {
   ZOLTest::TempDir dir;
   const std::string common = "-n 10 -c 40 -l 6 -C 8170135 -F 8170135 -O 30 -g 128.2 ";
@@ -681,6 +682,10 @@ TEST(Segjoin, ASegmentOfAnotherChannelIsNamed) {
        "LritFile: a004 differs from a001: image data function of channel VIS against channel WV\n"},
       {"wwwwwwwwwc", "LritFile: a010 differs from a001: another image data function of channel WV\n"},
       {"wnwwwwwwww", "LritFile: a002 differs from a001: no image data function where a001 has one\n"},
+      {"wwwnwwwwww", "LritFile: a004 differs from a001: no image data function where a001 has one\n"},
+      {"wwnwnwwwww",
+       "LritFile: a003 differs from a001: no image data function where a001 has one\n"
+       "LritFile: a005 differs from a001: no image data function where a001 has one\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
