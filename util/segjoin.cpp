@@ -9,12 +9,15 @@
 // not fit the mosaic, JPEG data the decoder fails on or decodes only with warnings (cut off or
 // corrupt) included; NOWRITE when the output cannot be written (no file is then left under its name).
 //
-// A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
-// scaling factors and offsets, its number in the sequence, its first line, the image data function:
-// another channel) is joined all the same and named in a warning with what differs. The join has no
-// map position when its factors differ in sign, or when a segment's lines do not follow on from the
-// lines of the segment before it (segments out of sequence, given twice, or with one missing between):
-// the map laid out from the first segment would hold for some rows only. Why is said once.
+// Each segment is read once, header and image together, so that a segment replaced while the run
+// goes on (segments are often joined while they are still being delivered) is joined as it was
+// compared. A segment whose header disagrees with the first segment's (width, bits per pixel,
+// projection name, scaling factors and offsets, its number in the sequence, its first line, the image
+// data function: another channel) is joined all the same and named in a warning with what differs.
+// The join has no map position when its factors differ in sign, when its segments are not seen alike,
+// when a segment's lines do not follow on from the lines of the segment before it (segments out of
+// sequence, given twice, or with one missing between), or when the join's own middle lies off the
+// earth. Why is said once. SegmentJoin does the joining.
 //
 // The output name "-" writes the image to standard output. Standard output then carries the image
 // alone: the progress lines, the prints and every diagnostic go to standard error.

@@ -119,6 +119,13 @@ int ImagePiece::unplace(Image& out) {
   return 1;
 }
 
+int ImagePiece::place(Image& out, const DomainVal& where) {
+  if (!row_start || where.nx != dv.nx || where.ny != dv.ny) return 0;
+  dv = where;
+  out.setDomain(dv);
+  return 1;
+}
+
 int ImagePiece::getRowStart(int py) const {
   if (!row_start || py < 0 || py > ny) return -1;
   return row_start[py];

@@ -42,6 +42,9 @@ public:
   // The mosaic keeps its size, pixels and header and loses its map position (its pieces do not lie
   // on one map). 1, or 0 before set.
   int unplace(Image& out);
+  // The mosaic takes the map position `where`, a domain of the mosaic's own size (one laid out for
+  // all its pieces together). 1, or 0 before set or for a domain of another size.
+  int place(Image& out, const DomainVal& where);
 
   int getRowStart(int py) const;  // the mosaic row where slot row py starts; -1 when unknown
   const DomainVal& getDomainVal() const { return dv; }

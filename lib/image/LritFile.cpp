@@ -239,7 +239,7 @@ int LritFile::readHeader(Image& image) {
   DateTool::createLabel(date, label);
   image.setDatim(label);
   xdir = ydir = 1;
-  if (StrLib::equal(pname, "GEOS", 4)) setNavigation(image);
+  if (isNavigated()) setNavigation(image);
   if (broken || !got_primary || !got_structure) {
     Zol::outWarning("LritFile: %s\n", !got_primary ? "not an LRIT file" : "incomplete LRIT header");
     return 0;
@@ -293,40 +293,22 @@ bool LritFile::tellOnce(int64_t factors) {
   return true;
 }
 
-int LritFile::setNavigation(Image& image) {
-  float lon = 0;
-  if (std::sscanf(pname, "GEOS(%f", &lon) != 1) lon = 0;
-  DomainVal dv;
-  dv.proj = DomainVal::SAT;
-  dv.plat = 0;
-  dv.plon = lon;
-  dv.param[0] = kSatDistance;
-  dv.param[1] = 1.0f;
-  dv.ellipse = true;
-  // One column (line) is 2^16 / CFAC (LFAC) degrees as seen from the satellite; times the distance,
-  // in the plane of the view. The signed steps carry the direction in which the numbers grow.
-  double step = double(Const::DRC) * double(kSatDistance);
-  double dx = cfac != 0 ? 65536.0 / cfac * step : 0.0;
-  double dy = lfac != 0 ? 65536.0 / lfac * step : 0.0;
-  dv.dx = float(dx < 0 ? -dx : dx);
-  dv.dy = float(dy < 0 ? -dy : dy);
-  if (dx < 0) xdir = -1;
-  if (dy < 0) ydir = -1;
+bool LritFile::isNavigated() const { return StrLib::equal(pname, "GEOS", 4); }
+
+int LritFile::factorTrouble(String& why) const {
   // The sign of LFAC does not say which way a file's lines run: the standard sign is positive, with
   // line numbers growing southwards; some ground segments write a negative LFAC over lines that still
   // run north to south (the Korean COMS files), others over lines that run south to north. Taken at
   // its word the sign puts such a segment at the mirror image of where it lies, so the segment gets
-  // no map position. A factor of 0 gives cells of no size. The segments of one image share their
-  // factors: a reader that goes through them says why once, naming the first of them.
+  // no map position. A factor of 0 gives cells of no size.
   //
   // A factor so small that one column or line spans more than the whole earth seen from the
   // satellite describes no image of it: the view's plane wraps round the disc, and the segment would
   // land anywhere. The factors are 32-bit fields: the spans are taken in double.
-  const int64_t factors = int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac));
   const double earth = earthSeen();
   const double columnSpan = cfac != 0 ? std::fabs(65536.0 / cfac) : 0.0;
   const double lineSpan = lfac != 0 ? std::fabs(65536.0 / lfac) : 0.0;
-  String why(200);
+  why.clear();
   if (cfac == 0)
     why.copy("column factor 0 gives columns of no width");
   else if (lfac == 0)
@@ -341,43 +323,89 @@ int LritFile::setNavigation(Image& image) {
                lfac, lineSpan, earth);
   else if (lfac < 0)
     why.printf("line factor %d departs from the standard sign", lfac);
-  if (why.valid()) {
-    if (tell_placement && tellOnce(factors))
-      Zol::outWarning("LritFile: %s: the image is not placed: %s\n", why.get(), path.get());
-    return 0;
-  }
+  return why.valid() ? 1 : 0;
+}
+
+int LritFile::domainOf(int lines, DomainVal& dv, String& why, const char* whose) const {
+  dv.init();
+  if (factorTrouble(why)) return 0;
+  float lon = 0;
+  if (std::sscanf(pname, "GEOS(%f", &lon) != 1) lon = 0;
+  dv.proj = DomainVal::SAT;
+  dv.plat = 0;
+  dv.plon = lon;
+  dv.param[0] = kSatDistance;
+  dv.param[1] = 1.0f;
+  dv.ellipse = true;
+  // One column (line) is 2^16 / CFAC (LFAC) degrees as seen from the satellite; times the distance,
+  // in the plane of the view. The signed steps carry the direction in which the numbers grow.
+  double step = double(Const::DRC) * double(kSatDistance);
+  double dx = 65536.0 / cfac * step;
+  double dy = 65536.0 / lfac * step;
+  dv.dx = float(dx < 0 ? -dx : dx);
+  dv.dy = float(dy < 0 ? -dy : dy);
   dv.nx = ncol;
-  dv.ny = nrow;
+  dv.ny = lines;
   // Columns and lines are numbered from 1. The segment identification record gives the number of the
   // segment's first line, whatever the heights of the segments above (the last segments of an image
   // may be shorter). A file without the record is not a segment of a larger image but the image
-  // whole, from line 1. The segment's middle is column (ncol + 1) / 2 and line first + (nrow - 1) / 2;
-  // x grows eastwards and y southwards with positive factors, the plane's y northwards. COFF and LOFF
-  // are 32-bit fields of the file: the offsets are taken in double, where no value of them overflows.
+  // whole, from line 1. The middle of the lines is column (ncol + 1) / 2 and line
+  // first + (lines - 1) / 2; x grows eastwards and y southwards with positive factors, the plane's y
+  // northwards. COFF and LOFF are 32-bit fields of the file: the offsets are taken in double, where no
+  // value of them overflows.
   double firstLine = getFirstLine();
   double middleColumn = (double(ncol) + 1) / 2;
-  double middleLine = firstLine + (double(nrow) - 1) / 2;
+  double middleLine = firstLine + (double(lines) - 1) / 2;
   Domain d;
   d.set(dv);
   Point p(float((middleColumn - coff) * dx), float((loff - middleLine) * dy));
   EarthPoint e;
   d.tran(p, e);
-  // The domain hangs on the earth point of the segment's middle: a middle out in space (a segment
-  // beyond the earth's limb, or one reaching over it) leaves nothing to hang the segment on.
+  // The domain hangs on the earth point of the middle: a middle out in space (beyond the earth's
+  // limb, or reaching over it) leaves nothing to hang the image on.
   if (e.lat == Const::MISS || e.lon == Const::MISS) {
-    if (tell_placement && tellOnce(factors))
-      Zol::outWarning("LritFile: the segment's middle, column %.1f line %.1f, lies off the earth: the image is not "
-                      "placed: %s\n",
-                      middleColumn, middleLine, path.get());
+    why.printf("the %s middle, column %.1f line %.1f, lies off the earth", whose, middleColumn, middleLine);
+    dv.init();
     return 0;
   }
   dv.clat = e.lat;
   dv.clon = e.lon;
+  return 1;
+}
+
+int LritFile::setNavigation(Image& image) {
+  if (cfac < 0) xdir = -1;
+  if (lfac < 0) ydir = -1;
+  DomainVal dv;
+  String why(200);
+  if (!domainOf(nrow, dv, why, "segment's")) {
+    // The segments of one image share their factors: a reader that goes through them says why once,
+    // naming the first of them.
+    const int64_t factors = int64_t(uint64_t(uint32_t(cfac)) << 32 | uint32_t(lfac));
+    if (tell_placement && tellOnce(factors))
+      Zol::outWarning("LritFile: %s: the image is not placed: %s\n", why.get(), path.get());
+    return 0;
+  }
   if (Zol::checkMessage(8)) {
     Zol::outMessage(8, "Image domain: ");
     dv.print();
   }
   image.setDomain(dv);
+  return 1;
+}
+
+int LritFile::joinDomain(int lines, DomainVal& dv) const {
+  dv.init();
+  if (!isNavigated()) return 0;
+  String why(200);
+  if (!domainOf(lines, dv, why, "join's")) {
+    Zol::outWarning("LritFile: %s: the image is not placed: %s\n", why.get(), path.get());
+    return 0;
+  }
+  if (Zol::checkMessage(8)) {
+    Zol::outMessage(8, "Image domain: ");
+    dv.print();
+  }
   return 1;
 }
 

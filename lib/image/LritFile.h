@@ -7,6 +7,7 @@
 #include "base/Date.h"
 #include "base/File.h"
 #include "base/String.h"
+#include "geo/DomainVal.h"
 
 namespace ZOL {
 
@@ -119,6 +120,16 @@ public:
   const Block& getDataFunction() const { return function; }
   String getChannel() const;
 
+  // Whether the navigation record names the geostationary view ("GEOS(lon)").
+  bool isNavigated() const;
+  // 1 when the scaling factors place no image whatever its lines (a factor of 0, cells wider or
+  // higher than the earth seen from the satellite, a negative LFAC), with why in `why`; else 0.
+  int factorTrouble(String& why) const;
+  // The domain of a join of `lines` lines that starts with this segment: its columns, its first line
+  // on, by this segment's navigation. 1; 0 without "GEOS" navigation, and 0 with a warning naming
+  // this segment when the factors or the join's middle (off the earth) leave it unplaced.
+  int joinDomain(int lines, DomainVal& dv) const;
+
   // Whether the reader warns when a segment gets no map position (on at first). A program that reads
   // the segments of a join and judges their positions together holds these warnings back while it
   // does, and where its own warning says what they would.
@@ -152,6 +163,9 @@ private:
   int readRecordData(int n, bool text, Block& record);  // one record's data; its start into work
   int takeRecord(const Block& record);                  // the fields of the record
   int setNavigation(Image& image);          // the geostationary-view domain of the segment; 0 for none
+  // The domain of `lines` lines from the segment's first line on; 0 with why (naming the middle as
+  // `whose`) when the factors or the middle leave them unplaced.
+  int domainOf(int lines, DomainVal& dv, String& why, const char* whose) const;
   bool tellOnce(int64_t factors);           // true the first time these factors are met (remembered)
   int readRaw(Image& image);
   int readJpeg(Image& image);

@@ -22,51 +22,16 @@
 #include "image/JpegDecoder.h"
 #include "image/JpegEncoder.h"
 #include "image/LritFile.h"
+#include "support/LritBuilder.h"
 #include "support/TestSupport.h"
 
 using ZOL::Image;
 using ZOL::JpegEncoder;
 using ZOL::LritFile;
 using ZOLTest::rowsOf;
+using namespace ZOLTest::Lrit;
 
 namespace {
-
-// ---- Header records: type octet, total length (big-endian, with these 3 octets), data.
-
-std::string be16(unsigned v) { return {char((v >> 8) & 0xFF), char(v & 0xFF)}; }
-std::string be32(uint32_t v) { return be16(v >> 16) + be16(v & 0xFFFF); }
-
-std::string record(int type, const std::string& data) {
-  return std::string(1, char(type)) + be16(unsigned(data.size() + 3)) + data;
-}
-std::string structure(int bits, int cols, int rows, int compress) {
-  return record(1, std::string(1, char(bits)) + be16(cols) + be16(rows) + std::string(1, char(compress)));
-}
-std::string navigation(const std::string& name, int32_t cfac, int32_t lfac, int32_t coff, int32_t loff) {
-  std::string pname = name;
-  pname.resize(32, ' ');
-  return record(2, pname + be32(uint32_t(cfac)) + be32(uint32_t(lfac)) + be32(uint32_t(coff)) + be32(uint32_t(loff)));
-}
-std::string annotation(const std::string& text) { return record(4, text); }
-std::string timeStamp(unsigned days, uint32_t ms) { return record(5, std::string(1, '\x40') + be16(days) + be32(ms)); }
-std::string segmentId(int seg, int nseg, int line) {
-  return record(128, std::string(1, char(seg)) + std::string(1, char(nseg)) + be16(line));
-}
-
-// A segment: primary header (its total header length counts `pad` octets after the records), the
-// records, the padding, then the data.
-std::string segment(const std::string& records, const std::string& data, int pad = 0) {
-  uint32_t total = uint32_t(16 + records.size() + size_t(pad));
-  return record(0, std::string(1, '\0') + be32(total) + std::string(8, '\0')) + records + std::string(size_t(pad), '\0') +
-         data;
-}
-
-std::string ramp(int cols, int rows) {
-  std::string s;
-  for (int y = 0; y < rows; y++)
-    for (int x = 0; x < cols; x++) s.push_back(char(1 + (x * 7 + y * 31) % 250));
-  return s;
-}
 
 struct Reader {
   ZOLTest::TempDir dir;

@@ -427,6 +427,78 @@ TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
   }
 }
 
+// Whether a join has a map position is decided on the join: its middle on the earth. A whole disc of
+// 40 segments of 8 lines (300 columns across 17.8 degrees, CFAC = LFAC = 1104539, COFF 150, LOFF 160,
+// at 128.2 E) is placed, although its first and last segments lie beyond the earth's limb, and
+// nothing is said of them; every pixel lies where PROJ puts its column and line, and a pixel off the
+// disc has no earth point. Its first segment alone is not placed, and the join says why once. A join
+// whose segments differ from the first (a CFAC of 3766, whose columns span more than the earth, or a
+// column offset that puts the segment off the earth) is named once, by the join, and not placed; a
+// join of such segments alone is named once too.
+TEST(Segjoin, AJoinIsPlacedByItsOwnMiddle) {
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  ASSERT_TRUE(makeLrit(dir, "-n 40 -c 300 -l 8 -g 128.2 d"));
+  const std::string common = "-n 3 -c 50 -l 12 -F 8170135 -O 18 -g 128.2 ";
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -o 25 p"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 3766 -o 25 x"));
+  ASSERT_TRUE(makeLrit(dir, common + "-C 8170135 -o 3000 o"));
+  const std::string unlike = ": the segments are not seen alike: the image is not placed\n";
+  const std::string notPlaced = ": the image is not placed: a001\n";
+  struct Case {
+    const char* parts;  // the run each segment comes from; "d" for the 40 segments of the disc
+    int count;
+    bool placed;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"d", 40, true, ""},
+      {"d", 1, false, "LritFile: the join's middle, column 150.5 line 4.5, lies off the earth" + notPlaced},
+      {"ppp", 3, true, ""},
+      {"pxp", 3, false, "LritFile: a002 differs from a001: column factor 3766 against 8170135" + unlike},
+      {"pop", 3, false, "LritFile: a002 differs from a001: column offset 3000 against 25" + unlike},
+      {"xxx", 3, false,
+       "LritFile: column factor 3766 gives columns 17.402 degrees wide, more than the earth's 17.40 degrees seen from "
+       "the satellite" + notPlaced},
+      {"ooo", 3, false, "LritFile: the join's middle, column 25.5 line 18.5, lies off the earth" + notPlaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parts) + " " + std::to_string(c.count));
+    std::vector<std::string> targets;
+    for (int k = 0; k < c.count; k++) {
+      char target[16];
+      std::snprintf(target, sizeof target, "%c%03d", std::string(c.parts) == "d" ? 'd' : c.parts[k], k + 1);
+      targets.push_back(target);
+    }
+    Join j = joinOf(dir, targets);
+    EXPECT_EQ(j.status, 0);
+    EXPECT_EQ(j.err, c.err);
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    EXPECT_EQ(img.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+    if (!c.placed || c.count != 40 || img.getDomainVal().proj != ZOL::DomainVal::SAT) continue;
+    ASSERT_EQ(img.getHeight(), 320);
+    const double cfac = 65536.0 * 300 / 17.8;
+    const int spots[][2] = {{150, 20}, {150, 160}, {150, 299}, {60, 160}, {250, 100}, {0, 0}, {299, 319}, {150, 3}};
+    for (const auto& spot : spots) {
+      SCOPED_TRACE(std::to_string(spot[0]) + ", " + std::to_string(spot[1]));
+      double want[2] = {0, 0};
+      bool onEarth = projPixel(128.2, double(long(cfac)), double(long(cfac)), 150, 160, spot[0] + 1, spot[1] + 1,
+                               want[0], want[1]);
+      ZOL::GridPoint g(static_cast<float>(spot[0]), static_cast<float>(spot[1]));
+      ZOL::EarthPoint e;
+      img.tran(g, e);
+      if (!onEarth) {
+        EXPECT_EQ(e.lat, -9999);
+        continue;
+      }
+      EXPECT_NEAR(e.lat, want[0], 0.002);
+      EXPECT_NEAR(e.lon, want[1], 0.002);
+    }
+  }
+}
+
 // Segments that disagree with the first one's header are joined as before, each named once with what
 // differs; segments whose factors differ in sign do not lie on one map, and the join gets none, said
 // once: by the join, and not again by the reader for a segment of a reversed line factor, whichever

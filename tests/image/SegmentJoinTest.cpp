@@ -1,0 +1,104 @@
+// The join of LRIT segments as segjoin runs it: segments built from the published record layout,
+// replaced while the join runs (segments are often joined while they are still being delivered).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/Zol.h"
+#include "geo/DomainVal.h"
+#include "image/Image.h"
+#include "image/ImageCheck.h"
+#include "image/SegmentJoin.h"
+#include "support/LritBuilder.h"
+#include "support/TestSupport.h"
+
+using ZOL::Image;
+using ZOL::SegmentJoin;
+using ZOLTest::rowsOf;
+using namespace ZOLTest::Lrit;
+
+namespace {
+
+// Segment `seg` of an image of 40 columns at 128.2 E (CFAC = LFAC = 8170135, COFF 20, LOFF 15) with
+// `rows` lines from `line` on, the channel's data function, and pixels that start at `tone`.
+struct Part {
+  int seg, rows, line;
+  const char* channel;
+  int coff;
+  int tone;
+};
+
+std::string pixels(int rows, int tone) {
+  std::string s;
+  for (int y = 0; y < rows; y++)
+    for (int x = 0; x < 40; x++) s.push_back(char(tone + (x + 3 * y) % 40));
+  return s;
+}
+
+std::string build(const Part& p) {
+  return segment(structure(8, 40, p.rows, 0) + navigation("GEOS(128.2)", 8170135, 8170135, p.coff, 15) +
+                     record(3, std::string("CHANNEL:=") + p.channel + "\n$HALFTONE:=8\n") + segmentId(p.seg, 3, p.line),
+                 pixels(p.rows, p.tone));
+}
+
+}  // namespace
+
+// A segment replaced after the join began is joined as it is read then: its header is the one
+// compared with the first segment's and its rows the ones joined. A segment of another channel is
+// named; one of another column offset is named and leaves the join unplaced; a shorter one makes the
+// join shorter, its rows right below segment 2's and no row left empty. Segment 3 is replaced when the
+// join is about to read the image of segment 1 or of segment 3 itself.
+TEST(SegmentJoin, ASegmentReplacedWhileTheJoinRunsIsJoinedAsItIsRead) {
+  const Part parts[] = {{1, 10, 1, "WV", 20, 1}, {2, 10, 11, "WV", 20, 50}, {3, 10, 21, "WV", 20, 100}};
+  struct Case {
+    Part replacement;  // of segment 3; seg 0 for none
+    int when;          // the segment whose reading starts the replacement
+    std::string what;  // after "LritFile: a003 differs from a001: "; empty for no warning
+    bool placed;
+    const char* why;
+  };
+  const std::string unlike = ": the segments are not seen alike: the image is not placed";
+  const Case cases[] = {
+      {{0, 0, 0, "", 0, 0}, 1, "", true, "nothing replaced"},
+      {{3, 10, 21, "WV", 20, 150}, 1, "", true, "the same header, new pixels"},
+      {{3, 10, 21, "VIS", 20, 150}, 1, "image data function of channel VIS against channel WV", true,
+       "another channel"},
+      {{3, 10, 21, "WV", 25, 150}, 1, "column offset 25 against 20" + unlike, false, "another column offset"},
+      {{3, 5, 21, "WV", 20, 150}, 1, "", true, "a shorter segment"},
+      {{3, 5, 21, "VIS", 20, 150}, 3, "image data function of channel VIS against channel WV", true,
+       "replaced right before its own reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    for (const Part& p : parts) {
+      char name[8];
+      std::snprintf(name, sizeof name, "a%03d", p.seg);
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file(name), build(p)));
+    }
+    const std::string third = dir.file("a003");
+    SegmentJoin join;
+    std::vector<std::string> told;
+    join.setProgress([&](const char* name) {
+      told.push_back(name);
+      if (c.replacement.seg != 0 && name == dir.file("a00" + std::to_string(c.when))) {
+        // A new file in the segment's place, as a delivery renames it there.
+        ASSERT_TRUE(ZOLTest::writeFile(third + ".new", build(c.replacement)));
+        ASSERT_EQ(std::rename((third + ".new").c_str(), third.c_str()), 0);
+      }
+    });
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), 3, out); });
+    EXPECT_EQ(code, ZOL::Zol::NOERR);
+    EXPECT_EQ(told, (std::vector<std::string>{dir.file("a001"), dir.file("a002"), third}));
+    EXPECT_EQ(err, c.what.empty() ? "" : "LritFile: " + third + " differs from " + dir.file("a001") + ": " + c.what + "\n");
+    const Part& last = c.replacement.seg != 0 ? c.replacement : parts[2];
+    EXPECT_EQ(out.getWidth(), 40);
+    EXPECT_EQ(out.getHeight(), 20 + last.rows);
+    EXPECT_TRUE(rowsOf(out) == pixels(10, 1) + pixels(10, 50) + pixels(last.rows, last.tone));
+    EXPECT_EQ(out.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+  }
+}
