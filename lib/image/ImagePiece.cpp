@@ -131,19 +131,23 @@ int ImagePiece::getRowStart(int py) const {
   return row_start[py];
 }
 
-int ImagePiece::add(Image& out, int px, int py, Image& in) {
+int ImagePiece::add(Image& out, int px, int py, Image& in) { return add(out, px, py, in, false); }
+
+int ImagePiece::add(Image& out, int px, int py, Image& in, bool right) {
   int w = in.getWidth();
   int h = in.getHeight();
   if (!row_start || px < 0 || px >= nx || py < 0 || py >= ny || w <= 0 || h <= 0) return 0;
   int top = row_start[py] >= 0 ? row_start[py] : int(std::min<int64_t>(int64_t(py) * piece_height, dv.ny));
   if (w > dv.nx || h > dv.ny || int64_t(px) * w + w > dv.nx || int64_t(top) + h > dv.ny) return 0;
+  int64_t slot = dv.nx / nx;
+  int64_t left = right ? (int64_t(px) + 1) * slot - w : int64_t(px) * w;
+  if (left < 0 || left + w > dv.nx) return 0;
   if (out.getWidth() < dv.nx || out.getHeight() < dv.ny || out.getBytesLine() < dv.nx ||
       out.getDataSize() < int64_t(dv.nx) * dv.ny)
     return 0;
 
   bool fresh = !filled[size_t(py) * size_t(nx) + size_t(px)];
   bool bytes = in.getBitsPixel() == 8 && in.getBytesLine() >= w;
-  int left = px * w;
   for (int y = 0; y < h; y++) {
     unsigned char* dst = out.getRowData(top + y);
     if (!dst) return 0;

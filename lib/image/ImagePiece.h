@@ -34,6 +34,10 @@ public:
   // mosaic's edge. Every pixel value is copied, except that a piece laid a second time into a slot
   // leaves the mosaic where the piece holds 0.
   int add(Image& out, int px, int py, Image& in);
+  // The same, with a piece narrower than its slot laid at the slot's right edge when `right` is set
+  // (a piece whose columns are counted from the right, as those of an image numbered westwards, lines
+  // up with the others by its right edge); the slot is the mosaic's width over the pieces across.
+  int add(Image& out, int px, int py, Image& in, bool right);
 
   // Merges the navigated image in into out through latitude and longitude; pixels of in that are 0
   // or 255 leave out as it is. 1.

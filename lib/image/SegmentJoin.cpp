@@ -54,6 +54,9 @@ Zol::Error SegmentJoin::join(const char* prefix, int num, Image& oimage) {
   char filename[kNameSize];
   ImagePiece piece;
   std::vector<std::unique_ptr<Image>> images;
+  // Segments whose columns are numbered westwards: the reader turns their rows round, so that their
+  // columns count from the right edge.
+  std::vector<bool> westwards;
 
   int width = 0;
   int64_t height = 0;
@@ -109,6 +112,7 @@ Zol::Error SegmentJoin::join(const char* prefix, int num, Image& oimage) {
       return Zol::NODATA;
     }
     images.push_back(std::move(image));
+    westwards.push_back(lrit.getXdir() < 0);
   }
 
   // The mosaic's map position is the join's own, from the first segment's navigation over all the
@@ -126,7 +130,9 @@ Zol::Error SegmentJoin::join(const char* prefix, int num, Image& oimage) {
   }
   for (int i = 0; i < num; i++) {
     Image& image = *images[size_t(i)];
-    if (!piece.add(oimage, 0, i, image)) {
+    // A narrower segment lies under the columns its numbers name, counted as the first segment's: from
+    // the left edge, or from the right edge where the columns are numbered westwards.
+    if (!piece.add(oimage, 0, i, image, westwards[size_t(i)])) {
       segmentName(filename, prefix, i + 1);
       Zol::outError("segjoin: %s (%d x %d) does not fit below the segments before it\n", filename,
                     image.getWidth(), image.getHeight());

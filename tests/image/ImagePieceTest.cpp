@@ -153,6 +153,68 @@ TEST(ImagePiece, PlacementsThatDoNotFitAreRefused) {
   EXPECT_EQ(fresh.set(out, 0, 3, first), 0);
 }
 
+// A piece narrower than its slot lies at the slot's left edge, or at its right edge when asked (its
+// columns counted from the right); the slot is the mosaic's width over the pieces across.
+TEST(ImagePiece, ANarrowerPieceLiesAtTheEdgeItsColumnsCountFrom) {
+  struct Case {
+    int across;  // pieces across
+    int px;
+    bool right;
+    const char* row;  // the mosaic's first row afterwards
+    const char* why;
+  };
+  const Case cases[] = {
+      {1, 0, false, "\x09\x09\x09\x09\x00\x00", "one slot, from the left"},
+      {1, 0, true, "\x00\x00\x09\x09\x09\x09", "one slot, from the right"},
+      {2, 1, true, "\x00\x00\x00\x00\x00\x00\x00\x00\x09\x09\x09\x09", "the second of two slots, from the right"},
+      {2, 0, true, "\x00\x00\x09\x09\x09\x09\x00\x00\x00\x00\x00\x00", "the first of two slots, from the right"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image first = piece(6, 2, 5);
+    Image out;
+    ImagePiece p;
+    ASSERT_EQ(p.set(out, c.across, 1, first), 1);
+    Image narrow = piece(4, 2, 9);
+    ASSERT_EQ(p.add(out, c.px, 0, narrow, c.right), 1);
+    EXPECT_EQ(row(out, 0), std::string(c.row, size_t(6 * c.across)));
+    EXPECT_EQ(row(out, 1), row(out, 0));
+  }
+  // The same width fills the slot whichever edge it counts from.
+  Image first = piece(6, 2, 5);
+  Image out;
+  ImagePiece p;
+  ASSERT_EQ(p.set(out, 1, 1, first), 1);
+  ASSERT_EQ(p.add(out, 0, 0, first, true), 1);
+  EXPECT_EQ(row(out, 0), std::string(6, '\x05'));
+}
+
+// A mosaic takes a map position of its own size laid out for it, and loses it again; a position of
+// another size, or one given before the layout, is refused.
+TEST(ImagePiece, AMosaicTakesAPositionOfItsOwnSize) {
+  Image first = piece(6, 2, 5);
+  DomainVal dv = geostationary(6, 2);
+  first.setDomain(dv);
+  Image out;
+  ImagePiece none;
+  EXPECT_EQ(none.place(out, geostationary(6, 4)), 0);
+  EXPECT_EQ(none.unplace(out), 0);
+  ImagePiece p;
+  ASSERT_EQ(p.set(out, 1, 2, first), 1);
+  DomainVal own = geostationary(6, 4);
+  own.clat = 12.5f;
+  EXPECT_EQ(p.place(out, geostationary(6, 2)), 0);
+  EXPECT_NE(out.getDomainVal().clat, 12.5f);
+  ASSERT_EQ(p.place(out, own), 1);
+  EXPECT_EQ(out.getDomainVal().proj, DomainVal::SAT);
+  EXPECT_EQ(out.getDomainVal().clat, 12.5f);
+  EXPECT_EQ(p.getDomainVal().clat, 12.5f);
+  ASSERT_EQ(p.unplace(out), 1);
+  EXPECT_EQ(out.getDomainVal().proj, -9999);
+  EXPECT_EQ(out.getWidth(), 6);
+  EXPECT_EQ(out.getHeight(), 4);
+}
+
 TEST(ImagePiece, TheNavigatedMergeCopiesThroughLatitudeAndLongitude) {
   // Latitude-longitude images of 1-degree cells: out's columns lie at -103.5 + x, in's at -100.5 + x,
   // so in column c falls on out column c + 3. The last column and row of in are resampled as their

@@ -499,6 +499,68 @@ TEST(Segjoin, AJoinIsPlacedByItsOwnMiddle) {
   }
 }
 
+// A segment narrower than the first lies under the columns its own numbers name. Segments 300, 250
+// and 300 columns wide with CFAC -1104539 (columns numbered westwards: each row turned round) and COFF
+// 150: segment 2's column c is the first segment's column c, so its rows lie at the right edge of the
+// join, the 50 columns at the left left 0; with CFAC 1104539 they lie at the left edge. Either way
+// the join keeps its map position (one warning names the width), and each of segment 2's pixels lies
+// in the join where PROJ puts it by its own header, with its own value.
+TEST(Segjoin, ANarrowerSegmentLiesUnderItsOwnColumns) {
+  ZOL_REQUIRE_TOOL("proj");
+  ZOLTest::TempDir dir;
+  const std::string common = "-n 3 -l 20 -F 1104539 -o 150 -O 30 -g 128.2 ";
+  ASSERT_TRUE(makeLrit(dir, common + "-c 300 -C -1104539 w"));
+  ASSERT_TRUE(makeLrit(dir, common + "-c 250 -C -1104539 n"));
+  ASSERT_TRUE(makeLrit(dir, common + "-c 300 -C 1104539 p"));
+  ASSERT_TRUE(makeLrit(dir, common + "-c 250 -C 1104539 q"));
+  struct Case {
+    const char* parts;
+    double cfac;
+  };
+  const Case cases[] = {{"wnw", -1104539}, {"pqp", 1104539}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parts);
+    Join j = joinParts(dir, c.parts);
+    EXPECT_EQ(j.status, 0);
+    EXPECT_EQ(j.err, "LritFile: a002 differs from a001: width 250 against 300\n");
+    Image img;
+    ZOL::ImageFile f;
+    ASSERT_EQ(f.read(dir.file("out.imgz").c_str(), img), 1);
+    ASSERT_EQ(img.getWidth(), 300);
+    ASSERT_EQ(img.getHeight(), 60);
+    ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
+    ZOL::LritFile lrit(dir.file("a002").c_str());
+    Image seg;
+    ASSERT_EQ(lrit.read(seg), 1);
+    ASSERT_EQ(seg.getWidth(), 250);
+    const bool west = c.cfac < 0;
+    const int shift = west ? 50 : 0;  // join column of the segment's pixel 0
+    for (int r : {0, 9, 19}) {
+      for (int x = 0; x < 300; x++) {
+        int k = x - shift;
+        int want = k >= 0 && k < 250 ? seg.getPixel(k, r) : 0;
+        ASSERT_EQ(img.getPixel(x, 20 + r), want) << "column " << x << ", row " << 20 + r;
+      }
+    }
+    // Columns on the earth (within 146 columns of COFF 150) at both edges of the segment and between.
+    for (int column : {250, 190, 126, 50, 10}) {
+      for (int r : {0, 19}) {
+        // The segment's pixel of that column number by its own header: counted from its right edge
+        // when westwards.
+        int k = west ? 250 - column : column - 1;
+        SCOPED_TRACE(std::to_string(k) + ", " + std::to_string(r));
+        double want[2] = {0, 0};
+        ASSERT_TRUE(projPixel(128.2, c.cfac, 1104539, 150, 30, column, 21 + r, want[0], want[1]));
+        ZOL::GridPoint g(static_cast<float>(k + shift), static_cast<float>(20 + r));
+        ZOL::EarthPoint e;
+        img.tran(g, e);
+        EXPECT_NEAR(e.lat, want[0], 0.002);
+        EXPECT_NEAR(e.lon, want[1], 0.002);
+      }
+    }
+  }
+}
+
 // Segments that disagree with the first one's header are joined as before, each named once with what
 // differs; segments whose factors differ in sign do not lie on one map, and the join gets none, said
 // once: by the join, and not again by the reader for a segment of a reversed line factor, whichever
