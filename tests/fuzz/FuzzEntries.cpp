@@ -50,6 +50,7 @@
 #include "image/ImageFile.h"
 #include "image/ImageMath.h"
 #include "image/SatFile.h"
+#include "image/SegmentJoin.h"
 
 using namespace ZOL;
 
@@ -62,7 +63,8 @@ const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg"
                                      "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", "fuzz.grb",
                                      "fuzz.hdr", "fuzz.grd", "fuzz.tif", "variable.lup", "units.lup",
                                      "grib_var.lup", "grib2_var.lup", "model.lup", "mod_name.lup",
-                                     "tables/variable.lup", "tables/units.lup", nullptr};
+                                     "tables/variable.lup", "tables/units.lup", "join001", "join002", "join003",
+                                     "join004", "join005", "join006", nullptr};
 
 void removeScratch() {
   const std::string& dir = scratchDir();
@@ -827,6 +829,33 @@ int lookupTables(const uint8_t* data, size_t size) {
   return status;
 }
 
+int lritJoin(const uint8_t* data, size_t size) {
+  static const char kEnd[] = "--SEGMENT--\n";
+  const size_t endSize = sizeof kEnd - 1;
+  resetProgram();
+  std::string input(reinterpret_cast<const char*>(data), size);
+  int parts = 0;
+  bool written = true;
+  for (size_t at = 0; parts < kJoinParts && written;) {
+    size_t end = parts + 1 < kJoinParts ? input.find(kEnd, at) : std::string::npos;
+    size_t stop = end != std::string::npos ? end : input.size();
+    char name[16];
+    std::snprintf(name, sizeof name, "join%03d", ++parts);
+    written = writeInput(scratchFile(name), data + at, stop - at);
+    if (end == std::string::npos) break;
+    at = end + endSize;
+  }
+  int status = 0;
+  if (written) {
+    SegmentJoin join;
+    Image mosaic;
+    status = join.join(scratchFile("join").c_str(), parts, mosaic) == Zol::NOERR ? 1 : 0;
+    touchImage(mosaic);
+  }
+  resetProgram();
+  return status;
+}
+
 const Target* targets() {
   static const Target list[] = {
       {"resrcfile", resrcFile, "resource files through the program start-up and ResrcFile"},
@@ -851,6 +880,7 @@ const Target* targets() {
       {"level", level, "level texts and level code pairs"},
       {"variable", variable, "variable texts"},
       {"lookup", lookupTables, "look-up tables: names, numbers, then the table under every table's name"},
+      {"lritjoin", lritJoin, "LRIT segments joined as segjoin joins them, each ended by --SEGMENT--"},
       {nullptr, nullptr, nullptr},
   };
   return list;

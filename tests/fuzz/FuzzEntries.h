@@ -76,6 +76,12 @@ int variable(const uint8_t* data, size_t size);
 // "units.lup", "grib_var.lup", "grib2_var.lup", "model.lup" and "mod_name.lup" on the database path;
 // every reader looks up the names and numbers.
 int lookupTables(const uint8_t* data, size_t size);
+// The bytes of several LRIT segments, each ended by "--SEGMENT--\n" (the last by the input's end; at
+// most kJoinParts, the rest stays with the last), written as join001, join002, ... and joined as
+// segjoin joins them (SegmentJoin): headers compared, sequence, channels, signs and the join's
+// position. Every row the mosaic claims is read.
+constexpr int kJoinParts = 6;
+int lritJoin(const uint8_t* data, size_t size);
 
 const Target* targets();  // ends with an entry whose name is null
 const Target* findTarget(const char* name);
