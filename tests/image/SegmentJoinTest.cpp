@@ -10,6 +10,7 @@
 #include "geo/DomainVal.h"
 #include "image/Image.h"
 #include "image/ImageCheck.h"
+#include "image/LritFile.h"
 #include "image/SegmentJoin.h"
 #include "support/LritBuilder.h"
 #include "support/TestSupport.h"
@@ -100,5 +101,47 @@ TEST(SegmentJoin, ASegmentReplacedWhileTheJoinRunsIsJoinedAsItIsRead) {
     EXPECT_EQ(out.getHeight(), 20 + last.rows);
     EXPECT_TRUE(rowsOf(out) == pixels(10, 1) + pixels(10, 50) + pixels(last.rows, last.tone));
     EXPECT_EQ(out.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+  }
+}
+
+// A file without a segment identification record holds a whole image: joined alone it is placed as
+// the reader places it, from line 1; two such files are not known to follow on, and their join is
+// named and not placed.
+TEST(SegmentJoin, ImagesWithoutASegmentRecord) {
+  ZOLTest::TempDir dir;
+  auto whole = [](int tone) {
+    return segment(structure(8, 40, 10, 0) + navigation("GEOS(128.2)", 8170135, 8170135, 20, 5), pixels(10, tone));
+  };
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("a001"), whole(1)));
+  ASSERT_TRUE(ZOLTest::writeFile(dir.file("a002"), whole(50)));
+  Image alone;
+  ZOL::LritFile lrit(dir.file("a001").c_str());
+  ASSERT_EQ(lrit.read(alone), 1);
+  ASSERT_EQ(alone.getDomainVal().proj, ZOL::DomainVal::SAT);
+  struct Case {
+    int count;
+    std::string err;
+  };
+  const Case cases[] = {
+      {1, ""},
+      {2, "LritFile: " + dir.file("a002") + " differs from " + dir.file("a001") +
+              ": no segment record: the segments' lines do not follow on: the image is not placed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    SegmentJoin join;
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), c.count, out); });
+    EXPECT_EQ(code, ZOL::Zol::NOERR);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(out.getHeight(), 10 * c.count);
+    if (c.count == 1) {
+      ASSERT_EQ(out.getDomainVal().proj, ZOL::DomainVal::SAT);
+      EXPECT_EQ(out.getDomainVal().clat, alone.getDomainVal().clat);
+      EXPECT_EQ(out.getDomainVal().clon, alone.getDomainVal().clon);
+    } else {
+      EXPECT_EQ(out.getDomainVal().proj, -9999);
+    }
   }
 }
