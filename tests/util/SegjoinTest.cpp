@@ -929,9 +929,9 @@ TEST(Segjoin, FailuresNameTheirReason) {
   }
 }
 
-// A segment is opened twice (its header, then its image): one that is not a regular file (a FIFO,
-// whose open would wait for a writer, or a device) is refused at once, named, with NOFILE and no
-// output. Each run is bounded, so that a segjoin waiting for ever fails the test.
+// A segment that is not a regular file (a FIFO, whose open would wait for a writer, or a device) is
+// refused at once, named, with NOFILE and no output. Each run is bounded, so that a segjoin waiting
+// for ever fails the test.
 TEST(Segjoin, SegmentThatIsNotARegularFileIsRefused) {
   ZOLTest::TempDir dir;
   ASSERT_TRUE(makeLrit(dir, "-n 2 -c 20 -l 5 pipe"));
