@@ -11,6 +11,10 @@ class Image;
 
 // Joins prefix001, prefix002, ... ("%s%3.3d": numbers above 999 take the digits they need) into a
 // mosaic whose rows are the segments' rows in their order, each segment right below the one before.
+// Each segment is read once, its header and its image together, and kept until the last is read (so
+// the join holds up to twice the image's pixels for a while): a segment replaced while the join runs
+// is joined as it was compared. A segment narrower than the first lies under the columns its own
+// numbers name: at the left edge, or at the right edge when its columns are numbered westwards.
 //
 // A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
 // scaling factors and offsets, its number in the sequence, its first line, the image data function:
@@ -18,7 +22,10 @@ class Image;
 // map position when its factors differ in sign, when its segments are not seen alike (projection,
 // factors, offsets), or when a segment's lines do not follow on from the lines of the segment before
 // it (segments out of sequence, given twice, or with one missing between): the map laid out from
-// the first segment would hold for some rows only. Why is said once.
+// the first segment would hold for some rows only. Otherwise its position is its own, by the first
+// segment's navigation over all its lines: it has one when its middle lies on the earth, whether or
+// not its first segment's middle does. Why it has none is said once; the reader's warnings for single
+// segments are not given.
 class SegmentJoin {
 public:
   // The longest prefix: a segment name is the prefix, at least three digits and a NUL in 200 bytes.
