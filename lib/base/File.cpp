@@ -475,6 +475,9 @@ bool File::endFile() const { return opened && fp && type == 0 && stype == 0 && f
 
 int File::rewind() {
   if (opened && fp && type == 0 && stype == 0) {
+    // A reader goes back to read the file as it is now: the octets the stream read ahead before
+    // are dropped, or a start held in its buffer would be read again as it was.
+    std::fflush(fp);
     ::rewind(fp);
     restartLines();
   }
@@ -491,6 +494,18 @@ int File::seek(int64_t offset, int whence) {
   if (fseeko(fp, (off_t)offset, whence) != 0) return -1;
   restartLines();
   return 0;
+}
+
+int File::forgetBuffered() {
+  if (!opened || !fp || type == 1 || stype == 1 || access == 1) return 0;
+  off_t pos = ftello(fp);
+  if (pos < 0) return 0;
+  // The C library keeps a seek within its buffer in the buffer; a flush of a stream open for reading
+  // drops what it read ahead, and the seek then reads from the file.
+  std::fflush(fp);
+  if (fseeko(fp, pos, SEEK_SET) != 0) return 0;
+  restartLines();
+  return 1;
 }
 
 int64_t File::bytesLeft() const {

@@ -104,6 +104,11 @@ public:
   int rewind();
   int64_t tell() const;  // -1 for a pipe or when nothing is open
   int seek(int64_t offset, int whence);  // 0 done, -1 failed (also for a pipe or nothing open)
+  // The octets the stream read ahead of its position are dropped, the position kept: the next read
+  // reads the file as it is now, after it was written over. (A seek alone may be served from the
+  // stream's buffer; rewind drops it too.) 1 done; 0 for a pipe, a standard stream, a file open for
+  // writing or nothing open.
+  int forgetBuffered();
   // Bytes between the position and the end of a plain file, -1 when not known (a check for counts
   // read from the file before they are trusted).
   int64_t bytesLeft() const;

@@ -363,6 +363,50 @@ TEST(File, ASeekReadsAgainAfterTheStop) {
   }
 }
 
+// A file written over while it is open for reading: once the reader drops what its stream read
+// ahead (forgetBuffered, keeping its position) or rewinds, it reads the octets the file holds now,
+// wherever the stream's buffer lay; by bytes and by lines alike.
+TEST(File, ReadAfterTheFileWasWrittenOverGivesItsOctetsNow) {
+  TempDir tmp;
+  std::string path = tmp.file("over.txt");
+  struct Case {
+    bool rewinds;
+    int64_t at;  // where the reading goes on
+    const char* why;
+  };
+  const Case cases[] = {{false, 17, "the read-ahead dropped, the position kept"}, {true, 0, "rewound"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(writeFile(path, std::string(100, 'a') + "\n"));
+    File f(path.c_str(), "r");
+    // A seek, then a read: the stream holds the file's start in its buffer.
+    ASSERT_EQ(0, f.seek(12, SEEK_SET));
+    char buf[8] = {};
+    ASSERT_EQ(5, f.read(buf, 5));
+    EXPECT_STREQ("aaaaa", buf);
+    FILE* over = std::fopen(path.c_str(), "r+");
+    ASSERT_NE(nullptr, over);
+    ASSERT_EQ(1u, std::fwrite(std::string(40, 'B').data(), 40, 1, over));
+    ASSERT_EQ(0, std::fclose(over));
+    EXPECT_EQ(1, c.rewinds ? f.rewind() : f.forgetBuffered());
+    EXPECT_EQ(c.at, f.tell());
+    ASSERT_EQ(5, f.read(buf, 5));
+    EXPECT_STREQ("BBBBB", buf);
+    char line[200];
+    ASSERT_GT(f.readLine(line, sizeof line), 0);
+    EXPECT_EQ(std::string(35 - size_t(c.at), 'B') + std::string(60, 'a') + "\n", line);
+  }
+  // Nothing to drop: nothing open, a file open for writing, a pipe, a standard stream.
+  File closed;
+  EXPECT_EQ(0, closed.forgetBuffered());
+  File out(path.c_str(), "w");
+  EXPECT_EQ(0, out.forgetBuffered());
+  File pipe("|cat >/dev/null", "w");
+  EXPECT_EQ(0, pipe.forgetBuffered());
+  File in("-", "r");
+  EXPECT_EQ(0, in.forgetBuffered());
+}
+
 TEST(File, PipesAreForWritingOnly) {
   TempDir tmp;
   std::string target = tmp.file("piped.txt");
