@@ -71,6 +71,7 @@ int GribFile::init() {
   ploc = gloc = dloc = 0;
   cut_loc = -1;
   passed_from = passed_to = -1;
+  idle_at = said_from = said_to = -1;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -279,6 +280,7 @@ int GribFile::rewind() {
   file.rewind();
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
+  idle_at = said_from = said_to = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;
   size = 0;
@@ -381,6 +383,15 @@ int GribFile::read(Grid& g) {
       return 1;
     }
   } else if (!described || !peeked) {
+    if (!describeNext(g, true, true)) {
+      peeked = false;
+      return 0;
+    }
+  } else if (!pcont && fileChanged()) {
+    // The file has changed since the field was peeked: what the peek holds of its message may no
+    // longer be what the file holds (the message cut, or written over). It is looked for again
+    // where the peek's search began, in the file as it is now.
+    seekMessage(ploc);
     if (!describeNext(g, true, true)) {
       peeked = false;
       return 0;

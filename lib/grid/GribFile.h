@@ -124,6 +124,9 @@ private:
   // next while the file does not change; made at the first search (null, said, without memory).
   GribLookahead* ahead = nullptr;
   GribLookahead* lookahead();
+  // Looks at the file as each search begins: true when it has changed since the last look (grown,
+  // shrunk, written over), and then nothing learnt from it before is kept.
+  bool fileChanged();
   // The lengths of the edition 0 messages at at[0 .. n-1] (n at most kLengthBatch) into out, each
   // the sum of its sections' lengths: -1 when a section's length is not one, -2 when the file ends
   // before its sections are all seen. The messages' sections are followed side by side, one section
@@ -208,6 +211,14 @@ private:
   // lines pointing into one block) goes on at the message. Both -1 while none.
   int64_t passed_from;
   int64_t passed_to;
+  // Where the last search that found nothing began (where the last message handed out ended),
+  // while the file has not changed since: a search from there would find nothing again and say it
+  // again, and is not made. -1 none.
+  int64_t idle_at;
+  // The candidates that searches from said_from said and that found nothing: those up to said_to,
+  // met again by a search from there once the file has changed, are not said again. -1 none.
+  int64_t said_from;
+  int64_t said_to;
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;

@@ -18,13 +18,13 @@ bool GribLookahead::sync() {
     now.modifiedNs = int64_t(st.st_mtim.tv_nsec);
     now.changed = int64_t(st.st_ctim.tv_sec);
     now.changedNs = int64_t(st.st_ctim.tv_nsec);
-    now.inode = uint64_t(st.st_ino);
-    now.device = uint64_t(st.st_dev);
   }
   size = now.size;
   if (now == seen) return false;
   seen = now;
   forget();
+  // Octets are read through the file's stream, by the chunks and by the reader of messages alike.
+  file.forgetBuffered();
   return true;
 }
 

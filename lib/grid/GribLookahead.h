@@ -21,10 +21,13 @@ public:
   GribLookahead(const GribLookahead&) = delete;
   GribLookahead& operator=(const GribLookahead&) = delete;
 
-  // Looks at the file again, as each search begins: its length, when it was last written or
-  // changed, and which file it is. When any of them differs from the last look (the file grew while
-  // it is written, shrank, or was written over), nothing held is kept and the answer is true. The
-  // looks that follow go by the file's length as it is now (-1 when not known: no regular file).
+  // Looks at the file again, as each search begins: its length and when it was last written
+  // (modified) or changed (written, or its times set), to the nanosecond. When any of them differs
+  // from the last look (the file grew while it is written, shrank, or was written over), nothing
+  // read of it before is kept, neither the chunks nor the octets its stream read ahead, and the
+  // answer is true. The looks that follow go by the file's length as it is now (-1 when not known:
+  // no regular file). The look is of the file opened: a file moved over its name is another file,
+  // which the open stream never reads.
   bool sync();
   int64_t length() const { return size; }
   // Nothing held is kept: the file was opened again, rewound or closed.
@@ -150,10 +153,9 @@ private:
   struct Seen {
     int64_t size = -1;
     int64_t modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
-    uint64_t inode = 0, device = 0;
     bool operator==(const Seen& o) const {
       return size == o.size && modified == o.modified && modifiedNs == o.modifiedNs && changed == o.changed &&
-             changedNs == o.changedNs && inode == o.inode && device == o.device;
+             changedNs == o.changedNs;
     }
   };
   Seen seen;

@@ -101,13 +101,17 @@ int GribFile::readHeader(bool whole) {
   // A new message: nothing of the previous one carries over.
   dropMessage();
   described = false;
-  ploc = dloc = file.tell();
-  // A bulletin not yet whole (the file is still written) is read again from here by the next call:
-  // the position is put back where the heading lines began, which also lets the file read on
-  // past what was its end.
-  const int64_t begin = ploc;
+  const int64_t begin = file.tell();
+  // The file is looked at before anything of it is read. A search from where the last one found
+  // nothing, in a file that has not changed since, would find nothing again.
+  if (!fileChanged() && begin >= 0 && begin == idle_at) return 0;
+  ploc = dloc = begin;
+  // Nothing found (the file's end, a bulletin or a message not yet whole): the next search begins
+  // here again, where the last message handed out ended, so that nothing passed over now is lost
+  // once the file has changed (a message completed or grown whole, one appended past a gap after a
+  // candidate); until then it is not made again.
   auto notYet = [&]() {
-    if (begin >= 0) file.seek(begin, SEEK_SET);
+    if (begin >= 0 && file.seek(begin, SEEK_SET) == 0 && ahead && ahead->length() >= 0) idle_at = begin;
     return 0;
   };
   char line[kLineSize];
@@ -150,7 +154,9 @@ int GribFile::readHeader(bool whole) {
     Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
     if (next < 0 || file.seek(next, SEEK_SET) != 0) return notYet();
   }
-  return searchGRIB(whole);
+  if (!searchGRIB(whole)) return notYet();
+  idle_at = -1;
+  return 1;
 }
 
 // A bulletin holds a message when a "GRIB" begins within the search window after its heading and
@@ -186,19 +192,25 @@ int GribFile::searchGRIB(bool whole) {
   GribLookahead& ahead = *this->ahead;
   const int64_t fileSize = ahead.length();
   const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
-  // Candidates that are not messages are said once for the search, with their number and span.
-  int64_t passed = 0, firstPassed = -1, lastPassed = -1;
-  auto passOver = [&](int64_t at) {
-    firstPassed = passed == 0 ? at : std::min(firstPassed, at);
+  // Candidates that are not messages are said once for the search, with their number and span;
+  // those a search from here said before it found nothing are not said again (`anew`: a candidate
+  // said before as a message cut off).
+  const int64_t from = start;
+  const int64_t saidTo = from == said_from ? said_to : -1;
+  int64_t passed = 0, lastPassed = -1, told = 0, firstTold = -1, lastTold = -1;
+  auto passOver = [&](int64_t at, bool anew = false) {
     lastPassed = passed == 0 ? at : std::max(lastPassed, at);
     passed++;
+    if (at <= saidTo && !anew) return;
+    firstTold = told == 0 ? at : std::min(firstTold, at);
+    lastTold = told == 0 ? at : std::max(lastTold, at);
+    told++;
   };
   // The first candidate that runs past the file's end; its stated length (-1: the file ends before
   // the length is known).
   int64_t cutAt = -1, cutLength = -1;
   int64_t lost = -1;  // where a search that found nothing began its last window
   int found = 0;
-  const int64_t from = start;
   bool joined = false;  // the search met the span an earlier one passed over
   // Edition 0 lengths had ahead of the candidates, from batchNext on; the times they were looked for.
   int64_t batchAt[kLengthBatch], batchLen[kLengthBatch];
@@ -304,15 +316,21 @@ int GribFile::searchGRIB(bool whole) {
     found = 1;
     break;
   }
-  if (found && cutAt >= 0) passOver(cutAt);
+  if (found && cutAt >= 0) passOver(cutAt, true);
   if (found && (passed > 0 || joined)) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
-  if (passed == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstPassed);
-  if (passed > 1)
-    Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", passed,
-                    firstPassed, lastPassed);
+  if (found) {
+    said_from = said_to = -1;
+  } else if (passed > 0) {
+    said_to = std::max(saidTo, lastPassed);
+    said_from = from;
+  }
+  if (told == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstTold);
+  if (told > 1)
+    Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", told,
+                    firstTold, lastTold);
   if (!found && cutAt >= 0) {
     if (cutLength >= 0)
       Zol::outWarning("GRIB message at %" PRId64 ": %" PRId64 " octets named, only %" PRId64 " in the file\n", cutAt,
@@ -333,40 +351,27 @@ int GribFile::searchGRIB(bool whole) {
     else
       Zol::outWarning("searchGRIB failed to find GRIB within %d octets of offset %" PRId64 "\n", kSearchWindow, lost);
   }
-  if (!found) {
-    // The file is left where the next search is to begin, so that a file still written is read on
-    // once it has grown (the chunk reads moved the position): at a message cut off by the file's
-    // end, which may be whole by then (at its bulletin's heading in a file of bulletins); else
-    // past all that was looked at, but for three octets that may begin a "GRIB" not yet written
-    // whole; where the search gave up within its window when more of the file is left.
-    int64_t resume = start;
-    if (cutAt >= 0) {
-      resume = type == 1 || type == 2 ? ploc : cutAt;
-    } else if (fileSize >= 0 && (lost < 0 || fileSize - lost < kSearchWindow + 4)) {
-      resume = std::max(from, std::min(start, fileSize) - 3);
-    } else if (lost >= 0) {
-      resume = lost;
-    }
-    if (resume >= 0) file.seek(resume, SEEK_SET);
-  }
   ahead.trim();
   return found;
 }
 
-// The kept chunks, looked at against the file as each search begins: when the file has changed
-// since (grown while it is written, shrunk, written over), nothing learnt from it before is kept,
-// neither the chunks nor the span of candidates passed over nor a message found cut off.
 GribLookahead* GribFile::lookahead() {
   if (!ahead) ahead = new (std::nothrow) GribLookahead(file);
-  if (!ahead) {
-    Zol::outError("GribFile: no memory to search for messages\n");
-    return nullptr;
-  }
-  if (ahead->sync()) {
-    passed_from = passed_to = -1;
-    cut_loc = -1;
-  }
+  if (!ahead) Zol::outError("GribFile: no memory to search for messages\n");
   return ahead;
+}
+
+// The kept chunks, looked at against the file as each search begins: when the file has changed
+// since (grown while it is written, shrunk, written over), nothing learnt from it before is kept,
+// neither the chunks and the stream's octets nor the span of candidates passed over, a message
+// found cut off or a search that found nothing. (The candidates said are kept: a search that meets
+// them again does not say them again.)
+bool GribFile::fileChanged() {
+  if (!lookahead() || !ahead->sync()) return false;
+  passed_from = passed_to = -1;
+  cut_loc = -1;
+  idle_at = -1;
+  return true;
 }
 
 // The message of `length` octets at gloc, which the file holds whole and which ends in "7777":
