@@ -54,6 +54,10 @@ public:
   int open(const char* name);
   int open(const char* name, int mode);
   int close();
+  // Back to the start of the file opened, read as it is now (grown, shrunk or written over): nothing
+  // read of it before is used again. A file moved over its name (a finished download or model run
+  // renamed into place) is another file: the reader reads the one it opened, read on or rewound,
+  // until it is opened again by name.
   int rewind();
 
   int peek(Grid& g);
