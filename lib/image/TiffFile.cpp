@@ -87,15 +87,21 @@ constexpr int kScaleAtNatOriginKey = 3092;
 constexpr int kStraightVertPoleLongKey = 3095;
 constexpr int kUndefined = 0;  // a key's value that says nothing: the other keys define the system
 constexpr int kUserDefined = 32767;
-// The spheres of the EPSG registry, by geographic system and by ellipsoid: the authalic sphere of
-// radius 6371000 m (systems 4035, ellipsoid 7035) and the GRS 1980 authalic sphere of 6371007 m
-// (4047, 7048).
-constexpr int kGcsSphere = 4035;
-constexpr int kGcsGrs80Sphere = 4047;
-constexpr int kEllipsoidSphere = 7035;
-constexpr int kEllipsoidGrs80Sphere = 7048;
-constexpr double kSphereRadius = 6371000;
-constexpr double kGrs80SphereRadius = 6371007;
+// The ellipsoid of the domain's Mercator, and how near another must be to be placed on it: a metre
+// of the semi-major axis and a hundredth of the inverse flattening move a position by less than
+// 3e-5 degrees of longitude (half a turn from the central meridian) and 1.3e-5 degrees of latitude,
+// as PROJ gives them on each. GRS 1980 is among them.
+constexpr double kWgs84Major = 6378137;
+constexpr double kWgs84InvFlattening = 298.257223563;
+constexpr double kMajorTolerance = 1;  // metres
+constexpr double kInvFlatteningTolerance = 0.01;
+constexpr double kSphereTolerance = 1e-3;  // metres between the axes of a sphere
+
+bool onDomainEllipsoid(double major, double inv_flattening) {
+  return inv_flattening != 0 && std::fabs(major - kWgs84Major) <= kMajorTolerance &&
+         std::fabs(inv_flattening - kWgs84InvFlattening) <= kInvFlatteningTolerance;
+}
+
 constexpr int kModelGeographic = 2;
 constexpr int kRasterPixelIsPoint = 2;
 constexpr int kTransMercator = 7;
@@ -216,6 +222,16 @@ bool given(double v) { return v != kMiss && std::isfinite(v); }
 
 }  // namespace
 
+// The figure of the earth as the file gives it.
+struct TiffFile::Figure {
+  bool whole = false;  // both parameters known, and agreeing where the file gives them twice
+  bool known = true;   // false: a code with no figure known here, the keys giving nothing beside it
+  double major = 0;    // metres
+  double inv_flattening = 0;  // 0 for a sphere
+  std::string name;     // a whole figure (or a code not known here) as a warning names it
+  std::string problem;  // why the figure is not whole
+};
+
 TiffFile::TiffFile() : access(kMiss), opened(false), file_size(-1) { init(); }
 
 TiffFile::TiffFile(const char* name, int mode) : TiffFile() { open(name, mode); }
@@ -257,7 +273,7 @@ int TiffFile::close() {
 int TiffFile::write(Image&) { return 0; }
 
 void TiffFile::warnList(const char* format, va_list args) const {
-  char text[256];
+  char text[512];
   vsnprintf(text, sizeof text, format, args);
   Zol::outWarning("%s: %s\n", text, file_name.get());
 }
@@ -569,10 +585,10 @@ int TiffFile::read(Image& image) {
 // The GeoTIFF model places the upper-left corner of the image and the steps from one pixel to the
 // next along a row and down a column (in the model's units: degrees, or metres for a projection).
 // A geographic model gives a latitude-longitude domain, a Mercator projection a Mercator domain on
-// the sphere the file gives or else on WGS 84 or GRS 1980 (on another ellipsoid only the size), a
-// Lambert conformal or polar stereographic projection on a sphere a domain of that projection; any
-// other model only the size. A model whose corner or steps are missing, rotated or sheared leaves the
-// image with its size alone.
+// the sphere, WGS 84 or GRS 1980 the file gives whole (on another ellipsoid, or a figure not given
+// whole, only the size), a Lambert conformal or polar stereographic projection on a sphere a domain
+// of that projection; any other model only the size. A model whose corner or steps are missing,
+// rotated or sheared, or whose keys hold no number, leaves the image with its size alone.
 int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, const Entry* matrix) {
   DomainVal dv;
   dv.nx = width;
@@ -627,7 +643,7 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   // Longitudes are counted from the file's prime meridian; a geographic model's coordinates are in
   // its angular units (a projection's parameters are in degrees whatever they are).
   double meridian = 0;
-  if (placed && known) placed = primeMeridian(meridian);
+  if (placed && known) placed = finiteKeys(geographic) && primeMeridian(meridian);
   if (placed && geographic) {
     double unit = angularUnit();
     if (unit > 0) {
@@ -672,26 +688,40 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     // On a sphere the domain's Mercator is the equator's: a latitude of true scale or a scale factor
     // scales the whole plane, as does the sphere's radius. On the ellipsoid a scale factor is not
     // used, and the ellipsoid is WGS 84's: another one's Mercator is not the domain's (on the Bessel
-    // ellipsoid it is hundreds of metres away), and is named once as the reason.
-    double radius = sphere();
-    bool round = radius > 0;
+    // ellipsoid it is hundreds of metres away), and is named once as the reason. A figure the file
+    // does not give whole is no place at all: which sphere or ellipsoid it means is a guess, kilometres
+    // apart.
+    Figure fig;
+    figure(fig);
+    bool round = fig.whole && fig.inv_flattening == 0;
+    double radius = round ? fig.major : 0;
     double unit = kMetresPerUnit;
-    std::string figure;
-    if (!round && !mercatorEllipsoid(figure)) {
-      warn("TIFF: a Mercator projection on %s is not placed (only on WGS 84, GRS 1980 or a sphere)", figure.c_str());
+    bool named = true;
+    if (!fig.whole && !fig.known) {
+      warn("TIFF: a Mercator projection on %s is not placed (only on WGS 84, GRS 1980 or a sphere)", fig.name.c_str());
+      placed = false;
+    } else if (!fig.whole) {
+      warn("TIFF: a Mercator projection is not placed: %s", fig.problem.c_str());
+      placed = false;
+    } else if (!round && !onDomainEllipsoid(fig.major, fig.inv_flattening)) {
+      warn("TIFF: a Mercator projection on %s is not placed (only on WGS 84, GRS 1980 or a sphere)", fig.name.c_str());
       placed = false;
     } else if (round) {
+      named = false;
       double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;
       unit = radius / Domain::earth_rad * k;
       if (!(unit > 0) || !std::isfinite(unit)) {
         warn("TIFF: the Mercator projection's parameters cannot be used");
         placed = false;
       }
-    } else if (scale_factor != kMiss && scale_factor != 1) {
-      warn("TIFF: a Mercator scale factor of %f is not used", scale_factor);
-      placed = false;
+    } else {
+      named = false;
+      if (scale_factor != kMiss && scale_factor != 1) {
+        warn("TIFF: a Mercator scale factor of %f is not used", scale_factor);
+        placed = false;
+      }
     }
-    if (figure.empty() && linear_units != kMiss && linear_units != kUnitMetre) {
+    if (!named && linear_units != kMiss && linear_units != kUnitMetre) {
       warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
       placed = false;
     }
@@ -762,11 +792,17 @@ bool TiffFile::conicPlane(DomainVal& dv, EarthPoint& origin, double& unit, doubl
     warn("TIFF: linear units %d are not metres; the image is not placed", linear_units);
     return false;
   }
-  double radius = sphere();
-  if (!(radius > 0)) {
+  Figure fig;
+  figure(fig);
+  if (!fig.whole && !fig.problem.empty()) {
+    warn("TIFF: a %s projection is placed only on a sphere of a given radius (%s)", name, fig.problem.c_str());
+    return false;
+  }
+  if (!fig.whole || fig.inv_flattening != 0) {
     warn("TIFF: a %s projection is placed only on a sphere of a given radius", name);
     return false;
   }
+  double radius = fig.major;
   double k0 = given(scale_factor) ? scale_factor : 1;
   double lat0, lon0, t1, t2;
   if (coord_trans == kTransPolarStereo) {
@@ -841,8 +877,6 @@ struct CodedMercator {
   double false_east, false_north;
   double inv_flattening;  // 0 for the sphere
 };
-constexpr double kWgs84Major = 6378137;
-constexpr double kWgs84InvFlattening = 298.257223563;
 constexpr double kGrs80InvFlattening = 298.257222101;
 constexpr CodedMercator kCodedMercators[] = {
     {3395, 0, kMiss, 0, 0, kWgs84InvFlattening},             // WGS 84 / World Mercator
@@ -868,48 +902,31 @@ bool TiffFile::codedMercator() {
     scale_factor = kMiss;
     false_east = m.false_east;
     false_north = m.false_north;
-    // The code fixes the whole system: figure keys beside it do not count.
+    // The code fixes the whole system: figure and projection keys beside it do not count.
     geographic_type = datum = ellipsoid = kMiss;
     semi_major = kWgs84Major;
     semi_minor = kMiss;
     inv_flattening = m.inv_flattening;
     prime_meridian = kGreenwich;
-    prime_meridian_lon = kMiss;
+    prime_meridian_lon = angular_unit_size = kMiss;
+    std_parallel2 = origin_lat = pole_lon = kMiss;
+    false_origin_lon = false_origin_lat = false_origin_east = false_origin_north = kMiss;
     return true;
   }
   return false;
 }
 
-// The radius of the sphere the file gives as the figure of the earth, 0 when it gives none: its
-// radius with an equal polar radius or an inverse flattening of 0, or a registry sphere by its
-// geographic system or ellipsoid code (whose radius a radius given beside it replaces). A polar
-// radius or flattening of an ellipsoid given with the code makes it no sphere.
-double TiffFile::sphere() const {
-  bool major = given(semi_major) && semi_major > 0;
-  bool minor = given(semi_minor), flat = given(inv_flattening);
-  if (major && ((minor && std::fabs(semi_minor - semi_major) < 1e-3) || (flat && inv_flattening == 0)))
-    return semi_major;
-  if (minor || flat) return 0;
-  double code = 0;
-  if (geographic_type == kGcsSphere || ellipsoid == kEllipsoidSphere) code = kSphereRadius;
-  if (geographic_type == kGcsGrs80Sphere || ellipsoid == kEllipsoidGrs80Sphere) code = kGrs80SphereRadius;
-  return code > 0 && major ? semi_major : code;
-}
-
 // The figures of the earth of the registry that a file may name by code, and the geographic systems
 // and datums that stand for them, so that a Mercator on another ellipsoid than the domain's is
-// named, never placed hundreds of metres off. The domain's Mercator ellipsoid is WGS 84's; an
-// ellipsoid within a metre of its semi-major axis and a hundredth of its inverse flattening is
-// placed on it: that moves a position by less than 3e-5 degrees of longitude (half a turn from the
-// central meridian) and 1.3e-5 degrees of latitude, as PROJ gives them on each. GRS 1980 (and
-// CGCS2000, its equal) is among them.
+// named, never placed hundreds of metres off, and a sphere named by its code alone is placed on it.
+// GRS 1980 (and CGCS2000, its equal) is placed on the domain's WGS 84.
 namespace {
 
 struct Ellipsoid {
   int code;
   const char* name;
   double major;            // semi-major axis, metres
-  double inv_flattening;
+  double inv_flattening;   // 0 for a sphere
 };
 constexpr Ellipsoid kEllipsoids[] = {
     {7030, "WGS 84", 6378137, 298.257223563},
@@ -951,6 +968,11 @@ constexpr Ellipsoid kEllipsoids[] = {
     {7041, "Average Terrestrial System 1977", 6378135, 298.257},
     {7043, "WGS 72", 6378135, 298.26},
     {1026, "Zach 1812", 6376045, 310},
+    // The registry's spheres.
+    {7035, "Sphere", 6371000, 0},
+    {7047, "GRS 1980 Authalic Sphere", 6370997, 0},
+    {7048, "GRS 1980 Authalic Sphere", 6371007, 0},
+    {7059, "Popular Visualisation Sphere", 6378137, 0},
 };
 
 // A geographic system by its code, its datum's code and its ellipsoid's.
@@ -969,6 +991,8 @@ constexpr GeodeticSystem kGeodeticSystems[] = {
     {4029, 6029, 7029}, {4030, 6030, 7030}, {4031, 6031, 7031}, {4032, 6032, 7032}, {4033, 6033, 7033},
     {4034, 6034, 7034}, {4036, 6036, 7036}, {4041, 6041, 7041}, {4042, 6042, 7042}, {4043, 6043, 7043},
     {4044, 6044, 7044}, {4045, 6045, 7045},
+    // Systems of an unknown datum on the registry's spheres.
+    {4035, 6035, 7035}, {4047, 6047, 7048}, {4055, 6055, 7059},
     // WGS 84 and the GRS 1980 systems of the continents.
     {4326, 6326, 7030}, {4148, 6148, 7030}, {4269, 6269, 7019}, {4152, 6152, 7019}, {4617, 6140, 7019},
     {4759, 6759, 7019}, {6318, 1116, 7019}, {4258, 6258, 7019}, {4619, 6619, 7019}, {4283, 6283, 7019},
@@ -985,9 +1009,6 @@ constexpr GeodeticSystem kGeodeticSystems[] = {
     {4901, 6901, 7027}, {4902, 6902, 7027}, {4903, 6903, 7028}, {4904, 6904, 7004}, {5229, 1055, 7004},
     {8042, 1188, 1026}, {8043, 1189, 1026},
 };
-
-constexpr double kMajorTolerance = 1;               // metres
-constexpr double kInvFlatteningTolerance = 0.01;
 
 const Ellipsoid* ellipsoidByCode(int code) {
   for (const Ellipsoid& e : kEllipsoids)
@@ -1010,69 +1031,192 @@ int systemEllipsoid(int code, bool by_datum) {
   return 0;
 }
 
-bool namesCode(int code) { return code != kMiss && code != kUndefined && code != kUserDefined; }
+// The registry's ellipsoid or sphere by its code, as a warning names it.
+std::string registryFigure(const Ellipsoid& e) {
+  char text[120];
+  if (e.inv_flattening == 0)
+    snprintf(text, sizeof text, "the %s (%d), of radius %.15g m", e.name, e.code, e.major);
+  else
+    snprintf(text, sizeof text, "the %s ellipsoid (%d)", e.name, e.code);
+  return text;
+}
+
+// The inverse flattening of the axes a and b, 0 for a sphere.
+double flatteningOf(double a, double b) { return std::fabs(a - b) < kSphereTolerance ? 0 : a / (a - b); }
+
+// Two inverse flattenings that describe one figure: both spheres, or ellipsoids that the domain's
+// Mercator could not tell apart.
+bool sameFlattening(double rf1, double rf2) {
+  return (rf1 == 0) == (rf2 == 0) && std::fabs(rf1 - rf2) <= kInvFlatteningTolerance;
+}
 
 }  // namespace
 
-// The ellipsoid is taken from the axes the file gives, else from the registry's by the ellipsoid's
-// code, else by the datum's, else by the geographic system's: the order in which each key defines the
-// figure more closely. A semi-major axis alone keeps the flattening of the ellipsoid the codes name,
-// or WGS 84's. A file without any of them is on WGS 84, as GeoTIFF writers that name no figure mean.
-bool TiffFile::mercatorEllipsoid(std::string& name) const {
-  const char* whose = nullptr;  // the key that names the ellipsoid, where it is not the ellipsoid's own
-  int whose_code = 0, code = 0;
-  if (namesCode(ellipsoid)) {
-    code = ellipsoid;
-  } else if (namesCode(datum)) {
-    whose = "datum";
-    whose_code = datum;
+// The figure of the earth takes two parameters: the semi-major axis, and the inverse flattening or
+// the semi-minor axis. The keys give them, or the registry's code of the ellipsoid, else of the
+// datum, else of the geographic system (the order in which each defines the figure more closely);
+// a code that says user-defined leaves them to the keys. Both parameters in the keys make the
+// figure, whatever a code beside them says (as GDAL reads them). One of them in the keys takes the
+// other from the code, and must agree with the code's own: a sphere's code with a flattening, or
+// an ellipsoid's with another semi-major axis, is a figure that contradicts itself. Anything less
+// than both is not a figure at all, whatever a reader might assume: a file that gives none, a
+// semi-major axis alone, a flattening beside a code not known here.
+void TiffFile::figure(Figure& f) const {
+  f = Figure();
+  bool has_a = semi_major != kMiss, has_b = semi_minor != kMiss, has_rf = inv_flattening != kMiss;
+  char text[300];
+  if (has_a && !(std::isfinite(semi_major) && semi_major > 0)) {
+    snprintf(text, sizeof text, "the figure of the earth's semi-major axis of %.15g m is no length", semi_major);
+    f.problem = text;
+    return;
+  }
+  if (has_b && !(std::isfinite(semi_minor) && semi_minor > 0)) {
+    snprintf(text, sizeof text, "the figure of the earth's semi-minor axis of %.15g m is no length", semi_minor);
+    f.problem = text;
+    return;
+  }
+  // An inverse flattening between 0 and 1 leaves no polar axis.
+  if (has_rf && !(std::isfinite(inv_flattening) && (inv_flattening <= 0 || inv_flattening > 1))) {
+    snprintf(text, sizeof text, "the figure of the earth's inverse flattening of %.15g is none an ellipsoid has",
+             inv_flattening);
+    f.problem = text;
+    return;
+  }
+
+  // The code that names the figure, and how a warning calls one that names none known here.
+  const char* level = nullptr;
+  int level_code = 0, code = 0;
+  auto present = [](int c) { return c != kMiss && c != kUndefined; };
+  if (present(ellipsoid)) {
+    level = "ellipsoid";
+    code = level_code = ellipsoid;
+  } else if (present(datum)) {
+    level = "datum";
+    level_code = datum;
     code = systemEllipsoid(datum, true);
-  } else if (namesCode(geographic_type)) {
-    whose = "geographic system";
-    whose_code = geographic_type;
+  } else if (present(geographic_type)) {
+    level = "geographic system";
+    level_code = geographic_type;
     code = systemEllipsoid(geographic_type, false);
   }
-  const Ellipsoid* named = code ? ellipsoidByCode(code) : nullptr;
-  bool major = given(semi_major), minor = given(semi_minor), flat = given(inv_flattening);
-  bool axes = major || minor || flat;
-  if (!axes && whose_code == 0 && code == 0) return true;
-  double a = major ? semi_major : named ? named->major : kWgs84Major;
-  double rf = flat    ? inv_flattening
-              : minor ? (semi_minor > 0 && semi_minor < a ? a / (a - semi_minor) : NAN)
-              : named ? named->inv_flattening
-                      : kWgs84InvFlattening;
-  bool known = axes || named;
-  if (known && std::fabs(a - kWgs84Major) <= kMajorTolerance &&
-      std::fabs(rf - kWgs84InvFlattening) <= kInvFlatteningTolerance)
-    return true;
-
-  char text[200];
-  if (!known) {
-    if (whose)
-      snprintf(text, sizeof text, "%s %d, whose ellipsoid is not known here", whose, whose_code);
+  bool user = level && level_code == kUserDefined;
+  const Ellipsoid* named = !user && code ? ellipsoidByCode(code) : nullptr;
+  std::string source;
+  if (user) {
+    source = std::string("a user-defined ") + level;
+  } else if (level && !named) {
+    if (level_code == ellipsoid)
+      snprintf(text, sizeof text, "ellipsoid %d, not known here", level_code);
     else
-      snprintf(text, sizeof text, "ellipsoid %d, not known here", code ? code : ellipsoid);
-  } else if (!axes) {
-    snprintf(text, sizeof text, "the %s ellipsoid (%d)", named->name, named->code);
-  } else {
-    // The axes as the file gives them, and the registry's name where they are its ellipsoid's.
-    char given_axes[120];
-    if (flat)
-      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m, inverse flattening %.15g", a, inv_flattening);
-    else if (minor)
-      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m, semi-minor axis %.15g m", a, semi_minor);
-    else
-      snprintf(given_axes, sizeof given_axes, "semi-major axis %.15g m", a);
-    const Ellipsoid* registry = std::isfinite(rf) && (flat || minor) ? ellipsoidByAxes(a, rf) : nullptr;
-    if (named && registry == named)
-      snprintf(text, sizeof text, "the %s ellipsoid (%d)", named->name, named->code);
-    else if (registry)
-      snprintf(text, sizeof text, "the %s ellipsoid (%s)", registry->name, given_axes);
-    else
-      snprintf(text, sizeof text, "an ellipsoid of %s", given_axes);
+      snprintf(text, sizeof text, "%s %d, whose ellipsoid is not known here", level, level_code);
+    source = text;
   }
-  name = text;
-  return false;
+
+  // What the keys give, as a warning lists it.
+  std::string keys;
+  auto list = [&](const char* format, double v) {
+    snprintf(text, sizeof text, format, v);
+    keys += (keys.empty() ? "" : " and ") + std::string(text);
+  };
+  if (has_a) list("a semi-major axis of %.15g m", semi_major);
+  if (has_rf) list("an inverse flattening of %.15g", inv_flattening);
+  if (has_b) list("a semi-minor axis of %.15g m", semi_minor);
+
+  if (has_a && (has_b || has_rf)) {
+    if (has_b && has_rf && !sameFlattening(flatteningOf(semi_major, semi_minor), inv_flattening)) {
+      snprintf(text, sizeof text,
+               "the figure of the earth contradicts itself: an inverse flattening of %.15g and a semi-minor axis of "
+               "%.15g m",
+               inv_flattening, semi_minor);
+      f.problem = text;
+      return;
+    }
+    f.whole = true;
+    f.major = semi_major;
+    f.inv_flattening = has_rf ? inv_flattening : flatteningOf(semi_major, semi_minor);
+    // The axes as the file gives them, and the registry's name where they are its ellipsoid's.
+    char axes[120];
+    if (has_rf)
+      snprintf(axes, sizeof axes, "semi-major axis %.15g m, inverse flattening %.15g", semi_major, inv_flattening);
+    else
+      snprintf(axes, sizeof axes, "semi-major axis %.15g m, semi-minor axis %.15g m", semi_major, semi_minor);
+    const Ellipsoid* registry = ellipsoidByAxes(f.major, f.inv_flattening);
+    if (named && registry == named)
+      f.name = registryFigure(*named);
+    else if (registry)
+      f.name = "the " + std::string(registry->name) + " ellipsoid (" + axes + ")";
+    else
+      f.name = std::string("an ellipsoid of ") + axes;
+    return;
+  }
+  if (named) {
+    double a = has_a ? semi_major : named->major;
+    double rf = has_rf ? inv_flattening : has_b ? flatteningOf(a, semi_minor) : named->inv_flattening;
+    bool a_agrees = !has_a || std::fabs(semi_major - named->major) <= kMajorTolerance;
+    bool rf_agrees = !(has_rf || has_b) || sameFlattening(rf, named->inv_flattening);
+    if (!a_agrees || !rf_agrees) {
+      std::string code_figure = registryFigure(*named);
+      if (named->inv_flattening == 0) code_figure += ",";
+      f.problem = "the figure of the earth contradicts itself: " + code_figure + " and " + keys;
+      return;
+    }
+    f.whole = true;
+    f.major = a;
+    f.inv_flattening = rf;
+    f.name = registryFigure(*named);
+    return;
+  }
+  if (keys.empty()) {
+    if (user) {
+      f.problem = "the figure of the earth is " + source + " without its axes";
+    } else if (level) {
+      f.known = false;
+      f.name = source;
+    } else {
+      f.problem = "the file gives no figure of the earth";
+    }
+    return;
+  }
+  f.problem = "the figure of the earth has " + keys + " but no " +
+              (has_a ? "inverse flattening or semi-minor axis" : "semi-major axis") +
+              (source.empty() ? "" : " (" + source + ")");
+}
+
+// A key the model reads that holds no number makes no place: a NaN false easting taken as absent
+// would put the image a false easting away, a NaN unit size taken as absent would read the file in
+// degrees.
+bool TiffFile::finiteKeys(bool geographic) const {
+  struct Key {
+    const char* name;
+    double value;
+    bool geographic;  // read for a geographic model too
+  };
+  const Key keys[] = {
+      {"GeogPrimeMeridianLongGeoKey", prime_meridian_lon, true},
+      {"GeogAngularUnitSizeGeoKey", angular_unit_size, true},
+      {"GeogSemiMajorAxisGeoKey", semi_major, false},
+      {"GeogSemiMinorAxisGeoKey", semi_minor, false},
+      {"GeogInvFlatteningGeoKey", inv_flattening, false},
+      {"ProjCenterLongGeoKey", centre_lon, false},
+      {"ProjNatOriginLongGeoKey", origin_lon, false},
+      {"ProjNatOriginLatGeoKey", origin_lat, false},
+      {"ProjStdParallel1GeoKey", std_parallel, false},
+      {"ProjStdParallel2GeoKey", std_parallel2, false},
+      {"ProjFalseEastingGeoKey", false_east, false},
+      {"ProjFalseNorthingGeoKey", false_north, false},
+      {"ProjScaleAtNatOriginGeoKey", scale_factor, false},
+      {"ProjStraightVertPoleLongGeoKey", pole_lon, false},
+      {"ProjFalseOriginLongGeoKey", false_origin_lon, false},
+      {"ProjFalseOriginLatGeoKey", false_origin_lat, false},
+      {"ProjFalseOriginEastingGeoKey", false_origin_east, false},
+      {"ProjFalseOriginNorthingGeoKey", false_origin_north, false},
+  };
+  for (const Key& k : keys) {
+    if ((geographic && !k.geographic) || k.value == kMiss || std::isfinite(k.value)) continue;
+    warn("TIFF: %s holds %g, no number; the image is not placed", k.name, k.value);
+    return false;
+  }
+  return true;
 }
 
 // A unit of the registry by its code, or one of a given size in radians; where the file names none,

@@ -21,11 +21,13 @@ class Image;
 // in any order, their octets in either fill order. A palette image keeps its colour map as the
 // image's colour table (each 16-bit intensity brought to 8 bits by its high octet). GeoTIFF
 // georeferencing (tie point and pixel scale, or a transformation matrix) of a geographic or
-// Mercator model gives the image a latitude-longitude or Mercator domain (on the sphere the file
-// gives, else on WGS 84 or GRS 1980: a Mercator on another ellipsoid is named in a warning and left
-// with its size alone), and that of a Lambert conformal (one or two standard parallels) or
-// polar stereographic projection on a sphere a Lambert or polar stereographic domain; any other
-// model or projection leaves the domain at the image's size after a warning that names it. A
+// Mercator model gives the image a latitude-longitude or Mercator domain (on a sphere, WGS 84 or
+// GRS 1980, and only where the file gives its figure of the earth whole: both its parameters, from
+// the keys or from the registry's code, agreeing; a Mercator on another ellipsoid, or on a figure
+// the file does not give whole, is named in a warning and left with its size alone), and that of a
+// Lambert conformal (one or two standard parallels) or polar stereographic projection on a sphere a
+// Lambert or polar stereographic domain; any other model or projection, and a key that holds no
+// number, leaves the domain at the image's size after a warning that names it. A
 // projected system named by its registry code alone is placed where it is a Mercator on WGS 84 or
 // GRS 1980 (World Mercator 3395 among them) or the web map's spherical Mercator (3857); any other
 // code is named in a warning and leaves the image with its size alone. Longitudes are counted from
@@ -104,10 +106,12 @@ private:
   // Fills the keys a registry Mercator system stands for; false for a code that is not one the
   // domain holds.
   bool codedMercator();
-  double sphere() const;
-  // True where the file's ellipsoid is one the domain's Mercator holds (WGS 84, GRS 1980), or where it
-  // gives no figure of the earth; else false, with what a warning calls the ellipsoid.
-  bool mercatorEllipsoid(std::string& name) const;
+  // The figure of the earth the file gives: both its parameters, or why it is not whole.
+  struct Figure;
+  void figure(Figure& f) const;
+  // False, after a warning naming the key, where a key the model reads holds no number (NaN or an
+  // infinity): taken as absent, it would place the image where a default puts it.
+  bool finiteKeys(bool geographic) const;
   // Degrees in one of the file's angular units, 0 for a unit not known here.
   double angularUnit() const;
   // The prime meridian's longitude east of Greenwich in degrees; false after a warning when it is not

@@ -483,8 +483,8 @@ TEST(TiffFile, MercatorGdalFilesArePlacedAsGdalPlacesThem) {
 namespace {
 
 // Reads the GeoTIFF at path and expects the pixels want, no warning, and the image's four corners
-// and centre where gdalinfo puts them, to within 1e-4 degrees; dv is the image's domain.
-void readLikeGdal(const std::string& path, const std::string& want_pixels, DomainVal& dv) {
+// and centre where gdalinfo puts them, to within `tolerance` degrees; dv is the image's domain.
+void readLikeGdal(const std::string& path, const std::string& want_pixels, DomainVal& dv, double tolerance = 1e-4) {
   std::vector<EarthPoint> want = gdalCorners(path);
   ASSERT_EQ(want.size(), 5u);
   Image img;
@@ -498,8 +498,8 @@ void readLikeGdal(const std::string& path, const std::string& want_pixels, Domai
   std::vector<EarthPoint> got = domainCorners(img);
   for (size_t i = 0; i < want.size(); i++) {
     SCOPED_TRACE(i);
-    EXPECT_NEAR(got[i].lat, want[i].lat, 1e-4);
-    EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 1e-4);
+    EXPECT_NEAR(got[i].lat, want[i].lat, tolerance);
+    EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, tolerance);
   }
 }
 
@@ -846,6 +846,7 @@ TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
     const char* on;       // the ellipsoid the warning names; "" where the image is placed
     bool ellipse;         // placed on the ellipsoid, else on a sphere
     const char* why;
+    const char* problem = nullptr;  // what the warning says of a figure the file does not give whole
   };
   const Case cases[] = {
       {gdal("+proj=merc +lon_0=106.8 +k=1 +ellps=bessel"),
@@ -887,7 +888,7 @@ TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
       {keys("  GeographicTypeGeoKey (Short,1): GCS_NAD83\n"), "", true, "NAD83, on GRS 1980, by its code"},
       {keys("  GeogEllipsoidGeoKey (Short,1): Ellipse_WGS_84\n"), "", true, "WGS 84 by the ellipsoid's code"},
       {keys("  GeogEllipsoidGeoKey (Short,1): Ellipse_GRS_1980\n"), "", true, "GRS 1980 by the ellipsoid's code"},
-      {keys(""), "", true, "no figure of the earth: WGS 84"},
+      {keys(""), "", true, "no figure of the earth: not placed on a guess", "the file gives no figure of the earth"},
       {gdal("+proj=merc +lon_0=10 +R=6371229"), "", false, "a sphere"},
   };
   for (const Case& c : cases) {
@@ -895,7 +896,7 @@ TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
     int status = -1;
     ZOLTest::runCapture(c.command, &status);
     ASSERT_EQ(status, 0) << c.command;
-    if (!*c.on) {
+    if (!*c.on && !c.problem) {
       DomainVal dv;
       ASSERT_NO_FATAL_FAILURE(readLikeGdal(path, pilPixels(src), dv));
       EXPECT_EQ(dv.proj, DomainVal::MERC);
@@ -905,8 +906,11 @@ TEST(TiffFile, MercatorIsPlacedOnlyOnTheEllipsoidsTheDomainHolds) {
     Image img;
     std::string warnings;
     ASSERT_EQ(readTiff(path, img, &warnings), 1);
-    EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
-                            " is not placed (only on WGS 84, GRS 1980 or a sphere): " + path + "\n");
+    if (c.problem)
+      EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection is not placed: ") + c.problem + ": " + path + "\n");
+    else
+      EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
+                              " is not placed (only on WGS 84, GRS 1980 or a sphere): " + path + "\n");
     EXPECT_EQ(imagePixels(img), pilPixels(src));
     expectSizeAlone(img, 37, 23);
   }
@@ -920,6 +924,7 @@ TEST(TiffFile, MercatorFiguresNotKnownAreNamed) {
     std::vector<double> doubles;
     const char* on;  // "" where the image is placed
     const char* why;
+    const char* problem = nullptr;  // what the warning says of a figure the file does not give whole
   };
   const Case cases[] = {
       {{2048, 0, 1, 4999}, {}, "geographic system 4999, whose ellipsoid is not known here", "a system not known here"},
@@ -927,10 +932,14 @@ TEST(TiffFile, MercatorFiguresNotKnownAreNamed) {
       {{2056, 0, 1, 7999}, {}, "ellipsoid 7999, not known here", "an ellipsoid not known here"},
       {{2056, 0, 1, 7999, 2057, 34736, 1, 0, 2059, 34736, 1, 1}, {6378137, 298.257223563}, "",
        "an ellipsoid not known here, whose axes are WGS 84's"},
-      {{2057, 34736, 1, 0}, {6378206.4}, "an ellipsoid of semi-major axis 6378206.4 m", "a semi-major axis alone"},
-      {{2057, 34736, 1, 0}, {6378137}, "", "WGS 84's semi-major axis alone"},
-      {{2056, 0, 1, 7004, 2057, 34736, 1, 0}, {6378137}, "an ellipsoid of semi-major axis 6378137 m",
-       "WGS 84's semi-major axis beside the Bessel ellipsoid's code: Bessel's flattening"},
+      {{2057, 34736, 1, 0}, {6378206.4}, "", "a semi-major axis alone",
+       "the figure of the earth has a semi-major axis of 6378206.4 m but no inverse flattening or semi-minor axis"},
+      {{2057, 34736, 1, 0}, {6378137}, "", "WGS 84's semi-major axis alone: no flattening, so no figure",
+       "the figure of the earth has a semi-major axis of 6378137 m but no inverse flattening or semi-minor axis"},
+      {{2056, 0, 1, 7004, 2057, 34736, 1, 0}, {6378137}, "",
+       "WGS 84's semi-major axis beside the Bessel ellipsoid's code",
+       "the figure of the earth contradicts itself: the Bessel 1841 ellipsoid (7004) and a semi-major axis of "
+       "6378137 m"},
       {{2057, 34736, 1, 0, 2058, 34736, 1, 1}, {6378137, 6356000},
        "an ellipsoid of semi-major axis 6378137 m, semi-minor axis 6356000 m", "a semi-minor axis"},
       {{2057, 34736, 1, 0, 2058, 34736, 1, 1}, {6378137, 6356752.314}, "", "WGS 84's semi-minor axis"},
@@ -955,15 +964,231 @@ TEST(TiffFile, MercatorFiguresNotKnownAreNamed) {
     std::string warnings;
     ASSERT_EQ(readTiff(d.file("m.tif"), img, &warnings), 1);
     DomainVal dv = img.getDomainVal();
-    if (!*c.on) {
+    if (!*c.on && !c.problem) {
       EXPECT_EQ(warnings, "");
       EXPECT_EQ(dv.proj, DomainVal::MERC);
       continue;
     }
-    EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
-                            " is not placed (only on WGS 84, GRS 1980 or a sphere): " + d.file("m.tif") + "\n");
+    if (c.problem)
+      EXPECT_EQ(warnings,
+                std::string("TIFF: a Mercator projection is not placed: ") + c.problem + ": " + d.file("m.tif") + "\n");
+    else
+      EXPECT_EQ(warnings, std::string("TIFF: a Mercator projection on ") + c.on +
+                              " is not placed (only on WGS 84, GRS 1980 or a sphere): " + d.file("m.tif") + "\n");
     EXPECT_EQ(dv.proj, ZOL::Const::MISS);
     EXPECT_EQ(dv.nx, 20);
+  }
+}
+
+namespace {
+
+// The keys of a projected system over most of the world, 37 x 23 cells of 1000 km by 1250 km, as
+// geotifcp writes them from a key file: `figure` is the figure of the earth's keys, `system` the
+// projected system's keys (by default a user-defined Mercator about 10 E).
+const std::string kUserMercator =
+    "  ProjectedCSTypeGeoKey (Short,1): User-Defined\n"
+    "  ProjCoordTransGeoKey (Short,1): CT_Mercator\n"
+    "  ProjLinearUnitsGeoKey (Short,1): Linear_Meter\n"
+    "  ProjNatOriginLongGeoKey (Double,1): 10\n"
+    "  ProjScaleAtNatOriginGeoKey (Double,1): 1\n";
+
+std::string mercatorKeys(const std::string& figure, const std::string& system = kUserMercator) {
+  return "Geotiff_Information:\n Version: 1\n Key_Revision: 1.0\n Tagged_Information:\n"
+         "  ModelTiepointTag (2,3):\n   0 0 0\n   -19000000 15000000 0\n"
+         "  ModelPixelScaleTag (1,3):\n   1000000 1250000 0\n  End_Of_Tags.\n Keyed_Information:\n"
+         "  GTModelTypeGeoKey (Short,1): ModelTypeProjected\n"
+         "  GTRasterTypeGeoKey (Short,1): RasterPixelIsArea\n" +
+         figure + system + "  End_Of_Keys.\n End_Of_Geotiff.\n";
+}
+
+// Writes the GeoTIFF path of PIL's image src with geotifcp from the key file text `keys`.
+void writeKeys(const ZOLTest::TempDir& dir, const std::string& src, const std::string& keys, const std::string& path) {
+  ZOLTest::writeFile(dir.file("keys.geo"), keys);
+  int status = -1;
+  ZOLTest::runCapture("geotifcp -g " + dir.file("keys.geo") + " " + src + " " + path + " 2>/dev/null", &status);
+  ASSERT_EQ(status, 0) << keys;
+}
+
+}  // namespace
+
+// A Mercator is placed only on a figure of the earth the file gives whole, both parameters from the
+// keys or from a code of the registry, and agreeing where it gives them twice: the registry's
+// spheres by the code of their ellipsoid, datum or geographic system (alone, or with a radius or
+// flattening that agrees) are placed on them, every corner within 2e-5 degrees of where gdalinfo
+// puts it (gdalinfo prints hundredths of a second). Where the file leaves out a parameter, names a
+// code not known here, contradicts itself or gives no number, any place would be a guess (GDAL
+// takes the WGS 84 axes for a missing semi-major axis, a sphere for a semi-major axis alone, the
+// sphere's radius with a flattening: kilometres from one another): the image keeps its size alone
+// after one warning that says what is missing, unknown or contradictory.
+TEST(TiffFile, MercatorIsPlacedOnlyOnAFigureGivenWhole) {
+  ZOL_REQUIRE_TOOL("geotifcp");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  const std::string src = makePilImage(dir, 37, 23);
+  const std::string path = dir.file("merc.tif");
+  auto key = [](const char* name, const char* type, const std::string& value) {
+    return std::string("  ") + name + " (" + type + ",1): " + value + "\n";
+  };
+  auto ellipsoid = [&](const std::string& v) { return key("GeogEllipsoidGeoKey", "Short", v); };
+  auto datum = [&](const std::string& v) { return key("GeogGeodeticDatumGeoKey", "Short", v); };
+  auto system = [&](const std::string& v) { return key("GeographicTypeGeoKey", "Short", v); };
+  auto major = [&](const std::string& v) { return key("GeogSemiMajorAxisGeoKey", "Double", v); };
+  auto minor = [&](const std::string& v) { return key("GeogSemiMinorAxisGeoKey", "Double", v); };
+  auto flattening = [&](const std::string& v) { return key("GeogInvFlatteningGeoKey", "Double", v); };
+  const std::string wgs84_rf = "298.257223563", wgs84_b = "6356752.314245";
+  const char* kSphere = "sphere";
+  const char* kEllipse = "ellipse";
+  struct Case {
+    std::string figure;   // the figure's keys
+    const char* placed;   // kSphere or kEllipse where the image is placed, else the warning
+    const char* why;
+  };
+  const Case cases[] = {
+      // Whole figures the domain holds.
+      {ellipsoid("Ellipse_Sphere"), kSphere, "the registry's sphere of 6371000 m by its ellipsoid's code"},
+      {ellipsoid("Code-7048"), kSphere, "the GRS 1980 authalic sphere of 6371007 m by its ellipsoid's code"},
+      {ellipsoid("Code-7059"), kSphere, "the web map's sphere of 6378137 m by its ellipsoid's code"},
+      {datum("Code-6035"), kSphere, "the sphere of 6371000 m by its datum's code"},
+      {datum("Code-6047"), kSphere, "the GRS 1980 authalic sphere by its datum's code"},
+      {datum("Code-6055"), kSphere, "the web map's sphere by its datum's code"},
+      {system("Code-4035"), kSphere, "the sphere of 6371000 m by its geographic system's code"},
+      {system("Code-4047"), kSphere, "the GRS 1980 authalic sphere by its geographic system's code"},
+      {system("Code-4055"), kSphere, "the web map's sphere by its geographic system's code"},
+      {ellipsoid("Ellipse_Sphere") + flattening("0"), kSphere, "a sphere's code and a flattening of 0"},
+      {ellipsoid("Code-7048") + minor("6371007"), kSphere, "a sphere's code and its own polar radius"},
+      {system("Code-4035") + major("6371000"), kSphere, "a sphere's code and its own radius, as GDAL writes it"},
+      {ellipsoid("Ellipse_Sphere") + major("6378137") + flattening(wgs84_rf), kEllipse,
+       "whole axes beside a sphere's code: GDAL takes the axes"},
+      {ellipsoid("Ellipse_WGS_84") + major("6378137"), kEllipse, "WGS 84's code and its own semi-major axis"},
+      {ellipsoid("Ellipse_GRS_1980") + flattening(wgs84_rf), kEllipse,
+       "GRS 1980's code and WGS 84's flattening, a hundred-thousandth apart"},
+      {ellipsoid("User-Defined") + major("6378137") + flattening(wgs84_rf), kEllipse, "a user-defined ellipsoid's axes"},
+      {major("6378137") + minor(wgs84_b) + flattening(wgs84_rf), kEllipse, "both second parameters, agreeing"},
+      {system("GCS_NAD27") + datum("Datum_WGS84"), kEllipse, "the datum's code before the geographic system's"},
+      // Figures the file does not give whole.
+      {"", "the file gives no figure of the earth", "no figure at all (GDAL: \"unretrievable - using WGS84\")"},
+      {ellipsoid("Ellipse_Sphere") + flattening(wgs84_rf),
+       "the figure of the earth contradicts itself: the Sphere (7035), of radius 6371000 m, and an inverse flattening "
+       "of 298.257223563",
+       "a sphere's ellipsoid code with a flattening"},
+      {ellipsoid("Code-7048") + minor(wgs84_b),
+       "the figure of the earth contradicts itself: the GRS 1980 Authalic Sphere (7048), of radius 6371007 m, and a "
+       "semi-minor axis of 6356752.314245 m",
+       "a sphere's ellipsoid code with a polar radius"},
+      {system("Code-4035") + flattening(wgs84_rf),
+       "the figure of the earth contradicts itself: the Sphere (7035), of radius 6371000 m, and an inverse flattening "
+       "of 298.257223563",
+       "a sphere's geographic system with a flattening"},
+      {system("Code-4047") + minor(wgs84_b),
+       "the figure of the earth contradicts itself: the GRS 1980 Authalic Sphere (7048), of radius 6371007 m, and a "
+       "semi-minor axis of 6356752.314245 m",
+       "a sphere's geographic system with a polar radius"},
+      {datum("Code-6035") + flattening(wgs84_rf),
+       "the figure of the earth contradicts itself: the Sphere (7035), of radius 6371000 m, and an inverse flattening "
+       "of 298.257223563",
+       "a sphere's datum with a flattening"},
+      {system("Code-4035") + major("6371229"),
+       "the figure of the earth contradicts itself: the Sphere (7035), of radius 6371000 m, and a semi-major axis of "
+       "6371229 m",
+       "a sphere's code with another radius"},
+      {ellipsoid("Ellipse_WGS_84") + flattening("0"),
+       "the figure of the earth contradicts itself: the WGS 84 ellipsoid (7030) and an inverse flattening of 0",
+       "an ellipsoid's code with a sphere's flattening"},
+      {system("Code-4124") + flattening(wgs84_rf),
+       "the figure of the earth has an inverse flattening of 298.257223563 but no semi-major axis (geographic system "
+       "4124, whose ellipsoid is not known here)",
+       "a flattening beside a system not known here"},
+      {ellipsoid("User-Defined") + major("6378137"),
+       "the figure of the earth has a semi-major axis of 6378137 m but no inverse flattening or semi-minor axis (a "
+       "user-defined ellipsoid)",
+       "a user-defined ellipsoid's semi-major axis alone (GDAL: a sphere)"},
+      {system("GCS_WGS_84") + ellipsoid("User-Defined") + major("6378137"),
+       "the figure of the earth has a semi-major axis of 6378137 m but no inverse flattening or semi-minor axis (a "
+       "user-defined ellipsoid)",
+       "a user-defined ellipsoid in WGS 84's system: the system's ellipsoid is not the file's"},
+      {system("GCS_WGS_84") + datum("User-Defined"), "the figure of the earth is a user-defined datum without its axes",
+       "a user-defined datum in WGS 84's system"},
+      {ellipsoid("User-Defined"), "the figure of the earth is a user-defined ellipsoid without its axes",
+       "a user-defined ellipsoid without axes"},
+      {flattening(wgs84_rf), "the figure of the earth has an inverse flattening of 298.257223563 but no semi-major axis",
+       "a flattening alone"},
+      {minor(wgs84_b), "the figure of the earth has a semi-minor axis of 6356752.314245 m but no semi-major axis",
+       "a polar radius alone"},
+      {major("6378137") + minor(wgs84_b) + flattening("300"),
+       "the figure of the earth contradicts itself: an inverse flattening of 300 and a semi-minor axis of "
+       "6356752.314245 m",
+       "a polar radius and a flattening that disagree"},
+      {major("-6378137") + flattening(wgs84_rf), "the figure of the earth's semi-major axis of -6378137 m is no length",
+       "a negative semi-major axis"},
+      {major("6378137") + flattening("0.5"), "the figure of the earth's inverse flattening of 0.5 is none an ellipsoid has",
+       "a flattening that leaves no polar axis"},
+      {major("nan") + flattening(wgs84_rf), "GeogSemiMajorAxisGeoKey holds nan, no number; the image is not placed",
+       "a semi-major axis that is not a number"},
+      {major("6378137") + flattening("nan"), "GeogInvFlatteningGeoKey holds nan, no number; the image is not placed",
+       "a flattening that is not a number"},
+      {system("GCS_WGS_84") + minor("nan"), "GeogSemiMinorAxisGeoKey holds nan, no number; the image is not placed",
+       "a polar radius that is not a number beside a code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_NO_FATAL_FAILURE(writeKeys(dir, src, mercatorKeys(c.figure), path));
+    if (c.placed == kSphere || c.placed == kEllipse) {
+      DomainVal dv;
+      ASSERT_NO_FATAL_FAILURE(readLikeGdal(path, pilPixels(src), dv, 2e-5));
+      EXPECT_EQ(dv.proj, DomainVal::MERC);
+      EXPECT_EQ(dv.ellipse, c.placed == kEllipse);
+      continue;
+    }
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(path, img, &warnings), 1);
+    std::string prefix = std::string(c.placed).find("GeoKey") == std::string::npos
+                             ? "TIFF: a Mercator projection is not placed: "
+                             : "TIFF: ";
+    EXPECT_EQ(warnings, prefix + c.placed + ": " + path + "\n");
+    EXPECT_EQ(imagePixels(img), pilPixels(src));
+    expectSizeAlone(img, 37, 23);
+  }
+}
+
+// A projected system named by its registry code keeps the code's own figure of the earth, whatever
+// figure keys stand beside it (even keys that hold no number): placed where gdalinfo places the code
+// without them. (GDAL itself
+// takes a whole figure beside the code, with a warning that it is not the registry's.)
+TEST(TiffFile, CodedMercatorKeepsItsOwnFigure) {
+  ZOL_REQUIRE_TOOL("geotifcp");
+  ZOL_REQUIRE_TOOL("gdalinfo");
+  ZOLTest::TempDir dir;
+  const std::string src = makePilImage(dir, 37, 23);
+  const std::string clean = dir.file("clean.tif"), path = dir.file("merc.tif");
+  const std::string figures[] = {
+      "  GeogEllipsoidGeoKey (Short,1): Ellipse_Sphere\n  GeogInvFlatteningGeoKey (Double,1): 298.257223563\n",
+      "  GeographicTypeGeoKey (Short,1): Code-4124\n",
+      "  GeogSemiMajorAxisGeoKey (Double,1): 6378137\n",
+      "  GeogSemiMajorAxisGeoKey (Double,1): nan\n  ProjStdParallel2GeoKey (Double,1): nan\n",
+      "",
+  };
+  for (const char* code : {"3395", "5641"}) {
+    const std::string system = std::string("  ProjectedCSTypeGeoKey (Short,1): Code-") + code + "\n";
+    ASSERT_NO_FATAL_FAILURE(writeKeys(dir, src, mercatorKeys("", system), clean));
+    std::vector<EarthPoint> want = gdalCorners(clean);
+    ASSERT_EQ(want.size(), 5u);
+    for (const std::string& figure : figures) {
+      SCOPED_TRACE(std::string(code) + " beside " + figure);
+      ASSERT_NO_FATAL_FAILURE(writeKeys(dir, src, mercatorKeys(figure, system), path));
+      Image img;
+      std::string warnings;
+      ASSERT_EQ(readTiff(path, img, &warnings), 1);
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(img.getDomainVal().proj, DomainVal::MERC);
+      EXPECT_TRUE(img.getDomainVal().ellipse);
+      std::vector<EarthPoint> got = domainCorners(img);
+      for (size_t i = 0; i < want.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(got[i].lat, want[i].lat, 2e-5);
+        EXPECT_NEAR(std::remainder(got[i].lon - want[i].lon, 360.0), 0, 2e-5);
+      }
+    }
   }
 }
 
@@ -1040,7 +1265,10 @@ TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
       {2154, axes, 6371229, 6371229, 0, "system 2154", "a coded system, whose own parameters would hold"},
       {32767, {2048, 0, 1, 4035}, 0, 0, 6371000, "", "the registry's authalic sphere by its geographic system"},
       {32767, {2056, 0, 1, 7048}, 0, 0, 6371007, "", "the GRS 1980 authalic sphere by its ellipsoid"},
-      {32767, {2048, 0, 1, 4035, 2057, 34736, 1, 0}, 6371229, 0, 6371229, "", "a radius given beside the code"},
+      {32767, {2048, 0, 1, 4035, 2057, 34736, 1, 0}, 6371229, 0, 0, "only on a sphere",
+       "a radius given beside the code that is not the code's: GDAL makes an ellipsoid of the two"},
+      {32767, {2048, 0, 1, 4035, 2057, 34736, 1, 0}, 6371000, 0, 6371000, "",
+       "the code's own radius given beside it, as GDAL writes the code"},
       {32767, {2048, 0, 1, 4035, 2058, 34736, 1, 1}, 0, 6356752, 0, "only on a sphere",
        "a polar radius beside the code"},
       {32767, {2048, 0, 1, 4326}, 0, 0, 0, "only on a sphere", "WGS 84 by its code"},
@@ -1160,8 +1388,8 @@ TEST(TiffFile, GeoKeysAreTakenOnlyFromTheirDoubles) {
     float plon;
     const char* why;
   };
-  // Model projected (1024 = 1), Mercator (3075 = 7).
-  const std::vector<uint32_t> merc = {1024, 0, 1, 1, 3075, 0, 1, 7};
+  // Model projected (1024 = 1), Mercator (3075 = 7) on the WGS 84 ellipsoid (2056 = 7030).
+  const std::vector<uint32_t> merc = {1024, 0, 1, 1, 3075, 0, 1, 7, 2056, 0, 1, 7030};
   auto with = [&](std::vector<uint32_t> more) {
     std::vector<uint32_t> k = merc;
     k.insert(k.end(), more.begin(), more.end());
@@ -1294,8 +1522,8 @@ TEST(TiffFile, ProjectedMeridiansAreCountedFromThePrimeMeridian) {
     TiffBuilder b = grey(false, 20, 10, ramp(200));
     b.doubles(33550, {50000, 50000, 0});
     b.doubles(33922, {0, 0, 0, -500000, 250000, 0});
-    std::vector<uint32_t> keys = {1, 1, 0, uint32_t(3 + c.keys.size() / 4), 1024, 0, 1, 1, 3075, 0, 1, 7,
-                                  3088, 34736, 1, 0};
+    std::vector<uint32_t> keys = {1, 1, 0, uint32_t(4 + c.keys.size() / 4), 1024, 0, 1, 1, 2056, 0, 1, 7030,
+                                  3075, 0, 1, 7, 3088, 34736, 1, 0};
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     b.ints(34735, 3, keys);
     b.doubles(34736, c.doubles);
@@ -1316,6 +1544,86 @@ TEST(TiffFile, ProjectedMeridiansAreCountedFromThePrimeMeridian) {
     // The plane's origin is the image's centre: on the equator, on the central meridian.
     EXPECT_NEAR(dv.clat, 0, 1e-4);
     EXPECT_NEAR(dv.clon, c.plon, 1e-4);
+  }
+}
+
+// A key that holds no number (NaN, an infinity) is not taken as absent: in its place a default
+// would put the image elsewhere without a word (a false origin of 0, degrees for a unit of unknown
+// size, Greenwich for a meridian, a tangent cone for a second parallel, true scale at the pole).
+// The image keeps its size alone after one warning that names the key. A key the model does not
+// read is no matter.
+TEST(TiffFile, KeysThatHoldNoNumberPlaceNothing) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  // 20 x 10 cells from a tie point; the first doubles are the model's own, the last one the case's.
+  struct Model {
+    std::vector<uint32_t> keys;
+    std::vector<double> doubles;
+    std::vector<double> scale, tie;
+  };
+  const Model geographic = {{1024, 0, 1, 2}, {}, {0.5, 0.25, 0}, {0, 0, 0, 10, 50, 0}};
+  const Model mercator = {{1024, 0, 1, 1, 2056, 0, 1, 7030, 3075, 0, 1, 7, 3080, 34736, 1, 0},
+                          {-80},
+                          {50000, 50000, 0},
+                          {0, 0, 0, -500000, 250000, 0}};
+  const std::vector<uint32_t> sphere = {2057, 34736, 1, 0, 2058, 34736, 1, 0};
+  auto conic = [&](uint32_t trans, std::vector<uint32_t> more, std::vector<double> values) {
+    Model m = {{1024, 0, 1, 1, 3075, 0, 1, trans}, {6371229}, {50000, 50000, 0}, {0, 0, 0, -500000, 250000, 0}};
+    m.keys.insert(m.keys.end(), sphere.begin(), sphere.end());
+    for (size_t i = 0; i < more.size(); i += 2) {
+      m.keys.insert(m.keys.end(), {more[i], 34736, 1, uint32_t(m.doubles.size())});
+      m.doubles.push_back(values[i / 2]);
+    }
+    return m;
+  };
+  const Model lambert = conic(8, {3078, 0, 3079, 0, 3084, 0, 3085, 0}, {25, 45, -95, 35});
+  const Model polar = conic(15, {3081, 0, 3095, 0}, {90, -105});
+  struct Case {
+    const Model& model;
+    uint32_t key;
+    double value;
+    const char* warning;  // "" where the image is placed
+    const char* why;
+  };
+  const Case cases[] = {
+      {geographic, 2055, nan, "GeogAngularUnitSizeGeoKey holds nan", "a unit of no size: not degrees"},
+      {geographic, 2061, nan, "GeogPrimeMeridianLongGeoKey holds nan", "a meridian at no longitude: not Greenwich"},
+      {geographic, 2061, -inf, "GeogPrimeMeridianLongGeoKey holds -inf", "a meridian at an infinite longitude"},
+      {geographic, 3082, nan, "", "a false easting a geographic model does not read"},
+      {mercator, 3082, nan, "ProjFalseEastingGeoKey holds nan", "a Mercator's false easting"},
+      {mercator, 3083, inf, "ProjFalseNorthingGeoKey holds inf", "a Mercator's false northing"},
+      {mercator, 3088, nan, "ProjCenterLongGeoKey holds nan", "a centre longitude beside the natural origin's"},
+      {mercator, 3078, nan, "ProjStdParallel1GeoKey holds nan", "a Mercator's latitude of true scale"},
+      {mercator, 2057, inf, "GeogSemiMajorAxisGeoKey holds inf", "a semi-major axis beside the ellipsoid's code"},
+      {lambert, 3086, nan, "ProjFalseOriginEastingGeoKey holds nan", "a cone's false origin: not 0"},
+      {lambert, 3079, nan, "ProjStdParallel2GeoKey holds nan", "a cone's second parallel: not a tangent cone"},
+      {polar, 3092, nan, "ProjScaleAtNatOriginGeoKey holds nan", "the scale at the pole: not 1"},
+      {polar, 3082, 0, "", "a polar projection's false easting of 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TiffBuilder b = grey(true, 20, 10, ramp(200));
+    b.doubles(33550, c.model.scale);
+    b.doubles(33922, c.model.tie);
+    std::vector<uint32_t> keys = c.model.keys;
+    std::vector<double> doubles = c.model.doubles;
+    keys.insert(keys.end(), {c.key, 34736, 1, uint32_t(doubles.size())});
+    doubles.push_back(c.value);
+    keys.insert(keys.begin(), {1, 1, 0, uint32_t(keys.size() / 4)});
+    b.ints(34735, 3, keys);
+    b.doubles(34736, doubles);
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("n.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("n.tif"), img, &warnings), 1);
+    EXPECT_EQ(imagePixels(img), ramp(200));
+    if (!*c.warning) {
+      EXPECT_EQ(warnings, "");
+      EXPECT_NE(img.getDomainVal().proj, ZOL::Const::MISS);
+      continue;
+    }
+    EXPECT_EQ(warnings, std::string("TIFF: ") + c.warning + ", no number; the image is not placed: " + d.file("n.tif") + "\n");
+    expectSizeAlone(img, 20, 10);
   }
 }
 
@@ -1344,9 +1652,10 @@ TEST(TiffFile, MercatorTransformations) {
     SCOPED_TRACE(c.why);
     TiffBuilder b = grey(false, 20, 10, ramp(200));
     b.doubles(34264, c.matrix);
-    std::vector<uint32_t> keys = {1, 1, 0, 4, 1024, 0, 1, 1, 3075, 0, 1, 7, 3076, 0, 1, c.units, 3088, 34736, 1, 0};
+    std::vector<uint32_t> keys = {1, 1, 0, 5, 1024, 0, 1, 1, 2056, 0, 1, 7030, 3075, 0, 1, 7, 3076, 0, 1, c.units,
+                                  3088, 34736, 1, 0};
     if (c.cs != kNoCode) {
-      keys[3] = 5;
+      keys[3] = 6;
       keys.insert(keys.end(), {3072, 0, 1, c.cs});
     }
     b.ints(34735, 3, keys);
