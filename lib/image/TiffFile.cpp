@@ -706,6 +706,10 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
     } else if (!round && !onDomainEllipsoid(fig.major, fig.inv_flattening)) {
       warn("TIFF: a Mercator projection on %s is not placed (only on WGS 84, GRS 1980 or a sphere)", fig.name.c_str());
       placed = false;
+    } else if (std_parallel != kMiss && !(std::fabs(std_parallel) < 90)) {
+      // True scale at a pole has no plane; beyond it the cosine turns the plane over.
+      warn("TIFF: a Mercator projection true to scale at latitude %g is not placed", std_parallel);
+      placed = false;
     } else if (round) {
       named = false;
       double k = std_parallel != kMiss ? std::cos(std_parallel * M_PI / 180) : scale_factor != kMiss ? scale_factor : 1;

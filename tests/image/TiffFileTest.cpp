@@ -1627,6 +1627,46 @@ TEST(TiffFile, KeysThatHoldNoNumberPlaceNothing) {
   }
 }
 
+// A Mercator true to scale at a pole or beyond it is no projection (PROJ refuses it): placed, its
+// cells on the ellipsoid would span the earth upside down. The image keeps its size alone after a
+// warning, on the sphere as on the ellipsoid; a parallel short of the pole is placed.
+TEST(TiffFile, MercatorTrueToScaleAtOrBeyondThePoleIsNotPlaced) {
+  struct Case {
+    bool sphere;
+    double parallel;
+    bool placed;
+  };
+  const Case cases[] = {
+      {false, 95, false}, {false, -90, false}, {false, 90, false},  {false, -89.5, true}, {false, 60, true},
+      {true, 95, false},  {true, -90, false},  {true, 90, false},   {true, -89.5, true},  {true, 60, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sphere ? "sphere, " : "ellipsoid, ") + std::to_string(c.parallel));
+    TiffBuilder b = grey(false, 20, 10, ramp(200));
+    b.doubles(33550, {100000, 125000, 0});
+    b.doubles(33922, {0, 0, 0, -1000000, 600000, 0});
+    // Projected, Mercator, true to scale at the case's parallel, on a sphere by its axes or on WGS 84.
+    std::vector<uint32_t> keys = {1, 1, 0, 5, 1024, 0, 1, 1, 2057, 34736, 1, 1, 2058, 34736, 1, 2, 3075, 0, 1, 7,
+                                  3078, 34736, 1, 0};
+    b.ints(34735, 3, keys);
+    b.doubles(34736, {c.parallel, 6378137, c.sphere ? 6378137 : 6356752.314245});
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("p.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("p.tif"), img, &warnings), 1);
+    if (c.placed) {
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(img.getDomainVal().proj, DomainVal::MERC);
+      continue;
+    }
+    char text[120];
+    snprintf(text, sizeof text, "TIFF: a Mercator projection true to scale at latitude %g is not placed: ", c.parallel);
+    EXPECT_EQ(warnings, text + d.file("p.tif") + "\n");
+    expectSizeAlone(img, 20, 10);
+  }
+}
+
 TEST(TiffFile, MercatorTransformations) {
   // 20 x 10 cells of 50 km from (-500 km, 250 km): the centre is the plane's origin.
   const std::vector<double> plain = {50000, 0, 0, -500000, 0, -50000, 0, 250000, 0, 0, 0, 0, 0, 0, 0, 1};
