@@ -624,6 +624,13 @@ int TiffFile::setDomain(Image& image, const Entry* scale, const Entry* tie, cons
   if (placed && (!std::isfinite(stepx) || !std::isfinite(stepy) || !std::isfinite(x0) || !std::isfinite(y0) ||
                  stepx == 0 || stepy == 0))
     placed = false;
+  // The domain's cells run east along a row and south down a column: placed, a raster running the
+  // other way would keep its centre and have every pixel mirrored about it.
+  if (placed && (stepx < 0 || stepy > 0)) {
+    warn("TIFF: a raster whose %s is not placed",
+         stepx < 0 && stepy > 0 ? "columns run west and rows run north" : stepx < 0 ? "columns run west" : "rows run north");
+    placed = false;
+  }
   bool geographic = model_type == kModelGeographic;
   // A projected system given by its registry code alone is placed where it is a Mercator projection
   // the domain holds exactly; any other is named once and leaves the image with its size alone, as

@@ -1667,6 +1667,73 @@ TEST(TiffFile, MercatorTrueToScaleAtOrBeyondThePoleIsNotPlaced) {
   }
 }
 
+// The domain's cells run east along a row and south down a column. A model whose columns run west
+// or whose rows run north (a negative pixel scale, a transformation with a positive y step) cannot
+// be held by it: its centre would be right and every pixel mirrored about it. (GDAL itself takes a
+// negative y scale as north-up, against the GeoTIFF definition, and says so.) The image keeps its
+// size alone after a warning that says which way its cells run.
+TEST(TiffFile, RastersRunningWestOrNorthAreNotPlaced) {
+  struct Case {
+    bool geographic;
+    bool matrix;      // a transformation, else a tie point and a pixel scale
+    double sx, sy;    // the steps from cell to cell along x and down y, as the file's pixel scale gives them
+    const char* way;  // "" where the image is placed
+  };
+  const Case cases[] = {
+      {true, false, 0.5, 0.25, ""},
+      {true, false, 0.5, -0.25, "rows run north"},
+      {true, false, -0.5, 0.25, "columns run west"},
+      {true, false, -0.5, -0.25, "columns run west and rows run north"},
+      {true, true, 0.5, 0.25, ""},
+      {true, true, 0.5, -0.25, "rows run north"},
+      {true, true, -0.5, 0.25, "columns run west"},
+      {false, false, 50000, 50000, ""},
+      {false, false, 50000, -50000, "rows run north"},
+      {false, true, -50000, 50000, "columns run west"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.geographic ? "geographic" : "Mercator") + (c.matrix ? ", matrix " : ", tie point ") +
+                 std::to_string(c.sx) + " " + std::to_string(c.sy));
+    TiffBuilder b = grey(true, 20, 10, ramp(200));
+    double x0 = c.geographic ? -100 : -500000, y0 = c.geographic ? 30 : 250000;
+    if (c.matrix) {
+      b.doubles(34264, {c.sx, 0, 0, x0, 0, -c.sy, 0, y0, 0, 0, 0, 0, 0, 0, 0, 1});
+    } else {
+      b.doubles(33550, {c.sx, c.sy, 0});
+      b.doubles(33922, {0, 0, 0, x0, y0, 0});
+    }
+    if (c.geographic)
+      b.ints(34735, 3, {1, 1, 0, 1, 1024, 0, 1, 2});
+    else
+      b.ints(34735, 3, {1, 1, 0, 3, 1024, 0, 1, 1, 2056, 0, 1, 7030, 3075, 0, 1, 7});
+    ZOLTest::TempDir d;
+    ZOLTest::writeFile(d.file("w.tif"), b.bytes());
+    Image img;
+    std::string warnings;
+    ASSERT_EQ(readTiff(d.file("w.tif"), img, &warnings), 1);
+    EXPECT_EQ(imagePixels(img), ramp(200));
+    if (!*c.way) {
+      EXPECT_EQ(warnings, "");
+      EXPECT_EQ(img.getDomainVal().proj, c.geographic ? DomainVal::LATLON : DomainVal::MERC);
+      // The first cell's centre half a cell east and south of the corner.
+      Domain dom;
+      dom.set(img.getDomainVal());
+      EarthPoint first;
+      dom.tran(ZOL::GridPoint(0, 0), first);
+      if (c.geographic) {
+        EXPECT_NEAR(first.lat, y0 - c.sy / 2, 1e-4);
+        EXPECT_NEAR(first.lon, x0 + c.sx / 2, 1e-4);
+      }
+      continue;
+    }
+    EXPECT_EQ(warnings, std::string("TIFF: a raster whose ") + c.way + " is not placed: " + d.file("w.tif") + "\n");
+    DomainVal dv = img.getDomainVal();
+    EXPECT_EQ(dv.proj, ZOL::Const::MISS);
+    EXPECT_EQ(dv.nx, 20);
+    EXPECT_EQ(dv.ny, 10);
+  }
+}
+
 TEST(TiffFile, MercatorTransformations) {
   // 20 x 10 cells of 50 km from (-500 km, 250 km): the centre is the plane's origin.
   const std::vector<double> plain = {50000, 0, 0, -500000, 0, -50000, 0, 250000, 0, 0, 0, 0, 0, 0, 0, 1};
