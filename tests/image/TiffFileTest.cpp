@@ -1271,6 +1271,16 @@ TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
        "the code's own radius given beside it, as GDAL writes the code"},
       {32767, {2048, 0, 1, 4035, 2058, 34736, 1, 1}, 0, 6356752, 0, "only on a sphere",
        "a polar radius beside the code"},
+      {32767, {2050, 0, 1, 6035}, 0, 0, 6371000, "", "the registry's authalic sphere by its datum"},
+      {32767, {2056, 0, 1, 7059}, 0, 0, 6378137, "", "the web map's sphere by its ellipsoid"},
+      {32767, {2048, 0, 1, 4055, 2059, 34736, 1, 1}, 0, 298.257223563, 0,
+       "only on a sphere of a given radius (the figure of the earth contradicts itself: the Popular Visualisation "
+       "Sphere (7059), of radius 6378137 m, and an inverse flattening of 298.257223563)",
+       "a flattening beside the web map's sphere: the warning says why"},
+      {32767, {2057, 34736, 1, 0}, 6371229, 0, 0,
+       "only on a sphere of a given radius (the figure of the earth has a semi-major axis of 6371229 m but no "
+       "inverse flattening or semi-minor axis)",
+       "a radius alone, which could be an ellipsoid's"},
       {32767, {2048, 0, 1, 4326}, 0, 0, 0, "only on a sphere", "WGS 84 by its code"},
   };
   for (const Case& c : cases) {
