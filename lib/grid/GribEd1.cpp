@@ -24,6 +24,10 @@ constexpr int kPdsMin0 = 24;
 constexpr int kGdsMin = 32;
 constexpr int kBdsHead = 11;
 constexpr int kMaxRows = 10000;
+// The earth of edition 1 grids, in metres: a sphere, or the IAU 1965 ellipsoid.
+constexpr double kSphere1 = 6367470.0;
+constexpr double kIau1965Major = 6378160.0;
+constexpr double kIau1965Minor = 6356775.0;
 
 // Angles in millidegrees, 24 bits with the top bit as the sign.
 float angle(const Block& s, int octet) { return float(s.sm(octet - 1, 3) / 1000.0); }
@@ -259,7 +263,15 @@ int GribFile::readGDB(DomainVal& d) {
     float la2 = angle(s, 18), lo2 = angle(s, 21);
     d.proj = DomainVal::MERC;
     Zol::outDebug(3, "Mercator Grid\n");
-    return cornersDomain(d, la1, lo1, la2, lo2) ? 1 : 0;
+    // Di in metres along the latitude where the cylinder cuts the earth, on the sphere of radius
+    // 6367.47 km or, with the resolution flag's value 64, the IAU 1965 ellipsoid. All ones is
+    // missing.
+    uint32_t di = s.u(28, 3);
+    bool oblate = res & 64;
+    double step = di == 0xffffff ? 0.0
+                                 : mercatorStep(di, angle(s, 24), oblate ? kIau1965Major : kSphere1,
+                                                oblate ? kIau1965Minor : kSphere1);
+    return cornersDomain(d, la1, lo1, la2, lo2, step) ? 1 : 0;
   }
   if (rep == 3 || rep == 5) {
     float lov = angle(s, 18);

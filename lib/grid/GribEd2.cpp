@@ -67,6 +67,33 @@ int rangeKind(int process) {
 
 double microDegrees(int32_t v) { return v * 1e-6; }
 
+// The earth a grid section names (the shape octet and the radii after it): equatorial and polar
+// radii in metres, equal for a sphere. False for a shape this reader does not know or radii the
+// section leaves missing.
+bool earthRadii(const Block& s, double& a, double& b) {
+  auto scaled = [&s](int factorOctet, int valueOctet, double unit, double& out) {
+    if (u(s, factorOctet, 1) == 0xff || u(s, valueOctet, 4) == 0xffffffffu) return false;
+    out = u(s, valueOctet, 4) * std::pow(10.0, -sm(s, factorOctet, 1)) * unit;
+    return out > 0 && std::isfinite(out);
+  };
+  switch (u(s, 15, 1)) {
+    case 0: a = b = 6367470.0; return true;
+    case 1:
+      if (!scaled(16, 17, 1.0, a)) return false;
+      b = a;
+      return true;
+    case 2: a = 6378160.0; b = 6356775.0; return true;         // IAU 1965
+    case 3: return scaled(21, 22, 1000.0, a) && scaled(26, 27, 1000.0, b);  // axes in km
+    case 4: a = 6378137.0; b = 6356752.314; return true;       // IAG-GRS80
+    case 5: case 10: a = 6378137.0; b = 6356752.3142; return true;  // WGS84
+    case 6: a = b = 6371229.0; return true;
+    case 7: return scaled(21, 22, 1.0, a) && scaled(26, 27, 1.0, b);  // axes in m
+    case 8: a = b = 6371200.0; return true;
+    case 9: a = 6377563.396; b = 6356256.909; return true;     // OSGB 1936 (Airy 1830)
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // 1 a field's data section was reached and the field is described; 0 the field cannot be described
@@ -293,7 +320,12 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     double lat2 = microDegrees(sm(s, 52, 4)), lon2 = microDegrees(sm(s, 56, 4));
     if (lon2 > 180) lon2 -= 360;
     d.proj = DomainVal::MERC;
-    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2));
+    // Di in millimetres along LaD, the latitude where the cylinder cuts the earth; all ones is
+    // missing.
+    uint32_t di = u(s, 65, 4);
+    double a = 0, b = 0, step = 0;
+    if (di != 0xffffffffu && earthRadii(s, a, b)) step = mercatorStep(di / 1000.0, microDegrees(sm(s, 48, 4)), a, b);
+    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step);
   }
   double lov = microDegrees(sm(s, 52, 4));
   if (lov > 180) lov -= 360;

@@ -169,7 +169,12 @@ private:
   int64_t badValueStart(const unsigned char* p, size_t n, const GribUnpack::Row* rows, int nx, int ny);
   // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
   int firstPointDomain(DomainVal& d, float la1, float lo1);
-  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2);
+  // step: the longitude, in degrees, between columns Di apart along the latitude of true scale
+  // (mercatorStep), 0 when the message gives none.
+  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step);
+  // Degrees of longitude that di metres span along latitude latTrue on the earth of equatorial
+  // radius a and polar radius b (metres; equal for a sphere); 0 when they give no such step.
+  static double mercatorStep(double di, double latTrue, double a, double b);
   // Whether nx points from lo1 eastward to lo2, one step apart, go once round the earth: the span
   // and one more step make a turn.
   static bool goesRound(double lo1, double lo2, int nx);

@@ -12,6 +12,8 @@ namespace ZOL {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Predefined {
   int grid;
   int proj;
@@ -96,20 +98,58 @@ bool GribFile::goesRound(double lo1, double lo2, int nx) {
   return step > 0 && std::fabs(span + step - 360.0) <= 0.1 * step;
 }
 
+double GribFile::mercatorStep(double di, double latTrue, double a, double b) {
+  if (!(di > 0) || !(a > 0) || !(b > 0) || !std::isfinite(di) || !std::isfinite(a) || !std::isfinite(b))
+    return 0;
+  const double phi = latTrue * kPi / 180.0, c = std::cos(phi), s = std::sin(phi);
+  if (!std::isfinite(phi) || !(c > 1e-9)) return 0;
+  // The parallel's radius on the ellipsoid is a cos(phi) / sqrt(1 - e^2 sin^2 phi); on a sphere
+  // (b = a) the root is 1.
+  const double e2 = 1.0 - (b / a) * (b / a);
+  const double w = 1.0 - e2 * s * s;
+  if (!(w > 0)) return 0;
+  const double step = di * std::sqrt(w) / (a * c) * 180.0 / kPi;
+  return std::isfinite(step) ? step : 0;
+}
+
+namespace {
+
+// Columns whose steps add up to a turn within a tenth of a step: longitudes written in
+// millidegrees and increments in whole metres miss the turn by a little, while a grid a good part of
+// a column short or long has edges.
+bool makesTurn(double steps, double step) { return std::fabs(steps * step - 360.0) <= 0.1 * step; }
+
+}  // namespace
+
 // Mercator: the two corners projected; the cells divide the distance between them. The grid runs
 // from its first point in the scanning direction to its last, however long the arc: the last
 // longitude is taken that way from the first (by whole turns), and the reference longitude and the
 // centre the corners are projected about are the middle of that arc, so that both corners lie
 // within half a turn of it and neither is taken the short way round.
 //
-// A last longitude the same as the first (by whole turns, within a millidegree) with more than one
-// column is a grid once round the earth: its last column lies a whole turn on from the first in the
-// scanning direction, not on it, which would leave the grid no width.
-int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2) {
+// A last longitude on the first's meridian (within a millidegree, by whole turns) says nothing of
+// the width by itself: the grid has none, or goes once round the earth. Di along the latitude of
+// true scale tells them apart: when the columns, Di apart, make a turn (nx of them, the last one's
+// neighbour the first; or nx - 1 steps, the last column a whole turn on from the first) the grid
+// goes round, its columns Di apart from the first. Otherwise it runs from the first longitude to
+// the last; when these are the same, the columns stand Di apart (the last longitude lost in the
+// rounding of its millidegrees), and without a usable Di the grid has no width and is refused.
+int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step) {
   double span = std::fmod(xwest ? double(lo1) - lo2 : double(lo2) - lo1, 360.0);
   if (span < 0) span += 360.0;
-  const bool round = d.nx > 1 && (span < 1e-3 || span > 360.0 - 1e-3);
-  if (round) span = 360.0;
+  const bool sameMeridian = d.nx > 1 && (span < 1e-3 || span > 360.0 - 1e-3);
+  bool byStep = false;
+  if (sameMeridian && step > 0) {
+    if (makesTurn(d.nx, step) || makesTurn(d.nx - 1, step))
+      byStep = true;
+    else if (span == 0 && (d.nx - 1) * step < 360.0)
+      byStep = true;
+  }
+  if (d.nx > 1 && span == 0 && !byStep) {
+    Zol::outWarning("GRIB Mercator grid of %d columns from longitude %g to %g has no width\n", d.nx, lo1, lo2);
+    return 0;
+  }
+  if (byStep) span = (d.nx - 1) * step;
   double mid = double(lo1) + (xwest ? -span : span) / 2;
   mid = std::fmod(mid, 360.0);
   if (mid > 180.0) mid -= 360.0;
@@ -124,15 +164,16 @@ int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float
   EarthPoint a(la1, lo1), b(la2, lo2);
   Point pa, pb;
   if (!dom.tran(a, pa) || !dom.tran(b, pb)) return 0;
-  if (round) {
-    // Both corners lie half a turn from the middle, where the plane may put either on either side:
-    // they are placed half a turn's width before and after it, the width had from a quarter turn.
+  if (byStep) {
+    // Corners near half a turn from the middle, where the plane may put either on either side:
+    // they are placed half the arc before and after it, the plane's width of a degree had from a
+    // quarter turn.
     EarthPoint m(la1, float(mid)), q(la1, float(mid + 90.0));
     Point pm, pq;
     if (!dom.tran(m, pm) || !dom.tran(q, pq)) return 0;
-    const float half = 2 * std::fabs(pq.x - pm.x), dir = xwest ? -1.0f : 1.0f;
-    pa.x = pm.x - dir * half;
-    pb.x = pm.x + dir * half;
+    const double half = std::fabs(pq.x - pm.x) / 90.0 * span / 2, dir = xwest ? -1.0 : 1.0;
+    pa.x = float(pm.x - dir * half);
+    pb.x = float(pm.x + dir * half);
   }
   float wx = std::fabs(pb.x - pa.x), wy = std::fabs(pb.y - pa.y);
   d.dx = d.nx > 1 ? wx / (d.nx - 1) : wy / (d.ny > 1 ? d.ny - 1 : 1);

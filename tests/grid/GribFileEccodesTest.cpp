@@ -5,9 +5,15 @@
 // reads the same file with ecCodes and compares.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "geo/EarthPoint.h"
+#include "geo/GridPoint.h"
+#include "grid/GribFile.h"
+#include "grid/Grid.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -129,4 +135,94 @@ TEST(GribFileEccodes, PredefinedGridsWithPoleRows) {
       std::string(ZOLTest::kPython) + " " + kTests + "grib_predefined.py " + kFields + " " + dir.path() + " 2>&1",
       &status);
   EXPECT_EQ(0, status) << out;
+}
+
+// Mercator grids whose last longitude lies on, or within a millidegree of, the first one's meridian
+// (grib_mercator.py): Di along the latitude of true scale, on the sphere or ellipsoid the message
+// names, tells a grid once round the earth from one that runs from its first longitude to its
+// last, at the edges of a tenth of a column either side of the turn. Every point lies within a
+// thousandth of a degree of where ecCodes (or PROJ, on an ellipsoid ecCodes does not place in
+// edition 2) puts it, and the columns that go round are those whose last one neighbours the first.
+TEST(GribFileEccodes, MercatorOnTheFirstMeridianGoesRoundOnlyWhenDiMakesTheTurn) {
+  ZOL_REQUIRE_ECCODES();
+  ZOLTest::TempDir dir;
+  int status = -1;
+  std::string names = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() + " 2>/dev/null", &status);
+  ASSERT_EQ(0, status) << names;
+  std::istringstream in(names);
+  std::string name;
+  int count = 0;
+  while (std::getline(in, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    count++;
+    std::ifstream pos(dir.file(name + ".pos"));
+    int nx = 0, ny = 0, turn = -1;
+    ASSERT_TRUE(pos >> nx >> ny >> turn);
+    ZOL::GribFile gf(dir.file(name).c_str());
+    ZOL::Grid g;
+    ASSERT_EQ(1, gf.read(g));
+    ASSERT_EQ(nx, g.getNx());
+    ASSERT_EQ(ny, g.getNy());
+    EXPECT_EQ(turn, g.getDomainRef().turnColumns());
+    int bad = 0;
+    for (int y = 0; y < ny; y++) {
+      for (int x = 0; x < nx; x++) {
+        double lat = 0, lon = 0;
+        ASSERT_TRUE(pos >> lat >> lon);
+        ZOL::EarthPoint e;
+        ASSERT_EQ(1, g.tran(ZOL::GridPoint(float(x), float(y)), e));
+        double dlon = std::remainder(e.lon - lon, 360.0);
+        if ((std::fabs(e.lat - lat) > 1e-3 || std::fabs(dlon) > 1e-3) && bad++ < 3)
+          ADD_FAILURE() << "column " << x << " row " << y << " at " << e.lat << " " << e.lon << ", expected " << lat
+                        << " " << lon;
+      }
+    }
+    EXPECT_EQ(0, bad) << "points misplaced";
+  }
+  EXPECT_GT(count, 60) << "the fixture script wrote too few files";
+}
+
+// The same grid, its last longitude its first, with Di missing (all ones): nothing tells a grid
+// without width from one round the earth, and the field is passed over with a warning rather than
+// placed either way. Di present, it is read.
+TEST(GribFileEccodes, MercatorOnTheFirstMeridianWithoutDiIsRefused) {
+  ZOL_REQUIRE_ECCODES();
+  ZOLTest::TempDir dir;
+  int status = -1;
+  std::string names = ZOLTest::runCapture(
+      std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() + " 2>/dev/null", &status);
+  ASSERT_EQ(0, status) << names;
+  for (int edition : {1, 2}) {
+    SCOPED_TRACE(edition);
+    std::string path = dir.file("ring_outside_wide.grib" + std::to_string(edition));
+    std::string bytes = ZOLTest::readFile(path);
+    ASSERT_GT(bytes.size(), 100u);
+    auto un = [&](size_t at, int n) {
+      uint32_t v = 0;
+      for (int k = 0; k < n; k++) v = (v << 8) | (unsigned char)bytes[at + k];
+      return v;
+    };
+    // Di: octets 29-31 of the edition 1 grid section, 65-68 of the edition 2 one.
+    size_t di = 0;
+    int width = edition == 1 ? 3 : 4;
+    if (edition == 1) {
+      di = 8 + un(8, 3) + 28;
+    } else {
+      for (size_t off = 16; off + 5 <= bytes.size() && !di; off += un(off, 4))
+        if ((unsigned char)bytes[off + 4] == 3) di = off + 64;
+    }
+    ASSERT_GT(di, 0u);
+    ASSERT_NE(0u, un(di, width));
+    std::string out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
+    EXPECT_NE(std::string::npos, out.find("size 41 3")) << out;
+    for (int k = 0; k < width; k++) bytes[di + k] = char(0xff);
+    std::string missing = dir.file("no_di.grib" + std::to_string(edition));
+    ASSERT_TRUE(ZOLTest::writeFile(missing, bytes));
+    out = ZOLTest::runCapture(kFields + " " + missing + " 2>&1", &status);
+    EXPECT_EQ(std::string::npos, out.find("size 41 3")) << out;
+    EXPECT_NE(std::string::npos, out.find("Mercator grid of 41 columns from longitude")) << out;
+    EXPECT_NE(std::string::npos, out.find("has no width")) << out;
+  }
 }
