@@ -268,6 +268,8 @@ int GribFile::readGDB(DomainVal& d) {
     // missing.
     uint32_t di = s.u(28, 3);
     bool oblate = res & 64;
+    // Rows Dj apart on the ellipsoid lie on its own Mercator plane, not the sphere's.
+    d.ellipse = oblate;
     double step = di == 0xffffff ? 0.0
                                  : mercatorStep(di, angle(s, 24), oblate ? kIau1965Major : kSphere1,
                                                 oblate ? kIau1965Minor : kSphere1);

@@ -324,7 +324,11 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     // missing.
     uint32_t di = u(s, 65, 4);
     double a = 0, b = 0, step = 0;
-    if (di != 0xffffffffu && earthRadii(s, a, b)) step = mercatorStep(di / 1000.0, microDegrees(sm(s, 48, 4)), a, b);
+    if (earthRadii(s, a, b)) {
+      // Rows Dj apart on an ellipsoid lie on its own Mercator plane, not the sphere's.
+      d.ellipse = b < a;
+      if (di != 0xffffffffu) step = mercatorStep(di / 1000.0, microDegrees(sm(s, 48, 4)), a, b);
+    }
     return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step);
   }
   double lov = microDegrees(sm(s, 52, 4));

@@ -137,51 +137,85 @@ TEST(GribFileEccodes, PredefinedGridsWithPoleRows) {
   EXPECT_EQ(0, status) << out;
 }
 
-// Mercator grids whose last longitude lies on, or within a millidegree of, the first one's meridian
-// (grib_mercator.py): Di along the latitude of true scale, on the sphere or ellipsoid the message
-// names, tells a grid once round the earth from one that runs from its first longitude to its
-// last, at the edges of a tenth of a column either side of the turn. Every point lies within a
-// thousandth of a degree of where ecCodes (or PROJ, on an ellipsoid ecCodes does not place in
-// edition 2) puts it, and the columns that go round are those whose last one neighbours the first.
-TEST(GribFileEccodes, MercatorOnTheFirstMeridianGoesRoundOnlyWhenDiMakesTheTurn) {
-  ZOL_REQUIRE_ECCODES();
+namespace {
+
+// Writes the Mercator fixtures of grib_mercator.py (ecCodes) into dir; answers their names, one a
+// line.
+std::string writeMercatorFixtures(const ZOLTest::TempDir& dir, int& status) {
+  return ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() +
+                                 " 2>/dev/null",
+                             &status);
+}
+
+// Reads each Mercator fixture whose name holds `part` (or, with `part` null, each that does not
+// hold `other`) and checks every point against its .pos file: within a thousandth of a degree of
+// where ecCodes (or PROJ) puts it, and the columns that go once round the earth those the file
+// names. Answers the number of fixtures checked.
+int checkMercatorPoints(const char* part, const char* other) {
   ZOLTest::TempDir dir;
   int status = -1;
-  std::string names = ZOLTest::runCapture(
-      std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() + " 2>/dev/null", &status);
-  ASSERT_EQ(0, status) << names;
+  std::string names = writeMercatorFixtures(dir, status);
+  EXPECT_EQ(0, status) << names;
   std::istringstream in(names);
   std::string name;
   int count = 0;
   while (std::getline(in, name)) {
-    if (name.empty()) continue;
+    if (name.empty() || (part && name.find(part) == std::string::npos) ||
+        (!part && name.find(other) != std::string::npos))
+      continue;
     SCOPED_TRACE(name);
     count++;
     std::ifstream pos(dir.file(name + ".pos"));
     int nx = 0, ny = 0, turn = -1;
-    ASSERT_TRUE(pos >> nx >> ny >> turn);
+    if (!(pos >> nx >> ny >> turn)) {
+      ADD_FAILURE() << "no positions";
+      continue;
+    }
     ZOL::GribFile gf(dir.file(name).c_str());
     ZOL::Grid g;
-    ASSERT_EQ(1, gf.read(g));
-    ASSERT_EQ(nx, g.getNx());
-    ASSERT_EQ(ny, g.getNy());
+    if (gf.read(g) != 1 || g.getNx() != nx || g.getNy() != ny) {
+      ADD_FAILURE() << "not read as " << nx << " x " << ny;
+      continue;
+    }
     EXPECT_EQ(turn, g.getDomainRef().turnColumns());
     int bad = 0;
     for (int y = 0; y < ny; y++) {
       for (int x = 0; x < nx; x++) {
         double lat = 0, lon = 0;
-        ASSERT_TRUE(pos >> lat >> lon);
+        pos >> lat >> lon;
         ZOL::EarthPoint e;
-        ASSERT_EQ(1, g.tran(ZOL::GridPoint(float(x), float(y)), e));
+        g.tran(ZOL::GridPoint(float(x), float(y)), e);
         double dlon = std::remainder(e.lon - lon, 360.0);
-        if ((std::fabs(e.lat - lat) > 1e-3 || std::fabs(dlon) > 1e-3) && bad++ < 3)
-          ADD_FAILURE() << "column " << x << " row " << y << " at " << e.lat << " " << e.lon << ", expected " << lat
-                        << " " << lon;
+        if (!pos || !(std::fabs(e.lat - lat) <= 1e-3 && std::fabs(dlon) <= 1e-3)) {
+          if (bad++ < 3)
+            ADD_FAILURE() << "column " << x << " row " << y << " at " << e.lat << " " << e.lon << ", expected " << lat
+                          << " " << lon;
+        }
       }
     }
     EXPECT_EQ(0, bad) << "points misplaced";
   }
-  EXPECT_GT(count, 60) << "the fixture script wrote too few files";
+  return count;
+}
+
+}  // namespace
+
+// Mercator grids whose last longitude lies on, or within a millidegree of, the first one's meridian
+// (grib_mercator.py), in both editions, scanning east and west: Di along the latitude of true
+// scale, on the sphere or ellipsoid the message names, tells a grid once round the earth from one
+// that runs from its first longitude to its last, at the edges of a tenth of a column either side
+// of the turn; a grid of one column stays on its meridian.
+TEST(GribFileEccodes, MercatorOnTheFirstMeridianGoesRoundOnlyWhenDiMakesTheTurn) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_GT(checkMercatorPoints(nullptr, "oblate_rows"), 60) << "the fixture script wrote too few files";
+}
+
+// Mercator grids on an ellipsoid (edition 1's IAU 1965 flag, edition 2's WGS84): their rows lie Dj
+// apart on the ellipsoid's own plane, which the sphere's puts up to 0.02 degrees away between the
+// same first and last rows.
+TEST(GribFileEccodes, MercatorRowsOnAnEllipsoid) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(4, checkMercatorPoints("oblate_rows", nullptr));
 }
 
 // The same grid, its last longitude its first, with Di missing (all ones): nothing tells a grid
@@ -191,8 +225,7 @@ TEST(GribFileEccodes, MercatorOnTheFirstMeridianWithoutDiIsRefused) {
   ZOL_REQUIRE_ECCODES();
   ZOLTest::TempDir dir;
   int status = -1;
-  std::string names = ZOLTest::runCapture(
-      std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() + " 2>/dev/null", &status);
+  std::string names = writeMercatorFixtures(dir, status);
   ASSERT_EQ(0, status) << names;
   for (int edition : {1, 2}) {
     SCOPED_TRACE(edition);

@@ -47,6 +47,18 @@ def proj_step(earth, lad, di):
     return float(r.stdout.split()[0])
 
 
+def proj_rows(earth, lad, la1, dj, ny):
+    """Latitudes of ny rows dj metres apart northward from la1, by PROJ's Mercator."""
+    a, b = earth
+    args = ['+proj=merc', '+lat_ts=%.12g' % lad, '+a=%.12g' % a, '+b=%.12g' % b]
+    r = subprocess.run(['proj', '-f', '%.6f'] + args, input='0 %.12f\n' % la1, capture_output=True, text=True,
+                       check=True)
+    y0 = float(r.stdout.split()[1])
+    text = ''.join('0 %.6f\n' % (y0 + j * dj) for j in range(ny))
+    r = subprocess.run(['proj', '-I', '-f', '%.12f'] + args, input=text, capture_output=True, text=True, check=True)
+    return np.array([float(line.split()[1]) for line in r.stdout.splitlines()])
+
+
 def storage_order(a, ni, nj, h):
     """Values in scanning order to rows north to south, columns west to east."""
     a = a.reshape(nj, ni)
@@ -81,10 +93,10 @@ def fixture(name, edition, nx, di, lo1, lo2=None, west=False, ny=3, lad=20.0, ea
     first = ec.codes_get(h, 'longitudeOfFirstGridPointInDegrees')
     sign = -1.0 if west else 1.0
     if earth is WGS84:
-        # ecCodes here places no grid on an ellipsoid in edition 2: two rows, at the corners.
+        # ecCodes here places no grid on an ellipsoid in edition 2.
         step = proj_step(earth, lad, di)
         lons = first + sign * step * np.arange(nx)
-        lats = np.array([-10.0, 10.0])
+        lats = proj_rows(earth, lad, -10.0, di, ny)
         ec.codes_set(h, 'latitudeOfLastGridPointInDegrees', lats[-1])
         lat_rows = lats[::-1]
     else:
@@ -147,6 +159,9 @@ for edition in (1, 2):
         for cols, turn in [(360 + 0.09, 360), (360 - 0.11, 0)]:
             fixture('%soblate_%d' % (w, turn), edition, 360, t / cols, 0.0, lo2=0.0, west=west, ny=2, lad=45.0,
                     earth=earth, turn=turn)
+        # Rows Dj apart on the ellipsoid are not those of the sphere between the same first and
+        # last rows (by up to 0.02 degrees here).
+        fixture('%soblate_rows' % w, edition, 5, 100000.0, 20.0, west=west, ny=41, earth=earth)
         if edition == 2:
             # Micro-degrees tell a last longitude a little off the first: within a millidegree it
             # is the first's meridian and Di decides; farther, the grid runs to it.
