@@ -263,17 +263,18 @@ int GribFile::readGDB(DomainVal& d) {
     float la2 = angle(s, 18), lo2 = angle(s, 21);
     d.proj = DomainVal::MERC;
     Zol::outDebug(3, "Mercator Grid\n");
-    // Di in metres along the latitude where the cylinder cuts the earth, on the sphere of radius
-    // 6367.47 km or, with the resolution flag's value 64, the IAU 1965 ellipsoid. All ones is
-    // missing.
-    uint32_t di = s.u(28, 3);
+    // Di and Dj in metres along the latitude where the cylinder cuts the earth, on the sphere of
+    // radius 6367.47 km or, with the resolution flag's value 64, the IAU 1965 ellipsoid. All ones
+    // is missing; Dj lies in octets 32-34, which a section of 32 octets cuts short.
+    uint32_t di = s.u(28, 3), dj = s.has(31, 3) ? s.u(31, 3) : 0xffffff;
     bool oblate = res & 64;
     // Rows Dj apart on the ellipsoid lie on its own Mercator plane, not the sphere's.
     d.ellipse = oblate;
-    double step = di == 0xffffff ? 0.0
-                                 : mercatorStep(di, angle(s, 24), oblate ? kIau1965Major : kSphere1,
-                                                oblate ? kIau1965Minor : kSphere1);
-    return cornersDomain(d, la1, lo1, la2, lo2, step) ? 1 : 0;
+    const double a = oblate ? kIau1965Major : kSphere1, b = oblate ? kIau1965Minor : kSphere1;
+    const float latin = angle(s, 24);
+    double step = di == 0xffffff ? 0.0 : mercatorStep(di, latin, a, b);
+    double rowStep = dj == 0xffffff ? 0.0 : mercatorStep(dj, latin, a, b);
+    return cornersDomain(d, la1, lo1, la2, lo2, step, rowStep) ? 1 : 0;
   }
   if (rep == 3 || rep == 5) {
     float lov = angle(s, 18);

@@ -320,16 +320,18 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     double lat2 = microDegrees(sm(s, 52, 4)), lon2 = microDegrees(sm(s, 56, 4));
     if (lon2 > 180) lon2 -= 360;
     d.proj = DomainVal::MERC;
-    // Di in millimetres along LaD, the latitude where the cylinder cuts the earth; all ones is
+    // Di and Dj in millimetres along LaD, the latitude where the cylinder cuts the earth; all ones is
     // missing.
-    uint32_t di = u(s, 65, 4);
-    double a = 0, b = 0, step = 0;
+    uint32_t di = u(s, 65, 4), dj = u(s, 69, 4);
+    double a = 0, b = 0, step = 0, rowStep = 0;
     if (earthRadii(s, a, b)) {
       // Rows Dj apart on an ellipsoid lie on its own Mercator plane, not the sphere's.
       d.ellipse = b < a;
-      if (di != 0xffffffffu) step = mercatorStep(di / 1000.0, microDegrees(sm(s, 48, 4)), a, b);
+      const double lad = microDegrees(sm(s, 48, 4));
+      if (di != 0xffffffffu) step = mercatorStep(di / 1000.0, lad, a, b);
+      if (dj != 0xffffffffu) rowStep = mercatorStep(dj / 1000.0, lad, a, b);
     }
-    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step);
+    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step, rowStep);
   }
   double lov = microDegrees(sm(s, 52, 4));
   if (lov > 180) lov -= 360;

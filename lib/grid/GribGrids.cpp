@@ -134,7 +134,9 @@ bool makesTurn(double steps, double step) { return std::fabs(steps * step - 360.
 // goes round, its columns Di apart from the first. Otherwise it runs from the first longitude to
 // the last; when these are the same, the columns stand Di apart (the last longitude lost in the
 // rounding of its millidegrees), and without a usable Di the grid has no width and is refused.
-int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step) {
+// Rows whose last latitude is the first's stand Dj (rowStep) apart the same way.
+int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step,
+                            double rowStep) {
   double span = std::fmod(xwest ? double(lo1) - lo2 : double(lo2) - lo1, 360.0);
   if (span < 0) span += 360.0;
   const bool sameMeridian = d.nx > 1 && (span < 1e-3 || span > 360.0 - 1e-3);
@@ -164,16 +166,27 @@ int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float
   EarthPoint a(la1, lo1), b(la2, lo2);
   Point pa, pb;
   if (!dom.tran(a, pa) || !dom.tran(b, pb)) return 0;
+  // The plane's width of a degree of longitude, had from a quarter turn; the plane is conformal, so
+  // a step along the meridian is as long as the same step along the parallel.
+  EarthPoint m(la1, float(mid)), q(la1, float(mid + 90.0));
+  Point pm, pq;
+  if (!dom.tran(m, pm) || !dom.tran(q, pq)) return 0;
+  const double perDegree = std::fabs(pq.x - pm.x) / 90.0;
   if (byStep) {
     // Corners near half a turn from the middle, where the plane may put either on either side:
-    // they are placed half the arc before and after it, the plane's width of a degree had from a
-    // quarter turn.
-    EarthPoint m(la1, float(mid)), q(la1, float(mid + 90.0));
-    Point pm, pq;
-    if (!dom.tran(m, pm) || !dom.tran(q, pq)) return 0;
-    const double half = std::fabs(pq.x - pm.x) / 90.0 * span / 2, dir = xwest ? -1.0 : 1.0;
+    // they are placed half the arc before and after it.
+    const double half = perDegree * span / 2, dir = xwest ? -1.0 : 1.0;
     pa.x = float(pm.x - dir * half);
     pb.x = float(pm.x + dir * half);
+  }
+  if (d.ny > 1 && pb.y == pa.y) {
+    // The last latitude the first's (rows a few metres apart, lost in the rounding of their
+    // millidegrees): the rows stand Dj apart in the scanning direction.
+    if (!(rowStep > 0)) {
+      Zol::outWarning("GRIB Mercator grid of %d rows from latitude %g to %g has no height\n", d.ny, la1, la2);
+      return 0;
+    }
+    pb.y = float(pa.y + ydir * perDegree * rowStep * (d.ny - 1));
   }
   float wx = std::fabs(pb.x - pa.x), wy = std::fabs(pb.y - pa.y);
   d.dx = d.nx > 1 ? wx / (d.nx - 1) : wy / (d.ny > 1 ? d.ny - 1 : 1);

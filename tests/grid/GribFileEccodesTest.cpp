@@ -150,7 +150,7 @@ std::string writeMercatorFixtures(const ZOLTest::TempDir& dir, int& status) {
 // Reads each Mercator fixture whose name holds `part` (or, with `part` null, each that does not
 // hold `other`) and checks every point against its .pos file: within a thousandth of a degree of
 // where ecCodes (or PROJ) puts it, and the columns that go once round the earth those the file
-// names. Answers the number of fixtures checked.
+// names, and each point is found again in its row. Answers the number of fixtures checked.
 int checkMercatorPoints(const char* part, const char* other) {
   ZOLTest::TempDir dir;
   int status = -1;
@@ -191,6 +191,12 @@ int checkMercatorPoints(const char* part, const char* other) {
             ADD_FAILURE() << "column " << x << " row " << y << " at " << e.lat << " " << e.lon << ", expected " << lat
                           << " " << lon;
         }
+        // The point is found again in its row (its column may lie a turn away on a grid round the
+        // earth).
+        ZOL::GridPoint back;
+        g.tran(e, back);
+        if (!(std::fabs(back.gy - y) <= 0.01) && bad++ < 3)
+          ADD_FAILURE() << "column " << x << " row " << y << " found again in row " << back.gy;
       }
     }
     EXPECT_EQ(0, bad) << "points misplaced";
@@ -218,44 +224,66 @@ TEST(GribFileEccodes, MercatorRowsOnAnEllipsoid) {
   EXPECT_EQ(4, checkMercatorPoints("oblate_rows", nullptr));
 }
 
-// The same grid, its last longitude its first, with Di missing (all ones): nothing tells a grid
-// without width from one round the earth, and the field is passed over with a warning rather than
-// placed either way. Di present, it is read.
-TEST(GribFileEccodes, MercatorOnTheFirstMeridianWithoutDiIsRefused) {
+// Mercator grids whose last longitude is the first's, or whose last latitude is the first's (rows
+// 10 m apart, the same latitude in millidegrees; in edition 2 written so), with Di or Dj missing
+// (all ones): nothing tells how far the columns or rows stand apart, and the field is passed over
+// with a warning rather than placed without width or height. With the increment present, it is
+// read.
+TEST(GribFileEccodes, MercatorWithoutWidthOrHeightNeedsItsIncrement) {
   ZOL_REQUIRE_ECCODES();
   ZOLTest::TempDir dir;
   int status = -1;
   std::string names = writeMercatorFixtures(dir, status);
   ASSERT_EQ(0, status) << names;
-  for (int edition : {1, 2}) {
-    SCOPED_TRACE(edition);
-    std::string path = dir.file("ring_outside_wide.grib" + std::to_string(edition));
-    std::string bytes = ZOLTest::readFile(path);
+  struct Case {
+    const char* file;
+    bool rows;  // Dj (and in edition 2 the last latitude made the first's), else Di
+    const char* size;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ring_outside_wide.grib1", false, "size 41 3", "Mercator grid of 41 columns from longitude"},
+      {"ring_outside_wide.grib2", false, "size 41 3", "Mercator grid of 41 columns from longitude"},
+      {"ten_metres.grib1", true, "size 10 3", "Mercator grid of 3 rows from latitude -10 to -10 has no height"},
+      {"ten_metres.grib2", true, "size 10 3", "Mercator grid of 3 rows from latitude -10 to -10 has no height"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const bool edition1 = std::string(c.file).back() == '1';
+    std::string bytes = ZOLTest::readFile(dir.file(c.file));
     ASSERT_GT(bytes.size(), 100u);
     auto un = [&](size_t at, int n) {
       uint32_t v = 0;
       for (int k = 0; k < n; k++) v = (v << 8) | (unsigned char)bytes[at + k];
       return v;
     };
-    // Di: octets 29-31 of the edition 1 grid section, 65-68 of the edition 2 one.
-    size_t di = 0;
-    int width = edition == 1 ? 3 : 4;
-    if (edition == 1) {
-      di = 8 + un(8, 3) + 28;
+    // The grid section's first octet.
+    size_t gds = 0;
+    if (edition1) {
+      gds = 8 + un(8, 3);
     } else {
-      for (size_t off = 16; off + 5 <= bytes.size() && !di; off += un(off, 4))
-        if ((unsigned char)bytes[off + 4] == 3) di = off + 64;
+      for (size_t off = 16; off + 5 <= bytes.size() && !gds; off += un(off, 4))
+        if ((unsigned char)bytes[off + 4] == 3) gds = off;
     }
-    ASSERT_GT(di, 0u);
-    ASSERT_NE(0u, un(di, width));
+    ASSERT_GT(gds, 0u);
+    // Di: octets 29-31 of the edition 1 section, 65-68 of the edition 2 one; Dj the next.
+    const int width = edition1 ? 3 : 4;
+    const size_t inc = gds + (edition1 ? 28 : 64) + (c.rows ? width : 0);
+    ASSERT_NE(0u, un(inc, width));
+    if (c.rows && !edition1) bytes.replace(gds + 51, 4, bytes, gds + 38, 4);  // La2 := La1
+    if (c.rows && edition1) {
+      ASSERT_EQ(un(gds + 10, 3), un(gds + 17, 3)) << "La2 is not La1";
+    }
+    std::string path = dir.file(std::string("flat_") + c.file);
+    ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
     std::string out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
-    EXPECT_NE(std::string::npos, out.find("size 41 3")) << out;
-    for (int k = 0; k < width; k++) bytes[di + k] = char(0xff);
-    std::string missing = dir.file("no_di.grib" + std::to_string(edition));
-    ASSERT_TRUE(ZOLTest::writeFile(missing, bytes));
-    out = ZOLTest::runCapture(kFields + " " + missing + " 2>&1", &status);
-    EXPECT_EQ(std::string::npos, out.find("size 41 3")) << out;
-    EXPECT_NE(std::string::npos, out.find("Mercator grid of 41 columns from longitude")) << out;
-    EXPECT_NE(std::string::npos, out.find("has no width")) << out;
+    EXPECT_NE(std::string::npos, out.find(c.size)) << out;
+    EXPECT_EQ(std::string::npos, out.find("has no")) << out;
+    for (int k = 0; k < width; k++) bytes[inc + k] = char(0xff);
+    ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
+    out = ZOLTest::runCapture(kFields + " " + path + " 2>&1", &status);
+    EXPECT_EQ(std::string::npos, out.find(c.size)) << out;
+    EXPECT_NE(std::string::npos, out.find(c.said)) << out;
+    EXPECT_NE(std::string::npos, out.find(c.rows ? "has no height" : "has no width")) << out;
   }
 }
