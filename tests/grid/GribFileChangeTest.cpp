@@ -26,6 +26,7 @@
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
+#include "GribReadBack.h"
 
 using namespace GribBuild;
 using ZOL::GribFile;
@@ -35,21 +36,9 @@ namespace {
 
 using Fields = std::vector<std::vector<float>>;
 
-struct Fixture {
-  ZOLTest::TempDir dir;
-  std::string write(const std::string& bytes, const char* name = "test.grb") {
-    std::string path = dir.file(name);
-    EXPECT_TRUE(ZOLTest::writeFile(path, bytes));
-    return path;
-  }
-};
+using GribReadBack::Fixture;
 
-std::vector<float> values(const Grid& g) {
-  std::vector<float> out;
-  for (int y = 0; y < g.getNy(); y++)
-    for (int x = 0; x < g.getNx(); x++) out.push_back(g.getValue(x, y));
-  return out;
-}
+using GribReadBack::values;
 
 // A message of the given edition: editions 1 and 2 a 3 x 2 field of the values base+1 .. base+6
 // (8 bits), edition 0 the predefined grid 211 (93 x 65) with the value base at every point (4 bits).

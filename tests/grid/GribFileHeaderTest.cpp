@@ -18,6 +18,7 @@
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
+#include "GribReadBack.h"
 
 using namespace GribBuild;
 using ZOL::GribFile;
@@ -29,12 +30,7 @@ namespace {
 // the start "48" of the line of the unit at 480 names an offset inside the unit at 0.
 constexpr size_t kUnit = 240;
 
-std::vector<float> values(const Grid& g) {
-  std::vector<float> out;
-  for (int y = 0; y < g.getNy(); y++)
-    for (int x = 0; x < g.getNx(); x++) out.push_back(g.getValue(x, y));
-  return out;
-}
+using GribReadBack::values;
 
 std::vector<uint32_t> counts(int base) {
   std::vector<uint32_t> v;

@@ -27,6 +27,7 @@
 #include "grid/Grids.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
+#include "GribReadBack.h"
 
 using namespace GribBuild;
 using ZOL::GribFile;
@@ -58,21 +59,9 @@ Bytes threeFields() {
   return grib2(s);
 }
 
-struct Fixture {
-  ZOLTest::TempDir dir;
-  std::string write(const std::string& bytes, const char* name = "test.grb") {
-    std::string path = dir.file(name);
-    EXPECT_TRUE(ZOLTest::writeFile(path, bytes));
-    return path;
-  }
-};
+using GribReadBack::Fixture;
 
-std::vector<float> values(const Grid& g) {
-  std::vector<float> out;
-  for (int y = 0; y < g.getNy(); y++)
-    for (int x = 0; x < g.getNx(); x++) out.push_back(g.getValue(x, y));
-  return out;
-}
+using GribReadBack::values;
 
 // Values of every field read from the file, field by field.
 std::vector<std::vector<float>> readAll(const std::string& path) {

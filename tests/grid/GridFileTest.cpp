@@ -82,18 +82,6 @@ std::vector<Point3> eccodesValues(const std::string& path) {
   return out;
 }
 
-// Runs f in a thread and answers its answer; an f that still waits after five seconds (an open
-// waiting for a writer on the FIFO) fails the test and is let through by writers opening the FIFO.
-int bounded(const std::function<int()>& f, const std::string& fifo) {
-  auto answer = std::async(std::launch::async, f);
-  if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return answer.get();
-  ADD_FAILURE() << "waits on the FIFO";
-  while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd >= 0) ::close(fd);
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -244,7 +232,8 @@ TEST(GridFileOpen, OnlyARegularFileIsReadAndTheRefusalIsSaid) {
       SCOPED_TRACE(name);
       GridFile f;
       int opened = 0;
-      std::string said = captureStderr([&] { opened = bounded([&] { return f.open(name.c_str(), 0, t.code); }, fifo); });
+      std::string said = captureStderr([&] {
+          opened = ZOLTest::boundedByFifo([&] { return f.open(name.c_str(), 0, t.code); }, fifo); });
       EXPECT_EQ(opened, 0);
       EXPECT_FALSE(f.isOpen());
       EXPECT_EQ(said, "Grid file " + name + ": not a regular file\n");
@@ -276,7 +265,8 @@ TEST(GridFileOpen, FifoPutInPlaceAfterTheTypeWasLookedAt) {
     ASSERT_EQ(mkfifo(name.c_str(), 0644), 0);
     GridFile f;
     int opened = 0;
-    std::string said = captureStderr([&] { opened = bounded([&] { return f.open(name.c_str(), 0, type); }, name); });
+    std::string said = captureStderr([&] {
+        opened = ZOLTest::boundedByFifo([&] { return f.open(name.c_str(), 0, type); }, name); });
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(said, "Grid file " + name + ": not a regular file\n");
   }

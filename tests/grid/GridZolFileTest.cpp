@@ -692,22 +692,13 @@ TEST(GridZolFileExternal, OnlyRegularFilesAreReadWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   ASSERT_EQ(symlink("fifo", dir.file("fifo-link").c_str()), 0);
   ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
-  auto bounded = [&](auto f) {
-    auto answer = std::async(std::launch::async, f);
-    if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return answer.get();
-    ADD_FAILURE() << "waits on the FIFO";
-    while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
-      int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-    return -1;
-  };
   for (const char* name : {"fifo", "fifo-link", "zero"}) {
     SCOPED_TRACE(name);
     const std::string path = dir.file(name);
     GridZolFile grid;
     int opened = 0;
-    std::string said = captureStderr([&] { opened = bounded([&] { return grid.open(path.c_str(), 0, 0); }); });
+    std::string said = captureStderr([&] {
+        opened = ZOLTest::boundedByFifo([&] { return grid.open(path.c_str(), 0, 0); }, fifo); });
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(grid.isOpen());
     EXPECT_EQ(said, "Grid file " + path + ": not a regular file\n");
@@ -719,7 +710,7 @@ TEST(GridZolFileExternal, OnlyRegularFilesAreReadWithoutWaiting) {
     ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
     ASSERT_EQ(in.readHdr(g), 1);
     int read = 0;
-    said = captureStderr([&] { read = bounded([&] { return in.readData(g); }); });
+    said = captureStderr([&] { read = ZOLTest::boundedByFifo([&] { return in.readData(g); }, fifo); });
     EXPECT_EQ(read, 0);
     EXPECT_EQ(said, "Unable to open external value file: " + path + ": not a regular file\n");
   }

@@ -1,11 +1,14 @@
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +28,17 @@ std::string sharedData(const std::string& relative) {
 
 std::string testData(const std::string& relative) {
   return std::string(ZOL_TEST_DATA) + "/" + relative;
+}
+
+int boundedByFifo(const std::function<int()>& f, const std::string& fifo) {
+  auto answer = std::async(std::launch::async, f);
+  if (answer.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return answer.get();
+  ADD_FAILURE() << "waits on the FIFO " << fifo;
+  while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  return -1;
 }
 
 TempDir::TempDir() {

@@ -21,6 +21,11 @@ std::string sharedData(const std::string& relative);
 // Path of a fixture under tests/data.
 std::string testData(const std::string& relative);
 
+// Runs f in a thread and answers its answer. An f that still waits after five seconds (an open
+// waiting for a writer on a FIFO) fails the test, and is let through by opening the FIFO `fifo` for
+// writing until it ends; the answer is then -1.
+int boundedByFifo(const std::function<int()>& f, const std::string& fifo);
+
 // A fresh directory under the system's temporary folder, removed with its contents on destruction.
 class TempDir {
 public:
