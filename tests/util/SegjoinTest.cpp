@@ -149,6 +149,14 @@ bool havePil() {
   return status == 0;
 }
 
+// The place the image's map gives its pixel (x, y), counted from 0; a latitude of -9999 off the map.
+ZOL::EarthPoint placeOf(Image& img, double x, double y) {
+  ZOL::GridPoint g(static_cast<float>(x), static_cast<float>(y));
+  ZOL::EarthPoint e;
+  img.tran(g, e);
+  return e;
+}
+
 }  // namespace
 
 TEST(Segjoin, JoinsTheRealSegmentsRowByRow) {
@@ -319,9 +327,7 @@ TEST(Segjoin, JoinsAFullDiscByTheSignOfItsLineFactor) {
     EXPECT_NEAR(dv.clat, 0.0, 0.1);
     EXPECT_NEAR(dv.clon, 128.2, 0.1);
     auto onEarth = [&](int x, int y, double* lat = nullptr) {
-      ZOL::GridPoint g(static_cast<float>(x), static_cast<float>(y));
-      ZOL::EarthPoint e;
-      img.tran(g, e);
+      ZOL::EarthPoint e = placeOf(img, x, y);
       if (lat) *lat = e.lat;
       return e.lat != -9999;
     };
@@ -402,9 +408,7 @@ TEST(Segjoin, JoinedSegmentsLieWhereTheScalingFunctionsPutThem) {
     ASSERT_EQ(img.getHeight(), c.height);
     ASSERT_EQ(img.getDomainVal().proj, ZOL::DomainVal::SAT);
     auto at = [&](double gx, double gy, double& lat, double& lon) {
-      ZOL::GridPoint g(static_cast<float>(gx), static_cast<float>(gy));
-      ZOL::EarthPoint e;
-      img.tran(g, e);
+      ZOL::EarthPoint e = placeOf(img, gx, gy);
       lat = e.lat;
       lon = e.lon;
     };
@@ -486,9 +490,7 @@ TEST(Segjoin, AJoinIsPlacedByItsOwnMiddle) {
       double want[2] = {0, 0};
       bool onEarth = projPixel(128.2, double(long(cfac)), double(long(cfac)), 150, 160, spot[0] + 1, spot[1] + 1,
                                want[0], want[1]);
-      ZOL::GridPoint g(static_cast<float>(spot[0]), static_cast<float>(spot[1]));
-      ZOL::EarthPoint e;
-      img.tran(g, e);
+      ZOL::EarthPoint e = placeOf(img, spot[0], spot[1]);
       if (!onEarth) {
         EXPECT_EQ(e.lat, -9999);
         continue;
@@ -551,9 +553,7 @@ TEST(Segjoin, ANarrowerSegmentLiesUnderItsOwnColumns) {
         SCOPED_TRACE(std::to_string(k) + ", " + std::to_string(r));
         double want[2] = {0, 0};
         ASSERT_TRUE(projPixel(128.2, c.cfac, 1104539, 150, 30, column, 21 + r, want[0], want[1]));
-        ZOL::GridPoint g(static_cast<float>(k + shift), static_cast<float>(20 + r));
-        ZOL::EarthPoint e;
-        img.tran(g, e);
+        ZOL::EarthPoint e = placeOf(img, k + shift, 20 + r);
         EXPECT_NEAR(e.lat, want[0], 0.002);
         EXPECT_NEAR(e.lon, want[1], 0.002);
       }
@@ -775,9 +775,7 @@ TEST(Segjoin, AFullDiscIsPlacedOnlyWhenItsSegmentsFollowOn) {
         SCOPED_TRACE(std::to_string(column) + ", " + std::to_string(row));
         double want[2] = {0, 0};
         ASSERT_TRUE(projPixel(128.2, 8170135, 8170135, 1099, 1099, column + 1, row + 1, want[0], want[1]));
-        ZOL::GridPoint g(static_cast<float>(column), static_cast<float>(row));
-        ZOL::EarthPoint e;
-        img.tran(g, e);
+        ZOL::EarthPoint e = placeOf(img, column, row);
         EXPECT_NEAR(e.lat, want[0], 0.002);
         EXPECT_NEAR(e.lon, want[1], 0.002);
       }
