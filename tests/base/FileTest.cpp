@@ -222,6 +222,39 @@ TEST(File, ReadEndedLineWaitsForTheLineEnd) {
   EXPECT_EQ(closed.readEndedLine(buf, sizeof buf), 0);
 }
 
+// A header file read to its end by another reader (readLine, getLine, skipLine, a read of octets)
+// carries the stream's end mark; a line appended afterwards is read by the very next
+// readEndedLine, not taken for the end again.
+TEST(File, ReadEndedLineReadsOnAfterAnotherReaderMetTheEnd) {
+  struct Case {
+    std::function<void(File&)> toTheEnd;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](File& f) { char b[16]; while (f.readLine(b, sizeof b) > 0) {} }, "readLine"},
+      {[](File& f) { char b[4]; while (f.getLine(b, sizeof b) > 0) {} }, "getLine in pieces"},
+      {[](File& f) { while (f.skipLine() && !f.endFile()) {} }, "skipLine"},
+      {[](File& f) { char b[64]; while (f.read(b, sizeof b) > 0) {} }, "a read of octets"},
+  };
+  TempDir tmp;
+  std::string path = tmp.file("growing.hdr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ASSERT_TRUE(writeFile(path, "one\ntwo\n"));
+    File f(path.c_str(), "r");
+    c.toTheEnd(f);
+    ASSERT_TRUE(f.endFile());
+    FILE* out = std::fopen(path.c_str(), "a");
+    ASSERT_NE(out, nullptr);
+    std::fputs("three\n", out);
+    std::fclose(out);
+    char buf[16];
+    EXPECT_EQ(f.readEndedLine(buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "three\n");
+    EXPECT_EQ(f.readEndedLine(buf, sizeof buf), 0);
+  }
+}
+
 TEST(File, SkipLine) {
   TempDir tmp;
   std::string path = tmp.file("k.txt");
@@ -365,23 +398,34 @@ TEST(File, ASeekReadsAgainAfterTheStop) {
 
 // A file written over while it is open for reading: once the reader drops what its stream read
 // ahead (forgetBuffered, keeping its position) or rewinds, it reads the octets the file holds now,
-// wherever the stream's buffer lay; by bytes and by lines alike.
+// wherever the stream's buffer lay; by bytes and by lines alike. A stream that has read, sought and
+// read again knows where its buffer lies in the file, and would serve a seek into it from the
+// buffer: the old octets.
 TEST(File, ReadAfterTheFileWasWrittenOverGivesItsOctetsNow) {
   TempDir tmp;
   std::string path = tmp.file("over.txt");
   struct Case {
     bool rewinds;
-    int64_t at;  // where the reading goes on
+    bool readFirst;  // a read before the seek
+    int64_t at;      // where the reading goes on
     const char* why;
   };
-  const Case cases[] = {{false, 17, "the read-ahead dropped, the position kept"}, {true, 0, "rewound"}};
+  const Case cases[] = {
+      {false, false, 17, "the read-ahead dropped, the position kept"},
+      {true, false, 0, "rewound"},
+      {false, true, 17, "the read-ahead dropped, the stream knowing where its buffer lies"},
+      {true, true, 0, "rewound, the stream knowing where its buffer lies"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ASSERT_TRUE(writeFile(path, std::string(100, 'a') + "\n"));
     File f(path.c_str(), "r");
     // A seek, then a read: the stream holds the file's start in its buffer.
-    ASSERT_EQ(0, f.seek(12, SEEK_SET));
     char buf[8] = {};
+    if (c.readFirst) {
+      ASSERT_EQ(3, f.read(buf, 3));
+    }
+    ASSERT_EQ(0, f.seek(12, SEEK_SET));
     ASSERT_EQ(5, f.read(buf, 5));
     EXPECT_STREQ("aaaaa", buf);
     FILE* over = std::fopen(path.c_str(), "r+");
