@@ -64,10 +64,12 @@ std::string fieldsOf(GribFile& gf, bool peekFirst) {
 enum class Input { FILE, PIPE };
 
 // Runs reader(gf) in a child whose standard input is the file at path, or a pipe that a grandchild
-// fills with the file's bytes; what it answers is written to the file `result`. The child's answer:
-// 0 when the reader opened, 1 when not, -1 when the child did not end (an alarm after a minute).
+// fills with the file's bytes; what it answers is written to the file `result`, after what
+// before() answers, run on standard input before the reader opens it. The child's answer: 0 when
+// the reader opened, 1 when not, -1 when the child did not end (an alarm after a minute).
 int runOnStdin(const std::string& path, Input input, const std::string& result, const std::string& err,
-               const std::function<std::string(GribFile&)>& reader) {
+               const std::function<std::string(GribFile&)>& reader,
+               const std::function<std::string()>& before = [] { return std::string(); }) {
   return ZOLTest::runToEnd(
       [&] {
         int fd = -1;
@@ -94,9 +96,10 @@ int runOnStdin(const std::string& path, Input input, const std::string& result, 
         if (fd < 0 || ::dup2(fd, 0) != 0) return 2;
         ::close(fd);
         std::clearerr(stdin);
+        const std::string first = before();
         GribFile gf;
         if (!gf.open("-")) return 1;
-        ZOLTest::writeFile(result, reader(gf));
+        ZOLTest::writeFile(result, first + reader(gf));
         return 0;
       },
       err);
@@ -194,6 +197,64 @@ TEST(GribFileStdin, FramingCheckLeavesTheOctetsToTheReader) {
         err);
     EXPECT_EQ(0, answer) << ZOLTest::readFile(err);
     EXPECT_EQ(std::to_string(c.framing) + "\n" + want, ZOLTest::readFile(result)) << ZOLTest::readFile(err);
+  }
+}
+
+// Standard input is read from where it stands, not from its start: octets a program took before
+// (through the stream of standard input or its descriptor) are not read again, and the framing
+// check by name takes none of them away. Two raw edition 2 messages, the first 775 octets long;
+// redirected from the file and through a pipe, on whose input the check reads nothing.
+TEST(GribFileStdin, ReaderBeginsWhereStandardInputStands) {
+  ZOLTest::TempDir dir;
+  const std::string first = edition2(10, 775), second = edition2(20);
+  ASSERT_EQ(775u, first.size());
+  const std::string path = dir.file("in.grb"), rest = dir.file("rest.grb");
+  ASSERT_TRUE(ZOLTest::writeFile(path, first + second));
+  ASSERT_TRUE(ZOLTest::writeFile(rest, second));
+  GribFile whole(path.c_str()), secondOnly(rest.c_str());
+  const std::string both = fieldsOf(whole, false), last = fieldsOf(secondOnly, false);
+  enum class Taken { NONE, STREAM, DESCRIPTOR };
+  struct Case {
+    Input input;
+    Taken taken;    // how the first message was taken before the reader opened
+    bool checked;   // the framing check by name first
+    int framing;    // what it answers
+    const std::string& fields;
+    const char* why;
+  };
+  const Case cases[] = {
+      {Input::FILE, Taken::NONE, true, 4, both, "the check puts its octets back"},
+      {Input::FILE, Taken::STREAM, false, 0, last, "775 octets taken through the stream"},
+      {Input::FILE, Taken::STREAM, true, 4, last, "775 octets taken, then the check"},
+      {Input::FILE, Taken::DESCRIPTOR, true, 4, last, "775 octets taken through the descriptor, then the check"},
+      {Input::PIPE, Taken::NONE, true, 0, both, "a pipe: the check reads nothing"},
+      {Input::PIPE, Taken::STREAM, true, 0, last, "a pipe, 775 octets taken through the stream"},
+      {Input::PIPE, Taken::DESCRIPTOR, false, 0, last, "a pipe, 775 octets taken through the descriptor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string result = dir.file("result.txt"), err = dir.file("err.txt");
+    ZOLTest::writeFile(result, "");
+    int answer = runOnStdin(
+        path, c.input, result, err, [](GribFile& gf) { return fieldsOf(gf, false); },
+        [&] {
+          char taken[775];
+          size_t got = 0;
+          if (c.taken == Taken::STREAM) {
+            got = std::fread(taken, 1, sizeof taken, stdin);
+          } else if (c.taken == Taken::DESCRIPTOR) {
+            ssize_t n = 0;
+            while (got < sizeof taken && (n = ::read(0, taken + got, sizeof taken - got)) > 0) got += size_t(n);
+          }
+          std::string said = "taken " + std::to_string(got) + "\n";
+          if (c.checked) said += "framing " + std::to_string(GribFile::checkType("-")) + "\n";
+          return said;
+        });
+    EXPECT_EQ(0, answer) << ZOLTest::readFile(err);
+    EXPECT_EQ("taken " + std::to_string(c.taken == Taken::NONE ? 0 : 775) + "\n" +
+                  (c.checked ? "framing " + std::to_string(c.framing) + "\n" : "") + c.fields,
+              ZOLTest::readFile(result))
+        << ZOLTest::readFile(err);
   }
 }
 
