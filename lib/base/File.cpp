@@ -89,6 +89,7 @@ int File::reset() {
   opened = false;
   access = 0;
   refusedType = false;
+  failure.clear();
   restartLines();
   return 1;
 }
@@ -221,7 +222,12 @@ int File::openInputToReread() {
   const int in = fileno(stdin);
   struct stat st;
   if (in < 0 || fstat(in, &st) != 0) return 0;
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISDIR(st.st_mode)) {
+  // A folder keeps the system's reason, as a plain name does.
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return 0;
+  }
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) {
     refusedType = true;
     errno = 0;
     return 0;
@@ -246,11 +252,24 @@ int File::openInputToReread() {
     opened = true;
     return 1;
   }
-  const char* dir = getenv("TMPDIR");
-  String path(dir && *dir ? dir : "/tmp");
+  // The folder the user named for temporary files, else /tmp. One the user named but that takes no
+  // file is refused, not passed over for /tmp: it was chosen for room or privacy that /tmp may lack.
+  const char* named = getenv("TMPDIR");
+  const bool fromEnv = named && *named;
+  String folder(fromEnv ? named : "/tmp");
+  if (fromEnv) folder.append(" (TMPDIR)");
+  String path(fromEnv ? named : "/tmp");
   path.append("/zol-input-XXXXXX");
   int fd = mkstemp(path.get());
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    int err = errno;
+    failure.copy("no copy of it can be made in the temporary folder ");
+    failure.append(folder);
+    failure.append(": ");
+    failure.append(strerror(err));
+    errno = err;
+    return 0;
+  }
   // Unnamed at once: the copy goes with the object, whatever ends the program.
   ::unlink(path.get());
   fp = fdopen(fd, "w+");
@@ -263,13 +282,25 @@ int File::openInputToReread() {
   // Through the stream of standard input, so that what it has read ahead is copied too.
   char buf[65536];
   size_t got;
-  bool ok = true;
-  while (ok && (got = fread(buf, 1, sizeof buf, stdin)) > 0) ok = fwrite(buf, 1, got, fp) == got;
-  if (ok && ferror(stdin)) ok = false;
-  if (!ok || fflush(fp) != 0 || fseeko(fp, 0, SEEK_SET) != 0) {
-    int err = errno;
+  bool written = true;
+  while (written && (got = fread(buf, 1, sizeof buf, stdin)) > 0) written = fwrite(buf, 1, got, fp) == got;
+  int err = errno;
+  const bool wasRead = !ferror(stdin);
+  if (written && wasRead && (fflush(fp) != 0 || fseeko(fp, 0, SEEK_SET) != 0)) {
+    written = false;
+    err = errno;
+  }
+  if (!written || !wasRead) {
     fclose(fp);
     reset();
+    // A read that failed keeps the system's reason alone; a copy that could not be written (a full
+    // disk) names the folder it was written in.
+    if (wasRead) {
+      failure.copy("its copy in the temporary folder ");
+      failure.append(folder);
+      failure.append(" cannot be written: ");
+      failure.append(File::writeFailure(err));
+    }
     errno = err;
     return 0;
   }
@@ -279,6 +310,7 @@ int File::openInputToReread() {
 
 const char* File::openFailure(int err) const {
   if (refusedType) return "not a regular file";
+  if (failure.length() > 0) return failure.get();
   return err != 0 ? strerror(err) : "not readable";
 }
 

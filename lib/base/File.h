@@ -41,14 +41,19 @@ public:
   // Opens standard input for a reader that goes back in it, as openRegular opens a plain name.
   // Input redirected from a regular file is read through a stream of its own, from where standard
   // input stands. Input from a pipe, a FIFO or a socket, which cannot go back, is first copied to
-  // its end into an unnamed temporary file (in $TMPDIR, else /tmp) that the object then holds: the
-  // open waits until the writer has closed its end. A terminal or another device is refused
-  // (notRegular() then holds): it holds no file, and /dev/zero copied would never end. 1 when open.
+  // its end into an unnamed temporary file (in $TMPDIR when it is set, else /tmp; a TMPDIR that
+  // takes no file is not passed over) that the object then holds: the open waits until the writer
+  // has closed its end. A terminal or another device is refused (notRegular() then holds): it
+  // holds no file, and /dev/zero copied would never end. A folder is refused with errno EISDIR, and
+  // a copy that cannot be made or written says so in openFailure. 1 when open.
   int openInputToReread();
   // The last open refused the name for not being a regular file.
   bool notRegular() const { return refusedType; }
-  // Why the last open failed: "not a regular file" after that refusal, else the system's reason
-  // for err (the errno taken right after the failure), or "not readable" without one.
+  // Why the last open failed: "not a regular file" after that refusal; for a copy of standard input
+  // that could not be made or written, the temporary folder and the system's reason ("no copy of it
+  // can be made in the temporary folder /x (TMPDIR): No such file or directory"); else the system's
+  // reason for err (the errno taken right after the failure), or "not readable" without one. The
+  // text lives until the object opens again.
   const char* openFailure(int err) const;
   bool isOpen() const { return opened; }
   bool isPipe() const { return type == 1; }
@@ -134,6 +139,7 @@ private:
   int64_t lineRun;  // characters the line readers took since the last line end
   bool endless;     // a line ran past kMaxLineRun: the line readers read no further
   bool refusedType; // the last open refused a name that is no regular file
+  String failure;   // why the last open failed, where the system's reason alone does not say it
 };
 
 }  // namespace ZOL

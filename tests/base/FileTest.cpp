@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <cstring>
 #include <functional>
+#include <csignal>
 #include <pwd.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -780,5 +784,81 @@ TEST(File, OpenInputToRereadGoesBackInAnyInput) {
         tmp.file("err.txt"));
     EXPECT_EQ(answer, 0) << "20: the input, 21: the octets read before, 22: the answer, 23: the refusal";
     EXPECT_EQ(readFile(result), c.lines);
+  }
+}
+
+// Standard input that cannot be read again is refused with what it is and why: a folder with the
+// system's reason; piped input whose copy cannot be made in the temporary folder (TMPDIR naming
+// nothing, or a file), or cannot be written there (a file size limit), with the folder and the
+// reason. A TMPDIR set empty is no folder named, and the copy goes to /tmp.
+TEST(File, OpenInputToRereadSaysWhatItRefusesAndWhy) {
+  TempDir tmp;
+  const std::string text = "first\nsecond\n";
+  writeFile(tmp.file("in.txt"), text);
+  struct Case {
+    std::string input;   // "pipe" or a path opened as descriptor 0
+    const char* tmpdir;  // TMPDIR in the child; unset when null
+    long sizeLimit;      // the largest file the child may write; none when 0
+    std::string said;    // the lines read, or openFailure after the refusal
+    bool notRegular;
+    const char* why;
+  };
+  const std::string none = tmp.file("none"), plain = tmp.file("in.txt");
+  const Case cases[] = {
+      {tmp.path(), nullptr, 0, "Is a directory", false, "a folder"},
+      {"/dev/null", nullptr, 0, "not a regular file", true, "a device"},
+      {"pipe", none.c_str(), 0,
+       "no copy of it can be made in the temporary folder " + none + " (TMPDIR): No such file or directory", false,
+       "TMPDIR names nothing"},
+      {"pipe", plain.c_str(), 0,
+       "no copy of it can be made in the temporary folder " + plain + " (TMPDIR): Not a directory", false,
+       "TMPDIR names a file"},
+      {"pipe", tmp.path().c_str(), 4,
+       "its copy in the temporary folder " + tmp.path() + " (TMPDIR) cannot be written: File too large", false,
+       "the copy stopped by a file size limit"},
+      {"pipe", "", 0, "first\n|second\n|", false, "TMPDIR empty: /tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string result = tmp.file("result.txt");
+    writeFile(result, "");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = -1;
+          if (c.input == "pipe") {
+            int ends[2];
+            if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) return 20;
+            close(ends[1]);
+            fd = ends[0];
+          } else {
+            fd = open(c.input.c_str(), O_RDONLY);
+          }
+          if (fd < 0 || dup2(fd, 0) != 0) return 20;
+          close(fd);
+          if (c.tmpdir)
+            setenv("TMPDIR", c.tmpdir, 1);
+          else
+            unsetenv("TMPDIR");
+          if (c.sizeLimit > 0) {
+            struct rlimit limit = {rlim_t(c.sizeLimit), RLIM_INFINITY};
+            signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 21;
+          }
+          File f;
+          errno = 0;
+          int opened = f.openInputToReread();
+          int err = errno;
+          struct rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+          if (c.sizeLimit > 0 && setrlimit(RLIMIT_FSIZE, &unlimited) != 0) return 21;
+          if (f.isOpen() != (opened == 1) || f.notRegular() != c.notRegular) return 22;
+          std::string got;
+          char buf[32];
+          while (opened && f.readLine(buf, sizeof buf) > 0) got += std::string(buf) + "|";
+          if (!opened) got = f.openFailure(err);
+          return writeFile(result, got) ? 0 : 24;
+        },
+        tmp.file("err.txt"));
+    EXPECT_EQ(answer, 0) << "20: the input, 21: the size limit, 22: the answer or the refusal's kind";
+    EXPECT_EQ(readFile(result), c.said);
   }
 }

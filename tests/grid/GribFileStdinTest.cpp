@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -276,5 +277,60 @@ TEST(GribFileStdin, DeviceIsRefusedWithAWarning) {
         err);
     EXPECT_EQ(0, answer);
     EXPECT_EQ("GRIB: standard input is a terminal or a device: not read\n", ZOLTest::readFile(err));
+  }
+}
+
+// Standard input that is a folder, or piped input whose copy the temporary folder does not take,
+// is refused with one warning that says what and why: the system's reason for the folder; the
+// temporary folder and the reason for the copy. A TMPDIR that takes no copy is not passed over for
+// /tmp: the user chose it.
+TEST(GribFileStdin, InputThatCannotBeReadIsRefusedWithItsReason) {
+  ZOLTest::TempDir dir;
+  const std::string path = dir.file("in.grb");
+  ASSERT_TRUE(ZOLTest::writeFile(path, edition2(10) + edition2(20)));
+  const std::string none = dir.file("none");
+  struct Case {
+    std::string input;   // "pipe" or a path opened as descriptor 0
+    const char* tmpdir;  // TMPDIR in the child
+    std::string said;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir.path(), "", "GRIB: standard input cannot be read: Is a directory\n", "a folder"},
+      {"pipe", none.c_str(),
+       "GRIB: standard input cannot be read: no copy of it can be made in the temporary folder " + none +
+           " (TMPDIR): No such file or directory\n",
+       "TMPDIR names nothing"},
+      {"pipe", path.c_str(),
+       "GRIB: standard input cannot be read: no copy of it can be made in the temporary folder " + path +
+           " (TMPDIR): Not a directory\n",
+       "TMPDIR names a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string err = dir.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = -1;
+          if (c.input == "pipe") {
+            int ends[2];
+            if (::pipe(ends) != 0) return 2;
+            const std::string bytes = ZOLTest::readFile(path);
+            // Small enough for the pipe to hold it whole.
+            if (::write(ends[1], bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 2;
+            ::close(ends[1]);
+            fd = ends[0];
+          } else {
+            fd = ::open(c.input.c_str(), O_RDONLY);
+          }
+          if (fd < 0 || ::dup2(fd, 0) != 0) return 2;
+          ::close(fd);
+          ::setenv("TMPDIR", c.tmpdir, 1);
+          GribFile gf;
+          return gf.open("-") == 0 && !gf.isOpen() ? 0 : 1;
+        },
+        err);
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(c.said, ZOLTest::readFile(err));
   }
 }
