@@ -1,5 +1,6 @@
 #include "grid/GridFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,12 +73,16 @@ int GridFile::checkType(const char* name) {
   return 0;
 }
 
-// Whether a plain name is refused by the readers for not being a regular file (a FIFO, a device),
-// looked at without waiting: the reason a failed open gives.
-bool GridFile::notRegular(const char* name) {
+// Whether the readers refuse a plain name, looked at without waiting, and why: "not a regular file"
+// for a FIFO or a device, else the system's reason (a folder, nothing there, no rights). Standard
+// input is no plain name: its reader says its own reason.
+bool GridFile::refused(const char* name, String& why) {
   if (!name || FileTool::isStdio(name)) return false;
   File probe;
-  return !probe.openRegular(name) && probe.notRegular();
+  errno = 0;
+  if (probe.openRegular(name)) return false;
+  why.copy(probe.openFailure(errno));
+  return true;
 }
 
 int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
@@ -93,8 +98,9 @@ int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
     }
     type = checkType(name);
     if (type == 0) {
-      if (notRegular(name))
-        Zol::outWarning("Grid file %s: not a regular file\n", name);
+      String why;
+      if (refused(name, why))
+        Zol::outWarning("Grid file %s: %s\n", name, why.get());
       else
         Zol::outWarning("Unknown grid file type: %s\n", name);
       return 0;
@@ -114,8 +120,9 @@ int GridFile::openType(const char* name, Filename* fn, int acc, int typ) {
         grib.open(name);
       }
       ok = grib.isOpen();
-      // The GRIB reader refuses what is not a regular file without a word; the front end says why.
-      if (!ok && notRegular(name)) Zol::outWarning("Grid file %s: not a regular file\n", name);
+      // The GRIB reader refuses a name it cannot open without a word; the front end says why.
+      String why;
+      if (!ok && refused(name, why)) Zol::outWarning("Grid file %s: %s\n", name, why.get());
     } else if (fn) {
       Zol::outWarning("GRIB files named through a convention are read only: %s\n", name);
     } else {

@@ -85,7 +85,7 @@ public:
 
 private:
   int openType(const char* name, Filename* fn, int access, int type);
-  static bool notRegular(const char* name);
+  static bool refused(const char* name, String& why);
   // The answer of a GRIB read of one grid: 1 only when the grid holds values.
   static int gribValues(int answer, const Grid& grid);
 

@@ -1,6 +1,7 @@
 #include "grid/GridZolFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -115,9 +116,11 @@ int GridZolFile::open(const char* fname, int acc, int typ) {
     // A plain name is read only as a regular file: opening a FIFO waits for a writer, for ever when
     // none comes, and a device such as /dev/zero holds no grid. The type is looked at on what was
     // opened, not on a name that may have changed since a caller looked at it. Standard input is
-    // read as it is, in one pass.
+    // read as it is, in one pass. A refusal says why: not a regular file, or the system's reason
+    // (a folder, nothing there, no rights).
+    errno = 0;
     if (!file.openRegular(fname)) {
-      if (file.notRegular()) Zol::outWarning("Grid file %s: not a regular file\n", fname);
+      Zol::outWarning("Grid file %s: %s\n", fname, file.openFailure(errno));
       return 0;
     }
   } else if (!OutputFile::openByAccess(acc, fname, file, output)) {
@@ -433,9 +436,9 @@ int GridZolFile::readExternal(Grid& grid) {
   if (!FileTool::resolveDataName(name.get(), word, path)) return 0;
   File ext;
   // A FIFO in the value file's place would hold the read up for ever: a regular file only.
+  errno = 0;
   if (!ext.openRegular(path.get())) {
-    Zol::outWarning("Unable to open external value file: %s%s\n", path.get(),
-                    ext.notRegular() ? ": not a regular file" : "");
+    Zol::outWarning("Unable to open external value file: %s: %s\n", path.get(), ext.openFailure(errno));
     return 0;
   }
   bool text = kind[0] == 'A';

@@ -245,6 +245,53 @@ TEST(GridFileOpen, OnlyARegularFileIsReadAndTheRefusalIsSaid) {
   }
 }
 
+// A name that does not open as a file is refused by every type with one warning that names it and
+// says why, the system's reason: a folder, a link to one and a name with nothing behind it, for the
+// own format as text and as binary, for GRIB by name and through a file name convention, and for a
+// type recognised from the content (which would otherwise call the type unknown).
+TEST(GridFileOpen, ANameThatOpensNoFileIsRefusedWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.file("folder").c_str(), dir.file("folder-link").c_str()), 0);
+  struct Refused {
+    std::string name;
+    const char* reason;
+  };
+  const Refused refused[] = {
+      {dir.file("folder"), "Is a directory"},
+      {dir.file("folder-link"), "Is a directory"},
+      {dir.file("missing.grd"), "No such file or directory"},
+      {dir.file("missing/grid.grd"), "No such file or directory"},
+  };
+  struct Type {
+    int code;
+    bool convention;  // opened through a Filename
+    const char* why;
+  };
+  const Type types[] = {
+      {GridFile::ZOL_TEXT, false, "own format, text"},
+      {GridFile::ZOL_BINARY, false, "own format, binary"},
+      {GridFile::GRIB, false, "GRIB"},
+      {GridFile::GRIB, true, "GRIB through a file name"},
+      {GridFile::RECOGNISE, false, "recognised"},
+      {GridFile::RECOGNISE, true, "recognised through a file name"},
+  };
+  for (const Type& t : types) {
+    SCOPED_TRACE(t.why);
+    for (const Refused& r : refused) {
+      SCOPED_TRACE(r.name);
+      GridFile f;
+      Filename fn(r.name.c_str());
+      int opened = 1;
+      std::string said = captureStderr(
+          [&] { opened = t.convention ? f.open(fn, 0, t.code) : f.open(r.name.c_str(), 0, t.code); });
+      EXPECT_EQ(opened, 0);
+      EXPECT_FALSE(f.isOpen());
+      EXPECT_EQ(said, "Grid file " + r.name + ": " + r.reason + "\n");
+    }
+  }
+}
+
 // A caller that looked at a file's type and then opens it by that type, while a FIFO has taken the
 // file's place in between, is refused at once as well: the readers look at what they opened, not
 // at the name as it was.

@@ -716,6 +716,41 @@ TEST(GridZolFileExternal, OnlyRegularFilesAreReadWithoutWaiting) {
   }
 }
 
+// A grid file or an external value file that opens no file (a folder, a link to one, nothing
+// there) is refused with the system's reason, as a FIFO is with its own.
+TEST(GridZolFileExternal, FilesThatOpenNoneAreRefusedWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(symlink("folder", dir.file("folder-link").c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", "Is a directory"}, {"folder-link", "Is a directory"}, {"missing", "No such file or directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    GridZolFile grid;
+    int opened = 1;
+    std::string said = captureStderr([&] { opened = grid.open(path.c_str(), 0, 0); });
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(grid.isOpen());
+    EXPECT_EQ(said, "Grid file " + path + ": " + c.reason + "\n");
+
+    writeFile(dir.file("e.grd"), std::string("ZOLGRID\n12Z 25 DEC 08\n4-External\n1 1 1 0 1 0 0 11\n") +
+                                     "LL 35 -97 1 1 3 2\nB " + c.name + " 0 1 1\n");
+    GridZolFile in;
+    Grid g;
+    ASSERT_EQ(in.open(dir.file("e.grd").c_str()), 1);
+    ASSERT_EQ(in.readHdr(g), 1);
+    int read = 1;
+    said = captureStderr([&] { read = in.readData(g); });
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(said, "Unable to open external value file: " + path + ": " + c.reason + "\n");
+  }
+}
+
 // ---- bad files
 
 TEST(GridZolFileBad, TruncatedAndAbsurdFiles) {
