@@ -274,7 +274,9 @@ int GribFile::readGDB(DomainVal& d) {
     const float latin = angle(s, 24);
     double step = di == 0xffffff ? 0.0 : mercatorStep(di, latin, a, b);
     double rowStep = dj == 0xffffff ? 0.0 : mercatorStep(dj, latin, a, b);
-    return cornersDomain(d, la1, lo1, la2, lo2, step, rowStep) ? 1 : 0;
+    // Di is kept in whole metres.
+    const double slack = mercatorStep(0.5, latin, a, b);
+    return cornersDomain(d, la1, lo1, la2, lo2, step, slack, rowStep) ? 1 : 0;
   }
   if (rep == 3 || rep == 5) {
     float lov = angle(s, 18);

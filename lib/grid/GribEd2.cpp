@@ -323,15 +323,16 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     // Di and Dj in millimetres along LaD, the latitude where the cylinder cuts the earth; all ones is
     // missing.
     uint32_t di = u(s, 65, 4), dj = u(s, 69, 4);
-    double a = 0, b = 0, step = 0, rowStep = 0;
+    double a = 0, b = 0, step = 0, slack = 0, rowStep = 0;
     if (earthRadii(s, a, b)) {
       // Rows Dj apart on an ellipsoid lie on its own Mercator plane, not the sphere's.
       d.ellipse = b < a;
       const double lad = microDegrees(sm(s, 48, 4));
       if (di != 0xffffffffu) step = mercatorStep(di / 1000.0, lad, a, b);
       if (dj != 0xffffffffu) rowStep = mercatorStep(dj / 1000.0, lad, a, b);
+      slack = mercatorStep(0.0005, lad, a, b);  // half a millimetre, Di's unit
     }
-    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step, rowStep);
+    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step, slack, rowStep);
   }
   double lov = microDegrees(sm(s, 52, 4));
   if (lov > 180) lov -= 360;

@@ -170,8 +170,10 @@ private:
   // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
   int firstPointDomain(DomainVal& d, float la1, float lo1);
   // step: the longitude, in degrees, between columns Di apart along the latitude of true scale
-  // (mercatorStep), 0 when the message gives none; rowStep the same of Dj.
-  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step, double rowStep);
+  // (mercatorStep), 0 when the message gives none; slack the same of half the unit Di is stored in
+  // (its rounding); rowStep the same of Dj.
+  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step, double slack,
+                    double rowStep);
   // Degrees of longitude that di metres span along latitude latTrue on the earth of equatorial
   // radius a and polar radius b (metres; equal for a sphere); 0 when they give no such step.
   static double mercatorStep(double di, double latTrue, double a, double b);
