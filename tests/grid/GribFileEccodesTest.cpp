@@ -246,6 +246,23 @@ TEST(GribFileEccodes, MercatorOnTheFirstMeridianAllowsForTheRoundingOfDi) {
   EXPECT_EQ(48, checkMercatorPoints(nullptr, nullptr, "rounded"));
 }
 
+// Mercator grids whose columns make the turn only on the earth the message names (group "earth"):
+// edition 2's axes given in kilometres (shape 3) and a radius given with a scale factor (shape 1),
+// 90 columns round the earth at 30 N; edition 1's IAU 1965 ellipsoid, 50 columns at 45 N within
+// 15 to 25 m of the edge of a turn, over and under it.
+TEST(GribFileEccodes, MercatorOnTheEarthTheMessageNames) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(6, checkMercatorPoints(nullptr, nullptr, "earth"));
+}
+
+// Rows whose last latitude is written as the first's (10 N, rows 10 m apart; group "rows"), in
+// both editions, stored north to south and south to north: they stand Dj apart from the first in
+// the scanning direction, the first row at 10 N.
+TEST(GribFileEccodes, MercatorRowsOnTheFirstLatitudeRunInTheScanningDirection) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(4, checkMercatorPoints(nullptr, nullptr, "rows"));
+}
+
 // Mercator grids whose last longitude is the first's, or whose last latitude is the first's (rows
 // 10 m apart, the same latitude in millidegrees; in edition 2 written so), with Di or Dj missing
 // (all ones): nothing tells how far the columns or rows stand apart, and the field is passed over

@@ -23,7 +23,10 @@ The fixtures come in groups, one written per run:
             on an ellipsoid;
   rounded   grids of thousands of columns whose Di, rounded as stored, misses the turn by more
             than a tenth of a step, and grids whose last longitude is the first's that do not go
-            round.
+            round;
+  earth     the earth of the message: edition 2's axes in kilometres, a radius with a scale factor,
+            and edition 1's IAU 1965 ellipsoid at the edge of a turn;
+  rows      rows whose last latitude is the first's, stored north to south.
 
     grib_mercator.py folder [group]
 """
@@ -272,5 +275,36 @@ if group == 'rounded':
                 turn = 360 if steps == 360 and abs(past) < 0.1 else 0
                 fixture('apart_%d_%+.2f' % (steps, past), edition, 360, t / (steps + past), 10.0, lo2=10.0, ny=2,
                         lad=20.0, earth=earth, turn=turn)
+
+if group == 'earth':
+    # Edition 2's axes given in kilometres (shape 3), and a radius given with a scale factor of 1
+    # (shape 1): 90 columns Di apart along 30 N make the turn on that earth and no other.
+    km = [('shapeOfTheEarth', 3), ('scaleFactorOfEarthMajorAxis', 3), ('scaledValueOfEarthMajorAxis', 6378137),
+          ('scaleFactorOfEarthMinorAxis', 3), ('scaledValueOfEarthMinorAxis', 6356752)]
+    radius = [('shapeOfTheEarth', 1), ('scaleFactorOfRadiusOfSphericalEarth', 1),
+              ('scaledValueOfRadiusOfSphericalEarth', 63712290)]
+    for name, shape, earth in [('axes_km', km, (6378137.0, 6356752.0)), ('radius_scaled', radius, SPHERE6)]:
+        for west in (False, True):
+            fixture('%s%s' % ('west_' if west else '', name), 2, 90, parallel(earth, 30.0) / 90, 0.0, lo2=0.0,
+                    west=west, lad=30.0, earth=earth, shape=shape, turn=90)
+    # Edition 1's IAU 1965 ellipsoid (6378.160 and 6356.775 km): 50 columns along 45 N whose Di in
+    # whole metres misses the turn, over it and under it, by 15 to 25 m less than a tenth of a step
+    # and Di's rounding over the steps (25 m). They go round, the columns dividing the turn; a minor
+    # axis 20 m off moves the parallel by 44.5 m, and they would not.
+    t = parallel(IAU1965, 45.0)
+    for name, di in [('iau_over', (t + 25) // 49.9), ('iau_under', -(-(t - 25) // 50.1))]:
+        miss = abs(50 * di - t)
+        assert 0.1 * di + 25 - 25 <= miss <= 0.1 * di + 25 - 15, (name, di, miss - 0.1 * di - 25)
+        fixture(name, 1, 50, di, 100.0, lo2=100.0, ny=2, lad=45.0, earth=IAU1965, expect='turn', turn=50)
+
+if group == 'rows':
+    # Rows 10 m apart whose last latitude is written as the first's (10 N; edition 1's millidegrees
+    # lose the difference): they stand Dj apart in the scanning direction, stored north to south or
+    # south to north. Points to a fiftieth of a row; the columns run to the last longitude, which
+    # edition 1 keeps in millidegrees.
+    for edition in (1, 2):
+        for north in (True, False):
+            fixture('flat_rows_%s' % ('south' if north else 'north'), edition, 5, 100000.0, 20.0, ny=3, dj=10.0,
+                    la1=10.0, la2=10.0, north=north, expect='corners', tol=2e-6)
 
 print('\n'.join(written))
