@@ -1,5 +1,6 @@
 // Grid geometry shared by both editions: the predefined edition 1 grids, and the centre of a
 // projected grid from its first point or its corners.
+#include <cinttypes>
 #include <cmath>
 #include <initializer_list>
 
@@ -87,6 +88,20 @@ int GribFile::firstPointDomain(DomainVal& d, float la1, float lo1) {
   d.clat = e.lat;
   d.clon = e.lon;
   return 1;
+}
+
+// The system places Lambert conformal and polar stereographic grids on its sphere whatever earth
+// the message names, as the producers of grids on a sphere do; on an ellipsoid their points lie
+// some kilometres from where it puts them (a few tenths of a cell on grids a few thousand
+// kilometres wide). Said with the first such grid of a file, not with every field.
+void GribFile::sayPlacedOnSphere(int edition, int code, const char* earth) {
+  if (sphere_said) return;
+  sphere_said = true;
+  char kind[120];
+  gridName(edition, code, kind, sizeof kind);
+  Zol::outWarning("GRIB message at %" PRId64 ": %s on %s is placed on the sphere of radius %.2f km, its points "
+                  "some kilometres from where the ellipsoid puts them (said once for the file)\n",
+                  gloc, kind, earth, Domain::earth_rad * 100.0);
 }
 
 bool GribFile::goesRound(double lo1, double lo2, int nx) {
