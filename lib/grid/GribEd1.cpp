@@ -274,7 +274,9 @@ int GribFile::readGDB(DomainVal& d) {
     const float latin = angle(s, 24);
     double step = di == 0xffffff ? 0.0 : mercatorStep(di, latin, a, b);
     double rowStep = dj == 0xffffff ? 0.0 : mercatorStep(dj, latin, a, b);
-    return cornersDomain(d, la1, lo1, la2, lo2, step, rowStep) ? 1 : 0;
+    // Di is kept in whole metres.
+    const double slack = mercatorStep(0.5, latin, a, b);
+    return cornersDomain(d, la1, lo1, la2, lo2, step, slack, rowStep) ? 1 : 0;
   }
   if (rep == 3 || rep == 5) {
     float lov = angle(s, 18);
@@ -295,7 +297,9 @@ int GribFile::readGDB(DomainVal& d) {
     }
     d.dx = float(s.u(20, 3) / 100000.0);
     d.dy = float(s.u(23, 3) / 100000.0);
-    return firstPointDomain(d, la1, lo1) ? 1 : 0;
+    if (!firstPointDomain(d, la1, lo1)) return 0;
+    if (res & 64) sayPlacedOnSphere(1, rep, "the IAU 1965 ellipsoid (the oblate flag of octet 17)");
+    return 1;
   }
   // Other grids: nx by ny points without a map position (the domain's projection unset), so that
   // nothing places them; reading them says so.

@@ -2,6 +2,7 @@
 // product definition, data representation, bit map and data sections.
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -92,6 +93,24 @@ bool earthRadii(const Block& s, double& a, double& b) {
     case 9: a = 6377563.396; b = 6356256.909; return true;     // OSGB 1936 (Airy 1830)
     default: return false;
   }
+}
+
+// The ellipsoid a grid section names, for warnings: "the WGS 84 ellipsoid (shape of the earth 5)"
+// into out (n octets). False for a sphere, a shape this reader does not know or radii the section
+// leaves missing.
+bool ellipsoidName(const Block& s, char* out, int n) {
+  double a = 0, b = 0;
+  if (!earthRadii(s, a, b) || a == b) return false;
+  const int shape = int(u(s, 15, 1));
+  char axes[80];
+  std::snprintf(axes, sizeof axes, "the ellipsoid of axes %.3f and %.3f km", a / 1000.0, b / 1000.0);
+  const char* name = shape == 2 ? "the IAU 1965 ellipsoid"
+                     : shape == 4 ? "the IAG-GRS80 ellipsoid"
+                     : shape == 5 || shape == 10 ? "the WGS 84 ellipsoid"
+                     : shape == 9 ? "the OSGB 1936 ellipsoid (Airy 1830)"
+                     : axes;
+  std::snprintf(out, size_t(n), "%s (shape of the earth %d)", name, shape);
+  return true;
 }
 
 }  // namespace
@@ -323,15 +342,16 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     // Di and Dj in millimetres along LaD, the latitude where the cylinder cuts the earth; all ones is
     // missing.
     uint32_t di = u(s, 65, 4), dj = u(s, 69, 4);
-    double a = 0, b = 0, step = 0, rowStep = 0;
+    double a = 0, b = 0, step = 0, slack = 0, rowStep = 0;
     if (earthRadii(s, a, b)) {
       // Rows Dj apart on an ellipsoid lie on its own Mercator plane, not the sphere's.
       d.ellipse = b < a;
       const double lad = microDegrees(sm(s, 48, 4));
       if (di != 0xffffffffu) step = mercatorStep(di / 1000.0, lad, a, b);
       if (dj != 0xffffffffu) rowStep = mercatorStep(dj / 1000.0, lad, a, b);
+      slack = mercatorStep(0.0005, lad, a, b);  // half a millimetre, Di's unit
     }
-    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step, rowStep);
+    return cornersDomain(d, float(lat1), float(lon1), float(lat2), float(lon2), step, slack, rowStep);
   }
   double lov = microDegrees(sm(s, 52, 4));
   if (lov > 180) lov -= 360;
@@ -351,7 +371,10 @@ int GribFile::readGDS(DomainVal& d, const Block& s) {
     d.param[1] = float(microDegrees(sm(s, 70, 4)));
     d.param[2] = 1.0f;
   }
-  return firstPointDomain(d, float(lat1), float(lon1));
+  if (!firstPointDomain(d, float(lat1), float(lon1))) return 0;
+  char earth[160];
+  if (ellipsoidName(s, earth, sizeof earth)) sayPlacedOnSphere(2, temp, earth);
+  return 1;
 }
 
 int GribFile::readPDS(GribPDB& p, const Block& s) {

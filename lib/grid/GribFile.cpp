@@ -124,6 +124,7 @@ int GribFile::init() {
   grid_ok = false;
   grid_rep = -1;
   gds_temp = -1;
+  sphere_said = false;
   return 1;
 }
 

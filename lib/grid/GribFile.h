@@ -170,14 +170,20 @@ private:
   // Grid geometry (GribGrids.cpp): the centre from the first point, or from two corners.
   int firstPointDomain(DomainVal& d, float la1, float lo1);
   // step: the longitude, in degrees, between columns Di apart along the latitude of true scale
-  // (mercatorStep), 0 when the message gives none; rowStep the same of Dj.
-  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step, double rowStep);
+  // (mercatorStep), 0 when the message gives none; slack the same of half the unit Di is stored in
+  // (its rounding); rowStep the same of Dj.
+  int cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step, double slack,
+                    double rowStep);
   // Degrees of longitude that di metres span along latitude latTrue on the earth of equatorial
   // radius a and polar radius b (metres; equal for a sphere); 0 when they give no such step.
   static double mercatorStep(double di, double latTrue, double a, double b);
   // Whether nx points from lo1 eastward to lo2, one step apart, go once round the earth: the span
   // and one more step make a turn.
   static bool goesRound(double lo1, double lo2, int nx);
+  // Says, once for the file opened, that a Lambert conformal or polar stereographic grid (the
+  // edition's grid code) on the ellipsoid `earth` (as "the WGS 84 ellipsoid (shape of the earth 5)")
+  // is placed on the system's sphere.
+  void sayPlacedOnSphere(int edition, int code, const char* earth);
   // Edition 2 (GribEd2.cpp).
   int walkSections();
   static bool isUnpacked(int drsTemplate);  // a data template readDS unpacks
@@ -289,6 +295,9 @@ private:
   bool grid_ok;    // the current field's grid is known
   int grid_rep;    // edition 1: the grid section's data representation type (-1: no grid section)
   int gds_temp;    // edition 2: the template of the last grid section
+  // Grid sections: whether this file's grids on an ellipsoid were said to be placed on the sphere
+  // (sayPlacedOnSphere); cleared when a file is opened.
+  bool sphere_said = false;
   // Writing: the file under its temporary name, the packed values of the message being built, the
   // width asked for and the messages written since the file was opened.
   OutputFile output;

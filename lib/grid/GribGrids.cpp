@@ -1,6 +1,8 @@
 // Grid geometry shared by both editions: the predefined edition 1 grids, and the centre of a
 // projected grid from its first point or its corners.
+#include <cinttypes>
 #include <cmath>
+#include <initializer_list>
 
 #include "base/Zol.h"
 #include "geo/Domain.h"
@@ -88,6 +90,20 @@ int GribFile::firstPointDomain(DomainVal& d, float la1, float lo1) {
   return 1;
 }
 
+// The system places Lambert conformal and polar stereographic grids on its sphere whatever earth
+// the message names, as the producers of grids on a sphere do; on an ellipsoid their points lie
+// some kilometres from where it puts them (a few tenths of a cell on grids a few thousand
+// kilometres wide). Said with the first such grid of a file, not with every field.
+void GribFile::sayPlacedOnSphere(int edition, int code, const char* earth) {
+  if (sphere_said) return;
+  sphere_said = true;
+  char kind[120];
+  gridName(edition, code, kind, sizeof kind);
+  Zol::outWarning("GRIB message at %" PRId64 ": %s on %s is placed on the sphere of radius %.2f km, its points "
+                  "some kilometres from where the ellipsoid puts them (said once for the file)\n",
+                  gloc, kind, earth, Domain::earth_rad * 100.0);
+}
+
 bool GribFile::goesRound(double lo1, double lo2, int nx) {
   if (nx < 2) return false;
   double span = std::fmod(lo2 - lo1, 360.0);
@@ -112,15 +128,6 @@ double GribFile::mercatorStep(double di, double latTrue, double a, double b) {
   return std::isfinite(step) ? step : 0;
 }
 
-namespace {
-
-// Columns whose steps add up to a turn within a tenth of a step: longitudes written in
-// millidegrees and increments in whole metres miss the turn by a little, while a grid a good part of
-// a column short or long has edges.
-bool makesTurn(double steps, double step) { return std::fabs(steps * step - 360.0) <= 0.1 * step; }
-
-}  // namespace
-
 // Mercator: the two corners projected; the cells divide the distance between them. The grid runs
 // from its first point in the scanning direction to its last, however long the arc: the last
 // longitude is taken that way from the first (by whole turns), and the reference longitude and the
@@ -131,21 +138,41 @@ bool makesTurn(double steps, double step) { return std::fabs(steps * step - 360.
 // the width by itself: the grid has none, or goes once round the earth. Di along the latitude of
 // true scale tells them apart: when the columns, Di apart, make a turn (nx of them, the last one's
 // neighbour the first; or nx - 1 steps, the last column a whole turn on from the first) the grid
-// goes round, its columns Di apart from the first. Otherwise it runs from the first longitude to
-// the last; when these are the same, the columns stand Di apart (the last longitude lost in the
-// rounding of its millidegrees), and without a usable Di the grid has no width and is refused.
-// Rows whose last latitude is the first's stand Dj (rowStep) apart the same way.
-int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step,
+// goes round. Di is stored rounded (edition 1 in whole metres, edition 2 in millimetres), and over
+// thousands of steps its rounding alone misses the turn by a good part of a column: the turn is
+// made when the steps miss it by no more than a tenth of a step (longitudes and increments written
+// loosely) and what Di's rounding (slack: the degrees half its unit spans) adds up to over them.
+// The columns of a grid that goes round stand Di apart from the first when they make the turn
+// within the tenth of a step; one that makes it only through Di's rounding has the columns the turn
+// divided by its steps, Di before it was rounded, so that its last column lies on the first one's
+// meridian or is its neighbour. Otherwise the grid runs from the first longitude to the last; when
+// these are the same, the columns stand Di apart (the last longitude lost in the rounding of its
+// millidegrees, or a grid longer than a turn), and without a usable Di the grid has no width and is
+// refused. Rows whose last latitude is the first's stand Dj (rowStep) apart the same way.
+int GribFile::cornersDomain(DomainVal& d, float la1, float lo1, float la2, float lo2, double step, double slack,
                             double rowStep) {
   double span = std::fmod(xwest ? double(lo1) - lo2 : double(lo2) - lo1, 360.0);
   if (span < 0) span += 360.0;
   const bool sameMeridian = d.nx > 1 && (span < 1e-3 || span > 360.0 - 1e-3);
   bool byStep = false;
   if (sameMeridian && step > 0) {
-    if (makesTurn(d.nx, step) || makesTurn(d.nx - 1, step))
+    if (!(slack >= 0) || !std::isfinite(slack)) slack = 0;
+    // The steps that miss the turn least: nx columns or nx - 1 steps (both fit a grid fine enough
+    // that Di's rounding is worth a step).
+    double best = -1, bestMiss = 0;
+    for (double k : {double(d.nx), double(d.nx - 1)}) {
+      const double miss = std::fabs(k * step - 360.0);
+      if (miss <= 0.1 * step + k * slack && (best < 0 || miss < bestMiss)) {
+        best = k;
+        bestMiss = miss;
+      }
+    }
+    if (best > 0) {
       byStep = true;
-    else if (span == 0 && (d.nx - 1) * step < 360.0)
+      if (bestMiss > 0.1 * step) step = 360.0 / best;
+    } else if (span == 0) {
       byStep = true;
+    }
   }
   if (d.nx > 1 && span == 0 && !byStep) {
     Zol::outWarning("GRIB Mercator grid of %d columns from longitude %g to %g has no width\n", d.nx, lo1, lo2);

@@ -139,38 +139,44 @@ TEST(GribFileEccodes, PredefinedGridsWithPoleRows) {
 
 namespace {
 
-// Writes the Mercator fixtures of grib_mercator.py (ecCodes) into dir; answers their names, one a
-// line.
-std::string writeMercatorFixtures(const ZOLTest::TempDir& dir, int& status) {
-  return ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() +
-                                 " 2>/dev/null",
+// Writes the Mercator fixtures of one group of grib_mercator.py (ecCodes) into dir; answers their
+// names, one a line.
+std::string writeMercatorFixtures(const ZOLTest::TempDir& dir, int& status, const char* group = "meridian") {
+  return ZOLTest::runCapture(std::string(ZOLTest::kPython) + " " + kTests + "grib_mercator.py " + dir.path() + " " +
+                                 group + " 2>/dev/null",
                              &status);
 }
 
-// Reads each Mercator fixture whose name holds `part` (or, with `part` null, each that does not
-// hold `other`) and checks every point against its .pos file: within a thousandth of a degree of
-// where ecCodes (or PROJ) puts it, and the columns that go once round the earth those the file
-// names, and each point is found again in its row. Answers the number of fixtures checked.
-int checkMercatorPoints(const char* part, const char* other) {
+// Reads each Mercator fixture of the group whose name holds `part` (or, with `part` null, each that
+// does not hold `other`) and checks every point against its .pos file: within a thousandth of a
+// degree (or what the file says) of where ecCodes (or PROJ) puts it, and the columns that go once
+// round the earth those the file names, and each point is found again in its row. Answers the
+// number of fixtures checked.
+int checkMercatorPoints(const char* part, const char* other, const char* group = "meridian") {
   ZOLTest::TempDir dir;
   int status = -1;
-  std::string names = writeMercatorFixtures(dir, status);
+  std::string names = writeMercatorFixtures(dir, status, group);
   EXPECT_EQ(0, status) << names;
   std::istringstream in(names);
   std::string name;
   int count = 0;
   while (std::getline(in, name)) {
     if (name.empty() || (part && name.find(part) == std::string::npos) ||
-        (!part && name.find(other) != std::string::npos))
+        (!part && other && name.find(other) != std::string::npos))
       continue;
     SCOPED_TRACE(name);
     count++;
     std::ifstream pos(dir.file(name + ".pos"));
     int nx = 0, ny = 0, turn = -1;
-    if (!(pos >> nx >> ny >> turn)) {
+    std::string head;
+    std::getline(pos, head);
+    std::istringstream headIn(head);
+    double tol = 1e-3;
+    if (!(headIn >> nx >> ny >> turn)) {
       ADD_FAILURE() << "no positions";
       continue;
     }
+    headIn >> tol;
     ZOL::GribFile gf(dir.file(name).c_str());
     ZOL::Grid g;
     if (gf.read(g) != 1 || g.getNx() != nx || g.getNy() != ny) {
@@ -186,7 +192,7 @@ int checkMercatorPoints(const char* part, const char* other) {
         ZOL::EarthPoint e;
         g.tran(ZOL::GridPoint(float(x), float(y)), e);
         double dlon = std::remainder(e.lon - lon, 360.0);
-        if (!pos || !(std::fabs(e.lat - lat) <= 1e-3 && std::fabs(dlon) <= 1e-3)) {
+        if (!pos || !(std::fabs(e.lat - lat) <= tol && std::fabs(dlon) <= tol)) {
           if (bad++ < 3)
             ADD_FAILURE() << "column " << x << " row " << y << " at " << e.lat << " " << e.lon << ", expected " << lat
                           << " " << lon;
@@ -222,6 +228,39 @@ TEST(GribFileEccodes, MercatorOnTheFirstMeridianGoesRoundOnlyWhenDiMakesTheTurn)
 TEST(GribFileEccodes, MercatorRowsOnAnEllipsoid) {
   ZOL_REQUIRE_ECCODES();
   EXPECT_EQ(4, checkMercatorPoints("oblate_rows", nullptr));
+}
+
+// Mercator grids whose last longitude is the first's (grib_mercator.py, group "rounded"). Di is
+// stored rounded (edition 1 in whole metres, edition 2 in millimetres), and over thousands of
+// columns the rounding alone misses the turn by more than a tenth of a step: the global
+// grid of 3600 columns on the IAU 1965 ellipsoid at 60 N, Di 5581.571 m written 5582, is 0.277 of
+// a step past the turn in 3599 steps. Such grids go round, in both editions, on a sphere and an
+// ellipsoid, in nx - 1 steps (the last column on the first one's meridian) or nx columns (which
+// then go round as a raster), their columns dividing the turn. A few metres more or less is more
+// than the rounding: the grid does not go round and its columns stand Di apart. So do those of
+// 360 columns on the sphere of 6371.229 km from 10 E to 10 E whose steps miss the turn by 0.12 or
+// 0.30 of a step, which had been refused as having no width; within a tenth of a step they go
+// round, Di apart.
+TEST(GribFileEccodes, MercatorOnTheFirstMeridianAllowsForTheRoundingOfDi) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(48, checkMercatorPoints(nullptr, nullptr, "rounded"));
+}
+
+// Mercator grids whose columns make the turn only on the earth the message names (group "earth"):
+// edition 2's axes given in kilometres (shape 3) and a radius given with a scale factor (shape 1),
+// 90 columns round the earth at 30 N; edition 1's IAU 1965 ellipsoid, 50 columns at 45 N within
+// 15 to 25 m of the edge of a turn, over and under it.
+TEST(GribFileEccodes, MercatorOnTheEarthTheMessageNames) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(6, checkMercatorPoints(nullptr, nullptr, "earth"));
+}
+
+// Rows whose last latitude is written as the first's (10 N, rows 10 m apart; group "rows"), in
+// both editions, stored north to south and south to north: they stand Dj apart from the first in
+// the scanning direction, the first row at 10 N.
+TEST(GribFileEccodes, MercatorRowsOnTheFirstLatitudeRunInTheScanningDirection) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(4, checkMercatorPoints(nullptr, nullptr, "rows"));
 }
 
 // Mercator grids whose last longitude is the first's, or whose last latitude is the first's (rows
