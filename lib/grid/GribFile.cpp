@@ -238,7 +238,16 @@ int GribFile::open(Filename& f) {
   }
   date = d;
   hfile.close();
-  if (use_hfile && f.validHeader() && openToRead(hfile, f.getHeader())) return 1;
+  if (use_hfile && f.validHeader()) {
+    if (openToRead(hfile, f.getHeader())) return 1;
+    // A header file that is not there is none: the data file is read whole, without a word. One
+    // that is there but cannot be read (a FIFO, a device, a folder, no rights) is said, since the
+    // fields read are then others than it names.
+    const int err = errno;
+    if (hfile.notRegular() || err != ENOENT)
+      Zol::outWarning("GRIB header file %s: %s: the data file is read without it\n", f.getHeader(),
+                      hfile.openFailure(err));
+  }
   use_hfile = false;
   return 1;
 }

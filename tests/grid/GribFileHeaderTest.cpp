@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,6 +69,26 @@ void appendTo(const std::string& path, const std::string& bytes) {
 int nextField(GribFile& gf, bool peekFirst, Grid& g) {
   if (peekFirst && !gf.peek(g)) return 0;
   return gf.read(g);
+}
+
+// The lines of a capture that name GRIB: the reader's own warnings.
+std::string gribLines(const std::string& said) {
+  std::string out;
+  size_t from = 0;
+  while (from < said.size()) {
+    size_t end = said.find('\n', from);
+    end = end == std::string::npos ? said.size() : end + 1;
+    const std::string line = said.substr(from, end - from);
+    if (line.find("GRIB") != std::string::npos) out += line;
+    from = end;
+  }
+  return out;
+}
+
+// The data file and its header file, as a name convention gives them.
+void name(ZOL::Filename& f, const std::string& data, const std::string& header) {
+  f.setName(data.c_str());
+  f.setHeader(header.c_str());
 }
 
 }  // namespace
@@ -306,4 +330,66 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
       }
     }
   }
+}
+
+// A header file named beside the data file that is there but cannot be read (a FIFO, whose open
+// would wait for a writer, a link to one, a device, a folder, a socket, a file without read rights)
+// is said once, with its name and why, and the data file is read whole: every field, not only those
+// the header file would name. A header file that is not there is no header file, and says nothing.
+TEST(GribFileHeader, HeaderFileThatCannotBeReadIsSaidAndTheDataFileReadWhole) {
+  ZOLTest::TempDir dir;
+  const std::string data = dir.file("run.grb");
+  ASSERT_TRUE(ZOLTest::writeFile(data, edition2(10) + edition2(20)));
+  const std::string fifo = dir.file("fifo.hdr"), link = dir.file("link.hdr"), folder = dir.file("folder.hdr"),
+                    socketName = dir.file("socket.hdr"), locked = dir.file("locked.hdr");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  ASSERT_EQ(0, ::symlink(fifo.c_str(), link.c_str()));
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(socketName.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, socketName.c_str());
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr));
+  // A header file that names only the second message.
+  ASSERT_TRUE(ZOLTest::writeFile(locked, std::to_string(edition2(10).size()) + " f / GRIB2 S7 V11\n"));
+  ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
+  const bool rightsHold = ::access(locked.c_str(), R_OK) != 0;  // not for the superuser
+  struct Case {
+    std::string header;
+    const char* why;  // empty: nothing said
+    const char* what;
+  };
+  const Case cases[] = {
+      {dir.file("missing.hdr"), "", "a header file that is not there"},
+      {fifo, "not a regular file", "a FIFO"},
+      {link, "not a regular file", "a link to a FIFO"},
+      {"/dev/null", "not a regular file", "a device"},
+      {folder, "Is a directory", "a folder"},
+      {socketName, "not a regular file", "a socket"},
+      {locked, "Permission denied", "a file without read rights"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.header == locked && !rightsHold) continue;
+    for (bool peekFirst : {false, true}) {
+      SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+      GribFile gf;
+      ZOL::Filename f;
+      name(f, data, c.header);
+      int opened = -1;
+      std::vector<float> firsts;
+      const std::string said = gribLines(ZOLTest::captureStderr([&] {
+        opened = ZOLTest::boundedByFifo([&] { return gf.open(f); }, fifo);
+        Grid g;
+        while (opened == 1 && nextField(gf, peekFirst, g)) firsts.push_back(g.getValue(0, 0));
+      }));
+      EXPECT_EQ(1, opened);
+      EXPECT_EQ((std::vector<float>{11, 21}), firsts);
+      EXPECT_EQ(*c.why ? "GRIB header file " + c.header + ": " + c.why + ": the data file is read without it\n" : "",
+                said);
+    }
+  }
+  ::close(sock);
 }
