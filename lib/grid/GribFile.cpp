@@ -430,7 +430,9 @@ int GribFile::headerField(Grid& g) {
     bool wasPeeked = peeked;
     if (!peeked && !nextHeaderLine()) return 0;
     peeked = false;
-    if (seekMessage(dloc)) {
+    // The offset the line gives: the search moves dloc on to the data section it finds.
+    const int64_t named = hdr_off;
+    if (seekMessage(named)) {
       // In a file of bulletins a line may name the message's "GRIB" itself instead of its
       // bulletin's first octet: the message is taken there, without a heading, since looking for
       // one would pass over the message to the next bulletin's.
@@ -440,7 +442,7 @@ int GribFile::headerField(Grid& g) {
         type = 4;
         wmo_hdr[0] = '\0';
       }
-      bool found = file.seek(dloc, SEEK_SET) == 0;
+      bool found = file.seek(named, SEEK_SET) == 0;
       for (int k = 0; found && k <= hdr_field; k++) {
         found = (k == 0 || cont) && readHeader() && describe(g) == 1;
         if (found && k == hdr_field) break;
@@ -452,7 +454,7 @@ int GribFile::headerField(Grid& g) {
     cont = false;
     g.init();
     Zol::outWarning("GRIB header file line %d: no field %d in a message at offset %" PRId64 "%s\n", hdr_num,
-                    hdr_field + 1, dloc, wasPeeked ? ": described by the line alone" : ": passed over");
+                    hdr_field + 1, named, wasPeeked ? ": described by the line alone" : ": passed over");
     if (wasPeeked) {
       peekHeaderLine(g, nullptr);
       peeked = described = false;

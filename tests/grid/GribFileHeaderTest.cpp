@@ -91,6 +91,81 @@ void name(ZOL::Filename& f, const std::string& data, const std::string& header) 
   f.setHeader(header.c_str());
 }
 
+// Message k (from 1) of a data file in the edition: editions 1 and 2 the values 10k+1 .. 10k+6 on
+// 3 x 2 points, edition 0 the predefined grid 211 (93 x 65) with the value k at every point.
+std::string messageOf(int edition, int k) {
+  if (edition == 2) return edition2(10 * k);
+  if (edition == 1) return edition1(10 * k);
+  return text(grib0(uint32_t(k)));
+}
+float firstValue(int edition, int k) { return edition == 0 ? float(k) : float(10 * k + 1); }
+
+// The framings: raw messages, "** " headings, SOH CR CR LF bulletins.
+constexpr int kFramings[] = {0, 1, 2};
+const char* framingName(int framing) {
+  return framing == 0 ? "raw" : framing == 1 ? "\"** \" headings" : "SOH CR CR LF bulletins";
+}
+
+// Part k of a data file: the message raw, or in bulletin k of the framing.
+std::string framed(int framing, int k, const std::string& message) {
+  const std::string n = std::to_string(k);
+  if (framing == 0) return message;
+  if (framing == 1) return "** YTTA9" + n + " KWBC 081200 ***\n" + message + "\n";
+  return std::string("\x01\r\r\n", 4) + "12" + n + "\r\r\nHTRA9" + n + " KWBC 081200\r\r\n" + message +
+         "\r\r\n\x03";
+}
+
+// A data file of parts of one edition and framing, with what a header line names of each: its
+// first octet, or its message's "GRIB" (in a bulletin, the two differ).
+struct Parts {
+  std::vector<std::string> part;
+  std::vector<size_t> begins, message;
+  Parts(int edition, int framing, int n = 3) {
+    size_t at = 0;
+    for (int k = 0; k < n; k++) {
+      part.push_back(framed(framing, k + 1, messageOf(edition, k + 1)));
+      begins.push_back(at);
+      message.push_back(at + part[k].find("GRIB"));
+      at += part[k].size();
+    }
+  }
+  size_t named(int k, bool atMessage) const { return atMessage ? message[k] : begins[k]; }
+  std::string line(int k, bool atMessage) const { return std::to_string(named(k, atMessage)) + " f / GRIB2 S7 V11\n"; }
+  // The data file's octets up to `octets` into part k's message.
+  std::string upTo(int k, size_t octets) const {
+    std::string out;
+    for (int i = 0; i < k; i++) out += part[i];
+    return out + part[k].substr(0, message[k] - begins[k] + octets);
+  }
+  std::string whole(int parts) const {
+    std::string out;
+    for (int i = 0; i < parts; i++) out += part[i];
+    return out;
+  }
+};
+
+// Every edition, framing and line form (a bulletin named by its first octet or its message's "GRIB";
+// raw messages by their "GRIB"), and each field read alone or peeked first.
+template <typename F>
+void forEachForm(F f) {
+  for (int edition : {0, 1, 2}) {
+    SCOPED_TRACE("edition " + std::to_string(edition));
+    for (int framing : kFramings) {
+      SCOPED_TRACE(framingName(framing));
+      for (bool atMessage : {false, true}) {
+        if (framing == 0 && !atMessage) continue;
+        SCOPED_TRACE(atMessage ? "lines naming the messages" : "lines naming the bulletins");
+        for (bool peekFirst : {false, true}) {
+          SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+          f(edition, framing, atMessage, peekFirst);
+        }
+      }
+    }
+  }
+}
+
+std::string number(size_t n) { return std::to_string(n); }
+
 }  // namespace
 
 // A header file written line by line while it is read, and lines written in pieces: a line whose
@@ -278,7 +353,8 @@ TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
 
 // In a file of bulletins a header line may name a bulletin's first octet or its message's "GRIB":
 // either way the line reads its own bulletin's message, never the next bulletin's, under its own
-// heading or, named by its "GRIB", under none. "** " headings and SOH CR CR LF bulletins; each field
+// heading or, named by its "GRIB", under none; a line of one form leaves the next line of the other
+// form to be read as it names its bulletin. "** " headings and SOH CR CR LF bulletins; each field
 // read alone or peeked first.
 TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
   ZOLTest::TempDir dir;
@@ -300,10 +376,17 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
     }
     const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
     ASSERT_TRUE(ZOLTest::writeFile(data, bytes));
-    for (bool atMessage : {false, true}) {
-      SCOPED_TRACE(atMessage ? "lines naming the messages" : "lines naming the bulletins");
+    // Which lines name their message's "GRIB" rather than their bulletin's first octet: none, all, or
+    // every other one.
+    const std::vector<std::vector<bool>> forms = {{false, false, false}, {true, true, true}, {true, false, true}};
+    for (const std::vector<bool>& atMessage : forms) {
+      SCOPED_TRACE(atMessage[1]   ? "lines naming the messages"
+                   : atMessage[0] ? "lines naming a message and a bulletin in turn"
+                                  : "lines naming the bulletins");
       std::string lines;
-      for (int k : {2, 0, 1}) lines += std::to_string(atMessage ? messages[k] : bulletins[k]) + " f / GRIB2 S7 V11\n";
+      const int order[] = {2, 0, 1};
+      for (int i = 0; i < 3; i++)
+        lines += std::to_string(atMessage[i] ? messages[order[i]] : bulletins[order[i]]) + " f / GRIB2 S7 V11\n";
       ASSERT_TRUE(ZOLTest::writeFile(header, lines));
       for (bool peekFirst : {false, true}) {
         SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
@@ -323,9 +406,12 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
         EXPECT_EQ((std::vector<float>{31, 11, 21}), firsts);
         // A message named by its "GRIB" is read without its heading, which is not taken from another.
         const std::string prefix = star ? "YTTA9" : "HTRA9";
-        const std::vector<std::string> named = {prefix + "3 KWBC 081200", prefix + "1 KWBC 081200",
+        std::vector<std::string> named = {prefix + "3 KWBC 081200", prefix + "1 KWBC 081200",
                                                 prefix + "2 KWBC 081200"};
-        EXPECT_EQ(atMessage ? std::vector<std::string>(3, "") : named, headings);
+        for (int i = 0; i < 3; i++) {
+          if (atMessage[i]) named[i] = "";
+        }
+        EXPECT_EQ(named, headings);
         EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
       }
     }
@@ -392,4 +478,32 @@ TEST(GribFileHeader, HeaderFileThatCannotBeReadIsSaidAndTheDataFileReadWhole) {
     }
   }
   ::close(sock);
+}
+
+// Lines naming one offset name the fields of the message there in turn. A line for a field the
+// message does not hold is said with the offset the line gives and passed over (after a peek it
+// gives the field the line describes, without values); it never hands out the next message's
+// field. Every edition (one field to a message), framing and line form.
+TEST(GribFileHeader, LineForAFieldItsMessageLacksIsPassedOver) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    const Parts parts(edition, framing);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(3)));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(0, atMessage) +
+                                               parts.line(1, atMessage)));
+    ZOL::Filename f;
+    name(f, data, header);
+    GribFile gf(f);
+    std::vector<float> firsts;
+    const std::string said = gribLines(ZOLTest::captureStderr([&] {
+      Grid g;
+      while (nextField(gf, peekFirst, g)) firsts.push_back(g.isData() ? g.getValue(0, 0) : -1.0f);
+    }));
+    const float first = firstValue(edition, 1), second = firstValue(edition, 2);
+    EXPECT_EQ(peekFirst ? (std::vector<float>{first, -1, second}) : (std::vector<float>{first, second}), firsts);
+    EXPECT_EQ("GRIB header file line 2: no field 2 in a message at offset " + number(parts.named(0, atMessage)) +
+                  (peekFirst ? ": described by the line alone\n" : ": passed over\n"),
+              said);
+  });
 }
