@@ -17,6 +17,7 @@
 
 #include "base/FileTool.h"
 #include "base/Filename.h"
+#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Strings.h"
@@ -35,6 +36,9 @@ namespace {
 constexpr int kIndicator2 = 16;
 constexpr int kIndicator1 = 8;
 constexpr int kHdrLineSize = 121;   // header file lines: 120 characters
+// The search takes a message whose "GRIB" begins within 1000 octets of where it starts, after a
+// bulletin's heading lines: a header line's message begins within this many octets of its offset.
+constexpr int64_t kLineReach = 2048;
 
 }  // namespace
 
@@ -83,6 +87,8 @@ int GribFile::init() {
   hdr_field = 0;
   hdr_off = -1;
   hdr_num = 0;
+  hdr_wait = false;
+  hdr_said = 0;
   if (ahead) ahead->forget();
   miss = float(Const::MISS);
   sect = 0;
@@ -239,7 +245,16 @@ int GribFile::open(Filename& f) {
   }
   date = d;
   hfile.close();
-  if (use_hfile && f.validHeader() && openToRead(hfile, f.getHeader())) return 1;
+  if (use_hfile && f.validHeader()) {
+    if (openToRead(hfile, f.getHeader())) return 1;
+    // A header file that is not there is none: the data file is read whole, without a word. One
+    // that is there but cannot be read (a FIFO, a device, a folder, no rights) is said, since the
+    // fields read are then others than it names.
+    const int err = errno;
+    if (hfile.notRegular() || err != ENOENT)
+      Zol::outWarning("GRIB header file %s: %s: the data file is read without it\n", f.getHeader(),
+                      hfile.openFailure(err));
+  }
   use_hfile = false;
   return 1;
 }
@@ -293,6 +308,8 @@ int GribFile::rewind() {
   hdr_off = -1;
   hdr_num = 0;
   hdr_field = 0;
+  hdr_wait = false;
+  hdr_said = 0;
   return 1;
 }
 
@@ -422,7 +439,17 @@ int GribFile::headerField(Grid& g) {
     bool wasPeeked = peeked;
     if (!peeked && !nextHeaderLine()) return 0;
     peeked = false;
-    if (seekMessage(dloc)) {
+    // The offset the line gives: the search moves dloc on to the data section it finds.
+    const int64_t named = hdr_off;
+    if (wasPeeked) {
+      // The data file may have changed since the peek looked at the line's message.
+      const LineLook look = lineMessage(named);
+      if (look.why != kLineWhole) {
+        lineWaits(hdr_num, named, look);
+        return 0;
+      }
+    }
+    if (seekMessage(named)) {
       // In a file of bulletins a line may name the message's "GRIB" itself instead of its
       // bulletin's first octet: the message is taken there, without a heading, since looking for
       // one would pass over the message to the next bulletin's.
@@ -432,7 +459,7 @@ int GribFile::headerField(Grid& g) {
         type = 4;
         wmo_hdr[0] = '\0';
       }
-      bool found = file.seek(dloc, SEEK_SET) == 0;
+      bool found = file.seek(named, SEEK_SET) == 0;
       for (int k = 0; found && k <= hdr_field; k++) {
         found = (k == 0 || cont) && readHeader() && describe(g) == 1;
         if (found && k == hdr_field) break;
@@ -443,8 +470,15 @@ int GribFile::headerField(Grid& g) {
     described = false;
     cont = false;
     g.init();
+    // The data file no longer holds the line's message whole (cut while it was read): the line
+    // waits for it again instead of being passed over.
+    const LineLook look = lineMessage(named);
+    if (look.why != kLineWhole) {
+      lineWaits(hdr_num, named, look);
+      return 0;
+    }
     Zol::outWarning("GRIB header file line %d: no field %d in a message at offset %" PRId64 "%s\n", hdr_num,
-                    hdr_field + 1, dloc, wasPeeked ? ": described by the line alone" : ": passed over");
+                    hdr_field + 1, named, wasPeeked ? ": described by the line alone" : ": passed over");
     if (wasPeeked) {
       peekHeaderLine(g, nullptr);
       peeked = described = false;
@@ -547,34 +581,174 @@ int GribFile::decodeProduct(const unsigned char* p, int64_t n, GribPDB& out) {
 // ---------------------------------------------------------------------------------------------
 // Header files
 
-// The next line that gives an offset in the data file; a line that gives none (a blank line, a
-// negative offset, one past the file's end) is said and passed over, so the lines after it are read.
+// The next line whose message the data file holds whole. A line that gives no offset (a blank
+// line) or a negative one is said and passed over, so the lines after it are read. A line whose
+// message is not whole yet (its offset at or past the data file's end, or the message running past
+// it: a writer that wrote the line before its data, or flushed its header file first) waits: the
+// call answers 0 and says so once, and each call looks at the line again; it is passed over only
+// once a later line names a whole message, and then said with every line read past meanwhile.
 // The header file may be written while it is read (a model run): a line is taken only once its
 // line end is there, since its start may name another offset, and the lines appended after the
 // file's end was met are read on.
 int GribFile::nextHeaderLine() {
+  if (!hfile.isOpen()) return 0;
+  LineLook look;
+  if (hdr_wait) {
+    look = lineMessage(hdr_off);
+    if (look.why == kLineWhole) {
+      hdr_wait = false;
+      dloc = ploc = hdr_off;
+      return 1;
+    }
+  }
+  // While a line waits, the lines after it that name nothing now are held, in their order, and said
+  // only when a later line names a whole message; otherwise the header file goes back to the line
+  // that waits, and they are read again at the next call without a word.
+  struct Held {
+    int num;
+    int64_t off;
+    LineLook look;
+  };
+  std::vector<Held> held;
+  struct {
+    int64_t after;  // where the header file's next line begins
+    int num, field;
+    int64_t off;
+    char line[kHdrLineSize];
+  } first = {};
+  bool waiting = hdr_wait;
+  if (waiting) {
+    held.push_back({hdr_num, hdr_off, look});
+    first.after = hfile.tell();
+    first.num = hdr_num;
+    first.field = hdr_field;
+    first.off = hdr_off;
+    StrLib::copy(first.line, sizeof first.line, hdr_line);
+  }
   char line[kHdrLineSize];
-  long long off = -1;
   for (;;) {
     bool cut = false;
-    if (!hfile.isOpen() || hfile.readEndedLine(line, kHdrLineSize, &cut) <= 0) return 0;
+    if (hfile.readEndedLine(line, kHdrLineSize, &cut) <= 0) break;
     hdr_num++;
+    long long off = -1;
     char label[80];
     if (std::sscanf(line, "%lld %79[^/]", &off, label) < 1) {
-      Zol::outWarning("GRIB header file line %d gives no offset: passed over\n", hdr_num);
+      off = -1;
+      look = LineLook();
+      look.why = kLineNoOffset;
+    } else {
+      if (off >= 0) {
+        hdr_field = off == hdr_off ? hdr_field + 1 : 0;
+        hdr_off = off;
+      }
+      look = lineMessage(off);
+    }
+    if (look.why == kLineWhole) {
+      for (const Held& h : held) sayHeaderLine(h.num, h.off, h.look, false);
+      hdr_wait = false;
+      dloc = ploc = off;
+      StrLib::copy(hdr_line, sizeof hdr_line, line);
+      return 1;
+    }
+    // A line without an offset, or with a negative one, names no message that may yet come.
+    const bool waits = off >= 0;
+    if (!waiting && !waits) {
+      sayHeaderLine(hdr_num, off, look, false);
       continue;
     }
-    int64_t pos = file.tell(), left = file.bytesLeft();
-    int64_t end = pos >= 0 && left >= 0 ? pos + left : -1;
-    if (off >= 0 && (end < 0 || off < end)) break;
-    Zol::outWarning("GRIB header file line %d gives the offset %lld, not in the file of %" PRId64
-                    " octets: passed over\n", hdr_num, off, end);
+    if (!waiting) {
+      waiting = true;
+      first.after = hfile.tell();
+      first.num = hdr_num;
+      first.field = hdr_field;
+      first.off = off;
+      StrLib::copy(first.line, sizeof first.line, line);
+    }
+    held.push_back({hdr_num, off, look});
   }
-  dloc = ploc = off;
-  hdr_field = off >= 0 && off == hdr_off ? hdr_field + 1 : 0;
-  hdr_off = off;
-  StrLib::copy(hdr_line, sizeof hdr_line, line);
-  return 1;
+  if (!waiting) return 0;
+  // Back to the first line that waits, which is now the current line: a line peeked before it is
+  // no longer the one a read would give.
+  peeked = described = false;
+  if (first.after >= 0) hfile.seek(first.after, SEEK_SET);
+  hdr_num = first.num;
+  hdr_field = first.field;
+  hdr_off = first.off;
+  dloc = ploc = first.off;
+  StrLib::copy(hdr_line, sizeof hdr_line, first.line);
+  lineWaits(hdr_num, hdr_off, held[0].look);
+  if (ahead) ahead->trim();
+  return 0;
+}
+
+GribFile::LineLook GribFile::lineMessage(int64_t off) {
+  LineLook look;
+  if (!lookahead()) {
+    look.why = off < 0 ? kLineBeyond : kLineWhole;
+    return look;
+  }
+  fileChanged();
+  GribLookahead& data = *ahead;
+  look.end = data.length();
+  // A file whose length is not known is left to the read to find out.
+  if (off < 0 || (look.end >= 0 && off >= look.end)) look.why = kLineBeyond;
+  if (off < 0 || look.end < 0 || off >= look.end) return look;
+  const int64_t reach = off + kLineReach;
+  for (int64_t at = data.find("GRIB", off, reach);; at = data.find("GRIB", at + 4, reach)) {
+    // No "GRIB" yet: it may still come, unless the file already holds all of the reach.
+    if (at < 0) {
+      if (look.end < reach + 4) look.why = kLineCut;
+      return look;
+    }
+    unsigned char ind[kIndicator2];
+    const int n = data.copy(at, kIndicator2, ind);
+    const int edition = n >= kIndicator1 ? ind[7] : -1;
+    if (edition > 2) continue;  // text that spells "GRIB"
+    look.at = at;
+    look.why = kLineCut;
+    if (n < kIndicator1 || (edition == 2 && n < kIndicator2)) return look;
+    int64_t length = 0;
+    if (edition == 2) {
+      const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
+    } else if (edition == 1) {
+      length = Octets::getU(ind + 4, 3);
+    } else {
+      // The sum of its sections' lengths; less than -1 when the file ends before they are all seen.
+      edition0Lengths(data, &at, 1, &length);
+      if (length < -1) return look;
+    }
+    // A length that names no message is the read's to say.
+    if (length <= 0 || length > Limits::kMaxBytes || length <= look.end - at) {
+      look.why = kLineWhole;
+      return look;
+    }
+    look.length = length;
+    return look;
+  }
+}
+
+void GribFile::sayHeaderLine(int num, int64_t off, const LineLook& look, bool waits) {
+  const char* how = waits ? "the line waits" : "passed over";
+  if (look.why == kLineNoOffset)
+    Zol::outWarning("GRIB header file line %d gives no offset: passed over\n", num);
+  else if (look.why == kLineBeyond)
+    Zol::outWarning("GRIB header file line %d gives the offset %" PRId64 ", not in the file of %" PRId64
+                    " octets: %s\n", num, off, look.end, how);
+  else if (look.length >= 0)
+    Zol::outWarning("GRIB header file line %d: the message at offset %" PRId64 " is not whole: %" PRId64
+                    " octets named, only %" PRId64 " in the file: %s\n", num, off, look.length, look.end - look.at,
+                    how);
+  else
+    Zol::outWarning("GRIB header file line %d: the message at offset %" PRId64 " is not whole: the file ends %" PRId64
+                    " octets after it: %s\n", num, off, look.end - off, how);
+}
+
+void GribFile::lineWaits(int num, int64_t off, const LineLook& look) {
+  hdr_wait = true;
+  if (hdr_said == num) return;
+  hdr_said = num;
+  sayHeaderLine(num, off, look, true);
 }
 
 int GribFile::peekHeaderLine(Grid& g, const char*) {

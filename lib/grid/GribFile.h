@@ -305,6 +305,31 @@ private:
   uint32_t bit_mask = 0;
   int value_bits = 0;
   int64_t written = 0;
+
+  // Header-file mode while the data file is still written (GribFile.cpp). A line whose message the
+  // data file does not hold whole yet waits for it: the header file stands after the line, which
+  // each call looks at again, and its message is read once it is whole. It is passed over (said)
+  // only when a later line names a whole message, so that in a data file that stands still it holds
+  // up none of the lines after it.
+  static constexpr int kLineWhole = 0;     // the message named is whole, or none that the file could still complete
+  static constexpr int kLineBeyond = 1;    // the offset lies at or past the data file's end (or is negative)
+  static constexpr int kLineCut = 2;       // the message runs past the data file's end
+  static constexpr int kLineNoOffset = 3;  // the line gives no offset
+  // How the message a line names lies in the data file as it is now.
+  struct LineLook {
+    int why = kLineWhole;
+    int64_t end = -1;     // the data file's length
+    int64_t at = -1;      // where the message's "GRIB" begins, -1 not there yet
+    int64_t length = -1;  // the length its indicator names, -1 not known yet
+  };
+  LineLook lineMessage(int64_t off);
+  // The warning for line num, which gives off and names no whole message now: it waits, or it is
+  // passed over.
+  static void sayHeaderLine(int num, int64_t off, const LineLook& look, bool waits);
+  // Line num waits: said when it was not before.
+  void lineWaits(int num, int64_t off, const LineLook& look);
+  bool hdr_wait = false;  // the current header line waits for its message
+  int hdr_said = 0;       // the last header line whose wait was said (its number), 0 none
 };
 
 }  // namespace ZOL

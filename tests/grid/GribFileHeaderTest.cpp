@@ -1,16 +1,23 @@
 // The GRIB reader through a companion header file that is still written while it is read: a line
 // is taken only once its line end is there, lines appended after the reader met the file's end are
-// read on, and what the reader learnt of a data file it read through the lines is forgotten when
-// that file is written over. The reader's warnings all name GRIB; those of the look-up tables
-// (once for the program, about tables the tests do not provide) do not, and are let pass.
+// read on, a line whose message the data file does not hold whole yet waits for it, and what the
+// reader learnt of a data file it read through the lines is forgotten when that file is written
+// over. A header file that cannot be read is said, and the data file read without it. The reader's
+// warnings all name GRIB; those of the look-up tables (once for the program, about tables the tests
+// do not provide) do not, and are let pass.
 #include "grid/GribFile.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -65,6 +72,131 @@ void appendTo(const std::string& path, const std::string& bytes) {
 int nextField(GribFile& gf, bool peekFirst, Grid& g) {
   if (peekFirst && !gf.peek(g)) return 0;
   return gf.read(g);
+}
+
+// The lines of a capture that name GRIB: the reader's own warnings.
+std::string gribLines(const std::string& said) {
+  std::string out;
+  size_t from = 0;
+  while (from < said.size()) {
+    size_t end = said.find('\n', from);
+    end = end == std::string::npos ? said.size() : end + 1;
+    const std::string line = said.substr(from, end - from);
+    if (line.find("GRIB") != std::string::npos) out += line;
+    from = end;
+  }
+  return out;
+}
+
+// The data file and its header file, as a name convention gives them.
+void name(ZOL::Filename& f, const std::string& data, const std::string& header) {
+  f.setName(data.c_str());
+  f.setHeader(header.c_str());
+}
+
+// Message k (from 1) of a data file in the edition: editions 1 and 2 the values 10k+1 .. 10k+6 on
+// 3 x 2 points, edition 0 the predefined grid 211 (93 x 65) with the value k at every point.
+std::string messageOf(int edition, int k) {
+  if (edition == 2) return edition2(10 * k);
+  if (edition == 1) return edition1(10 * k);
+  return text(grib0(uint32_t(k)));
+}
+float firstValue(int edition, int k) { return edition == 0 ? float(k) : float(10 * k + 1); }
+
+// The framings: raw messages, "** " headings, SOH CR CR LF bulletins.
+constexpr int kFramings[] = {0, 1, 2};
+const char* framingName(int framing) {
+  return framing == 0 ? "raw" : framing == 1 ? "\"** \" headings" : "SOH CR CR LF bulletins";
+}
+
+// Part k of a data file: the message raw, or in bulletin k of the framing.
+std::string framed(int framing, int k, const std::string& message) {
+  const std::string n = std::to_string(k);
+  if (framing == 0) return message;
+  if (framing == 1) return "** YTTA9" + n + " KWBC 081200 ***\n" + message + "\n";
+  return std::string("\x01\r\r\n", 4) + "12" + n + "\r\r\nHTRA9" + n + " KWBC 081200\r\r\n" + message +
+         "\r\r\n\x03";
+}
+std::string headingOf(int framing, int k) {
+  const std::string n = std::to_string(k);
+  return framing == 0 ? "" : framing == 1 ? "YTTA9" + n + " KWBC 081200" : "HTRA9" + n + " KWBC 081200";
+}
+
+// A data file of parts of one edition and framing, with what a header line names of each: its
+// first octet, or its message's "GRIB" (in a bulletin, the two differ).
+struct Parts {
+  std::vector<std::string> part;
+  std::vector<size_t> begins, message;
+  Parts(int edition, int framing, int n = 3) {
+    size_t at = 0;
+    for (int k = 0; k < n; k++) {
+      part.push_back(framed(framing, k + 1, messageOf(edition, k + 1)));
+      begins.push_back(at);
+      message.push_back(at + part[k].find("GRIB"));
+      at += part[k].size();
+    }
+  }
+  size_t named(int k, bool atMessage) const { return atMessage ? message[k] : begins[k]; }
+  std::string line(int k, bool atMessage) const { return std::to_string(named(k, atMessage)) + " f / GRIB2 S7 V11\n"; }
+  // The data file's octets up to `octets` into part k's message.
+  std::string upTo(int k, size_t octets) const {
+    std::string out;
+    for (int i = 0; i < k; i++) out += part[i];
+    return out + part[k].substr(0, message[k] - begins[k] + octets);
+  }
+  std::string whole(int parts) const {
+    std::string out;
+    for (int i = 0; i < parts; i++) out += part[i];
+    return out;
+  }
+};
+
+// Every edition, framing and line form (a bulletin named by its first octet or its message's "GRIB";
+// raw messages by their "GRIB"), and each field read alone or peeked first.
+template <typename F>
+void forEachForm(F f) {
+  for (int edition : {0, 1, 2}) {
+    SCOPED_TRACE("edition " + std::to_string(edition));
+    for (int framing : kFramings) {
+      SCOPED_TRACE(framingName(framing));
+      for (bool atMessage : {false, true}) {
+        if (framing == 0 && !atMessage) continue;
+        SCOPED_TRACE(atMessage ? "lines naming the messages" : "lines naming the bulletins");
+        for (bool peekFirst : {false, true}) {
+          SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+          f(edition, framing, atMessage, peekFirst);
+        }
+      }
+    }
+  }
+}
+
+std::string number(size_t n) { return std::to_string(n); }
+
+int occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// The reader's warnings for a header line whose message is not whole in the data file: its offset
+// lies at or past the file's end, or the message runs past it (the octets its indicator names, and
+// those from its "GRIB" on that the file holds). `how` says what became of the line.
+std::string notInTheFile(int line, size_t offset, size_t size, const char* how) {
+  return "GRIB header file line " + number(line) + " gives the offset " + number(offset) + ", not in the file of " +
+         number(size) + " octets: " + how + "\n";
+}
+std::string notWhole(int line, size_t offset, size_t named, size_t held, const char* how) {
+  return "GRIB header file line " + number(line) + ": the message at offset " + number(offset) + " is not whole: " +
+         number(named) + " octets named, only " + number(held) + " in the file: " + how + "\n";
+}
+
+// A field handed out: message k of the edition, under the heading of its bulletin when the line
+// named the bulletin (none when it named the message's "GRIB").
+void expectField(const GribFile& gf, const Grid& g, int edition, int framing, bool atMessage, int k) {
+  ASSERT_TRUE(g.isData()) << "field " << k;
+  EXPECT_FLOAT_EQ(firstValue(edition, k), g.getValue(0, 0)) << "field " << k;
+  EXPECT_EQ(atMessage ? std::string() : headingOf(framing, k), std::string(gf.getWmoHeader())) << "field " << k;
 }
 
 }  // namespace
@@ -254,7 +386,8 @@ TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
 
 // In a file of bulletins a header line may name a bulletin's first octet or its message's "GRIB":
 // either way the line reads its own bulletin's message, never the next bulletin's, under its own
-// heading or, named by its "GRIB", under none. "** " headings and SOH CR CR LF bulletins; each field
+// heading or, named by its "GRIB", under none; a line of one form leaves the next line of the other
+// form to be read as it names its bulletin. "** " headings and SOH CR CR LF bulletins; each field
 // read alone or peeked first.
 TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
   ZOLTest::TempDir dir;
@@ -276,10 +409,17 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
     }
     const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
     ASSERT_TRUE(ZOLTest::writeFile(data, bytes));
-    for (bool atMessage : {false, true}) {
-      SCOPED_TRACE(atMessage ? "lines naming the messages" : "lines naming the bulletins");
+    // Which lines name their message's "GRIB" rather than their bulletin's first octet: none, all, or
+    // every other one.
+    const std::vector<std::vector<bool>> forms = {{false, false, false}, {true, true, true}, {true, false, true}};
+    for (const std::vector<bool>& atMessage : forms) {
+      SCOPED_TRACE(atMessage[1]   ? "lines naming the messages"
+                   : atMessage[0] ? "lines naming a message and a bulletin in turn"
+                                  : "lines naming the bulletins");
       std::string lines;
-      for (int k : {2, 0, 1}) lines += std::to_string(atMessage ? messages[k] : bulletins[k]) + " f / GRIB2 S7 V11\n";
+      const int order[] = {2, 0, 1};
+      for (int i = 0; i < 3; i++)
+        lines += std::to_string(atMessage[i] ? messages[order[i]] : bulletins[order[i]]) + " f / GRIB2 S7 V11\n";
       ASSERT_TRUE(ZOLTest::writeFile(header, lines));
       for (bool peekFirst : {false, true}) {
         SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
@@ -299,11 +439,354 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
         EXPECT_EQ((std::vector<float>{31, 11, 21}), firsts);
         // A message named by its "GRIB" is read without its heading, which is not taken from another.
         const std::string prefix = star ? "YTTA9" : "HTRA9";
-        const std::vector<std::string> named = {prefix + "3 KWBC 081200", prefix + "1 KWBC 081200",
+        std::vector<std::string> named = {prefix + "3 KWBC 081200", prefix + "1 KWBC 081200",
                                                 prefix + "2 KWBC 081200"};
-        EXPECT_EQ(atMessage ? std::vector<std::string>(3, "") : named, headings);
+        for (int i = 0; i < 3; i++) {
+          if (atMessage[i]) named[i] = "";
+        }
+        EXPECT_EQ(named, headings);
         EXPECT_EQ(std::string::npos, said.find("GRIB")) << said;
       }
     }
   }
+}
+
+// A header file named beside the data file that is there but cannot be read (a FIFO, whose open
+// would wait for a writer, a link to one, a device, a folder, a socket, a file without read rights)
+// is said once, with its name and why, and the data file is read whole: every field, not only those
+// the header file would name. A header file that is not there is no header file, and says nothing.
+TEST(GribFileHeader, HeaderFileThatCannotBeReadIsSaidAndTheDataFileReadWhole) {
+  ZOLTest::TempDir dir;
+  const std::string data = dir.file("run.grb");
+  ASSERT_TRUE(ZOLTest::writeFile(data, edition2(10) + edition2(20)));
+  const std::string fifo = dir.file("fifo.hdr"), link = dir.file("link.hdr"), folder = dir.file("folder.hdr"),
+                    socketName = dir.file("socket.hdr"), locked = dir.file("locked.hdr");
+  ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0644));
+  ASSERT_EQ(0, ::symlink(fifo.c_str(), link.c_str()));
+  ASSERT_EQ(0, ::mkdir(folder.c_str(), 0755));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(socketName.size(), sizeof addr.sun_path);
+  std::strcpy(addr.sun_path, socketName.c_str());
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr));
+  // A header file that names only the second message.
+  ASSERT_TRUE(ZOLTest::writeFile(locked, std::to_string(edition2(10).size()) + " f / GRIB2 S7 V11\n"));
+  ASSERT_EQ(0, ::chmod(locked.c_str(), 0));
+  const bool rightsHold = ::access(locked.c_str(), R_OK) != 0;  // not for the superuser
+  struct Case {
+    std::string header;
+    const char* why;  // empty: nothing said
+    const char* what;
+  };
+  const Case cases[] = {
+      {dir.file("missing.hdr"), "", "a header file that is not there"},
+      {fifo, "not a regular file", "a FIFO"},
+      {link, "not a regular file", "a link to a FIFO"},
+      {"/dev/null", "not a regular file", "a device"},
+      {folder, "Is a directory", "a folder"},
+      {socketName, "not a regular file", "a socket"},
+      {locked, "Permission denied", "a file without read rights"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.header == locked && !rightsHold) continue;
+    for (bool peekFirst : {false, true}) {
+      SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+      GribFile gf;
+      ZOL::Filename f;
+      name(f, data, c.header);
+      int opened = -1;
+      std::vector<float> firsts;
+      const std::string said = gribLines(ZOLTest::captureStderr([&] {
+        opened = ZOLTest::boundedByFifo([&] { return gf.open(f); }, fifo);
+        Grid g;
+        while (opened == 1 && nextField(gf, peekFirst, g)) firsts.push_back(g.getValue(0, 0));
+      }));
+      EXPECT_EQ(1, opened);
+      EXPECT_EQ((std::vector<float>{11, 21}), firsts);
+      EXPECT_EQ(*c.why ? "GRIB header file " + c.header + ": " + c.why + ": the data file is read without it\n" : "",
+                said);
+    }
+  }
+  ::close(sock);
+}
+
+// Lines naming one offset name the fields of the message there in turn. A line for a field the
+// message does not hold is said with the offset the line gives and passed over (after a peek it
+// gives the field the line describes, without values); it never hands out the next message's
+// field. Every edition (one field to a message), framing and line form.
+TEST(GribFileHeader, LineForAFieldItsMessageLacksIsPassedOver) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    const Parts parts(edition, framing);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(3)));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(0, atMessage) +
+                                               parts.line(1, atMessage)));
+    ZOL::Filename f;
+    name(f, data, header);
+    GribFile gf(f);
+    std::vector<float> firsts;
+    const std::string said = gribLines(ZOLTest::captureStderr([&] {
+      Grid g;
+      while (nextField(gf, peekFirst, g)) firsts.push_back(g.isData() ? g.getValue(0, 0) : -1.0f);
+    }));
+    const float first = firstValue(edition, 1), second = firstValue(edition, 2);
+    EXPECT_EQ(peekFirst ? (std::vector<float>{first, -1, second}) : (std::vector<float>{first, second}), firsts);
+    EXPECT_EQ("GRIB header file line 2: no field 2 in a message at offset " + number(parts.named(0, atMessage)) +
+                  (peekFirst ? ": described by the line alone\n" : ": passed over\n"),
+              said);
+  });
+}
+
+// A header line whose message the data file does not hold whole yet waits for it: a writer may
+// flush its header file before the tail of its data file, or write a line before its data. Until
+// the message is whole the line gives no field (peek and read answer 0), says so once, and is not
+// passed over; then its message is read whole, as the line names it. Every edition, framing and
+// line form, each field read alone or peeked first; after rewind() every field again.
+TEST(GribFileHeader, LineWhoseMessageIsNotWholeYetWaitsForIt) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    const Parts parts(edition, framing);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    const std::string cut = parts.upTo(1, messageOf(edition, 2).size() / 2);
+    const std::string rest1 = parts.whole(2).substr(cut.size());
+    const size_t start2 = parts.message[2] - parts.begins[2] + 3;  // its heading and "GRI"
+    ASSERT_TRUE(ZOLTest::writeFile(data, cut));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
+    struct Step {
+      std::string data, header;  // appended before the call
+      int field;                 // the message whose field the call gives, 0 none
+      std::string said;
+      const char* why;
+    };
+    const Step steps[] = {
+        {"", "", 1, "", "the first line"},
+        {"", "", 0,
+         notWhole(2, parts.named(1, atMessage), messageOf(edition, 2).size(), cut.size() - parts.message[1],
+                  "the line waits"),
+         "the second line's message half written"},
+        {"", "", 0, "", "the same again: said once"},
+        {rest1, "", 2, "", "its message whole"},
+        {"", parts.line(2, atMessage), 0,
+         notInTheFile(3, parts.named(2, atMessage), parts.whole(2).size(), "the line waits"),
+         "a line written before its data"},
+        {parts.part[2].substr(0, start2), "", 0, "", "the start of its part"},
+        {parts.part[2].substr(start2), "", 3, "", "its part whole"},
+        {"", "", 0, "", "the end"},
+    };
+    ZOL::Filename f;
+    name(f, data, header);
+    GribFile gf(f);
+    ASSERT_TRUE(gf.isOpen());
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.why);
+      appendTo(data, s.data);
+      appendTo(header, s.header);
+      Grid g;
+      int got = -1;
+      const std::string said = gribLines(ZOLTest::captureStderr([&] { got = nextField(gf, peekFirst, g); }));
+      EXPECT_EQ(s.field > 0 ? 1 : 0, got);
+      EXPECT_EQ(s.said, said);
+      if (got == 1 && s.field > 0) expectField(gf, g, edition, framing, atMessage, s.field);
+    }
+    const std::string said = gribLines(ZOLTest::captureStderr([&] {
+      ASSERT_EQ(1, gf.rewind());
+      Grid g;
+      for (int k = 1; k <= 3; k++) {
+        ASSERT_EQ(1, nextField(gf, peekFirst, g)) << "after rewind(), field " << k;
+        expectField(gf, g, edition, framing, atMessage, k);
+      }
+      EXPECT_EQ(0, nextField(gf, peekFirst, g));
+    }));
+    EXPECT_EQ("", said);
+  });
+}
+
+// A line peeked while its message was whole, whose message is cut before the read, hands out
+// nothing (neither the line's description without values nor another message): the read answers
+// 0, says so, and the line waits; once the message is written back it is read, by a read alone or
+// by a peek and a read.
+TEST(GribFileHeader, PeekedLineWhoseMessageIsCutBeforeItsReadWaits) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekAgain) {
+    const Parts parts(edition, framing);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    const std::string cut = parts.upTo(1, messageOf(edition, 2).size() / 2);
+    ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(2)));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
+    ZOL::Filename f;
+    name(f, data, header);
+    GribFile gf(f);
+    Grid g;
+    std::string said = gribLines(ZOLTest::captureStderr([&] {
+      ASSERT_EQ(1, nextField(gf, true, g));
+      expectField(gf, g, edition, framing, atMessage, 1);
+      ASSERT_EQ(1, gf.peek(g));
+    }));
+    EXPECT_EQ("", said);
+    ASSERT_EQ(0, ::truncate(data.c_str(), off_t(cut.size())));
+    said = gribLines(ZOLTest::captureStderr([&] { EXPECT_EQ(0, gf.read(g)); }));
+    EXPECT_EQ(notWhole(2, parts.named(1, atMessage), messageOf(edition, 2).size(), cut.size() - parts.message[1],
+                       "the line waits"),
+              said);
+    appendTo(data, parts.whole(2).substr(cut.size()));
+    said = gribLines(ZOLTest::captureStderr([&] {
+      ASSERT_EQ(1, nextField(gf, peekAgain, g));
+      expectField(gf, g, edition, framing, atMessage, 2);
+      EXPECT_EQ(0, nextField(gf, peekAgain, g));
+    }));
+    EXPECT_EQ("", said);
+  });
+}
+
+// A line that waits is passed over, with its warning, only when a later line names a whole message:
+// in a data file that stands still a line whose message will never come whole (cut for good, or
+// past the file's end) holds up none of the lines after it, and when the writer gave a message up,
+// the lines written after it are read. Lines that name nothing between them are said once, in
+// their order, however often the reader looked past them while the line waited.
+TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    const Parts parts(edition, framing);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    const std::string bytes = parts.upTo(2, messageOf(edition, 3).size() / 2);
+    const size_t size = bytes.size(), cutAt = parts.named(2, atMessage), named = messageOf(edition, 3).size(),
+                 held = size - parts.message[2];
+    ASSERT_TRUE(ZOLTest::writeFile(data, bytes));
+    const std::string atEnd = number(size) + " f / GRIB2 S7 V11\n";
+    // Header files that stand still.
+    struct Still {
+      std::string lines;
+      int field;
+      std::string said;
+      const char* why;
+    };
+    const Still stills[] = {
+        {parts.line(2, atMessage) + parts.line(0, atMessage), 1, notWhole(1, cutAt, named, held, "passed over"),
+         "a message cut for good, then a whole one"},
+        {atEnd + parts.line(1, atMessage), 2, notInTheFile(1, size, size, "passed over"),
+         "the file's end, then a whole message"},
+    };
+    for (const Still& c : stills) {
+      SCOPED_TRACE(c.why);
+      ASSERT_TRUE(ZOLTest::writeFile(header, c.lines));
+      ZOL::Filename f;
+      name(f, data, header);
+      GribFile gf(f);
+      Grid g;
+      const std::string said = gribLines(ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, nextField(gf, peekFirst, g));
+        expectField(gf, g, edition, framing, atMessage, c.field);
+        EXPECT_EQ(0, nextField(gf, peekFirst, g));
+        EXPECT_EQ(0, nextField(gf, peekFirst, g));
+      }));
+      EXPECT_EQ(c.said, said);
+    }
+    // A header file written on after a line whose message its writer gave up.
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(2, atMessage) + atEnd +
+                                               "no offset / GRIB2 S7 V11\n"));
+    struct Step {
+      std::string header;
+      int field;
+      std::string said;
+      const char* why;
+    };
+    const Step steps[] = {
+        {"", 1, "", "the first line"},
+        {"", 0, notWhole(2, cutAt, named, held, "the line waits"), "a line whose message is cut"},
+        {"", 0, "", "again: nothing said twice"},
+        {parts.line(1, atMessage), 2,
+         notWhole(2, cutAt, named, held, "passed over") + notInTheFile(3, size, size, "passed over") +
+             "GRIB header file line 4 gives no offset: passed over\n",
+         "a line of a whole message"},
+        {"", 0, "", "the end"},
+    };
+    ZOL::Filename f;
+    name(f, data, header);
+    GribFile gf(f);
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.why);
+      appendTo(header, s.header);
+      Grid g;
+      int got = -1;
+      const std::string said = gribLines(ZOLTest::captureStderr([&] { got = nextField(gf, peekFirst, g); }));
+      EXPECT_EQ(s.field > 0 ? 1 : 0, got);
+      EXPECT_EQ(s.said, said);
+      if (got == 1 && s.field > 0) expectField(gf, g, edition, framing, atMessage, s.field);
+    }
+  });
+}
+
+// A writer that appends its data file and its header file in pieces, in any order between them (a
+// line flushed before its message's tail, or before any of its data), while the reader polls: every
+// field is handed out once, in order, under its heading; a line that waits says so once at most,
+// and none is passed over. Every edition, framing and line form, each field read alone or peeked
+// first; the pieces and the polls from a fixed seed.
+TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
+  ZOLTest::TempDir dir;
+  int form = 0;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    constexpr int kMessages = 5;
+    const Parts parts(edition, framing, kMessages);
+    const std::string bytes = parts.whole(kMessages);
+    std::string lines;
+    for (int k = 0; k < kMessages; k++) lines += parts.line(k, atMessage);
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    for (int round = 0; round < 4; round++) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      std::mt19937 pick(uint32_t(1000 * form + round));
+      // The framing is told from the data file's first octets when it is opened.
+      size_t written = 4;
+      ASSERT_TRUE(ZOLTest::writeFile(data, bytes.substr(0, written)));
+      ASSERT_TRUE(ZOLTest::writeFile(header, ""));
+      ZOL::Filename f;
+      name(f, data, header);
+      GribFile gf(f);
+      size_t linesWritten = 0;
+      std::vector<int> fields;
+      std::vector<std::string> headings;
+      std::string said;
+      // Until both files are whole and a poll after that has answered 0.
+      for (int step = 0; step < 20000; step++) {
+        const int what = int(pick() % 3);
+        if (what == 0 && written < bytes.size()) {
+          const size_t n = std::min<size_t>(1 + pick() % 700, bytes.size() - written);
+          appendTo(data, bytes.substr(written, n));
+          written += n;
+        } else if (what == 1 && linesWritten < lines.size()) {
+          const size_t n = std::min<size_t>(1 + pick() % 40, lines.size() - linesWritten);
+          appendTo(header, lines.substr(linesWritten, n));
+          linesWritten += n;
+        } else {
+          Grid g;
+          int got = 0;
+          said += gribLines(ZOLTest::captureStderr([&] { got = nextField(gf, peekFirst, g); }));
+          if (got == 1) {
+            int k = 0;
+            while (k < kMessages && firstValue(edition, k + 1) != g.getValue(0, 0)) k++;
+            fields.push_back(k + 1);
+            headings.push_back(gf.getWmoHeader());
+          } else if (written == bytes.size() && linesWritten == lines.size()) {
+            break;
+          }
+        }
+      }
+      std::vector<int> all;
+      std::vector<std::string> named;
+      for (int k = 1; k <= kMessages; k++) {
+        all.push_back(k);
+        named.push_back(atMessage ? "" : headingOf(framing, k));
+      }
+      EXPECT_EQ(all, fields) << said;
+      EXPECT_EQ(named, headings);
+      EXPECT_EQ(std::string::npos, said.find("passed over")) << said;
+      for (int k = 1; k <= kMessages; k++)
+        EXPECT_GE(1, occurrences(said, "GRIB header file line " + std::to_string(k) + " ")) << said;
+      EXPECT_EQ(occurrences(said, "GRIB"), occurrences(said, ": the line waits\n")) << said;
+    }
+    form++;
+  });
 }

@@ -1120,7 +1120,12 @@ TEST(GribFile, TruncatedMessageNamesItsOffsetAndLength) {
     GribFile gf(f);
     Scan scan = scanFile(gf, "rrr");
     EXPECT_EQ(1u, scan.fields.size());
-    EXPECT_EQ(1, occurrences(scan.warnings, warning)) << scan.warnings;
+    // The line's message may yet be written whole: the line waits for it, and says so once.
+    const std::string waits = "GRIB header file line 2: the message at offset " + std::to_string(good.size()) +
+                              " is not whole: " + std::to_string(c.last.size()) + " octets named, only " +
+                              std::to_string(c.kept) + " in the file: the line waits\n";
+    EXPECT_EQ(1, occurrences(scan.warnings, waits)) << scan.warnings;
+    EXPECT_EQ(1, occurrences(scan.warnings, "GRIB")) << scan.warnings;
     EXPECT_EQ(0, occurrences(scan.warnings, "left in the file")) << scan.warnings;
   }
 }
