@@ -145,3 +145,51 @@ TEST(SegmentJoin, ImagesWithoutASegmentRecord) {
     }
   }
 }
+
+// The join is placed by its own navigation over all its lines, and only on the geostationary view:
+// segments of another projection are joined without a map position and without a word; a join whose
+// middle lies off the earth, below the southern limb, while its first segment's own middle lies on
+// it, is not placed, and that is said once, by the join (not again for the mosaic laid out).
+TEST(SegmentJoin, AJoinIsPlacedOnlyByItsOwnGeostationaryView) {
+  // Six segments of 40 columns by 10 lines; LOFF -1060 puts their first line 1061 lines (8.51
+  // degrees) south of the sub-satellite point, close to the southern limb.
+  auto build = [](const std::string& projection, int loff, int seg) {
+    return segment(structure(8, 40, 10, 0) + navigation(projection, 8170135, 8170135, 20, loff) +
+                       segmentId(seg, 6, 1 + 10 * (seg - 1)),
+                   pixels(10, seg));
+  };
+  struct Case {
+    const char* projection;
+    int loff;
+    bool firstPlaced;  // the first segment, read alone
+    bool placed;
+    std::string err;  // after "LritFile: ", with the first segment's name after its last ": "
+    const char* why;
+  };
+  const Case cases[] = {
+      {"GEOS(128.2)", 15, true, true, "", "on the earth"},
+      {"MERC(128.2)", 15, false, false, "", "another projection"},
+      {"GEOS(128.2)", -1060, true, false, "the join's middle, column 20.5 line 30.5, lies off the earth: the image is not placed: ",
+       "the join's middle beyond the southern limb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    for (int seg = 1; seg <= 6; seg++)
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file("a00" + std::to_string(seg)), build(c.projection, c.loff, seg)));
+    Image first;
+    {
+      ZOL::LritFile lrit(dir.file("a001").c_str());
+      ASSERT_EQ(lrit.read(first), 1);
+    }
+    EXPECT_EQ(first.getDomainVal().proj, c.firstPlaced ? ZOL::DomainVal::SAT : -9999);
+    SegmentJoin join;
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), 6, out); });
+    EXPECT_EQ(code, ZOL::Zol::NOERR);
+    EXPECT_EQ(err, c.err.empty() ? "" : "LritFile: " + c.err + dir.file("a001") + "\n");
+    EXPECT_EQ(out.getHeight(), 60);
+    EXPECT_EQ(out.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
+  }
+}
