@@ -533,34 +533,39 @@ int LritFile::read(Image& image) {
     Zol::outWarning("LritFile: image size %d x %d cannot be read\n", ncol, nrow);
     return 0;
   }
+  // What the pixels are is known from the header and the first octets of the data: a segment whose
+  // pixels cannot be had is refused before its image is reserved (a header of a few octets may name
+  // 2^28 pixels).
+  if (compress != kNoCompression && compress != kJpeg) {
+    Zol::outWarning("LritFile: compression %d is not supported\n", compress);
+    return 0;
+  }
+  // Raw pixels are one or two octets each.
+  const int octets = bits_pixel == 16 ? 2 : bits_pixel == 8 ? 1 : 0;
+  if (compress == kNoCompression && octets == 0) {
+    Zol::outWarning("LritFile: %d bits per pixel are not supported\n", bits_pixel);
+    return 0;
+  }
   // The data begin where the primary header says, whatever the records in between held.
   if (file.seek(hdr_len, SEEK_SET) != 0) {
     Zol::outWarning("LritFile: image data missing\n");
     return 0;
   }
-  // Raw pixels are one or two octets each: the file bounds the image its header may name.
-  int octets = bits_pixel == 16 ? 2 : 1;
+  // The file bounds the raw image its header may name; a JPEG stream's frame header must be there
+  // and name the header's size.
   if (compress == kNoCompression &&
       !PlainRaster::fits("LritFile", file.bytesLeft(), int64_t(ncol) * int64_t(nrow) * octets))
     return 0;
+  if (compress == kJpeg && !JpegDecoder::accepts(file.getFP(), ncol, nrow, path.get())) return 0;
   if (!image.allocData()) return 0;
-  switch (compress) {
-    case kNoCompression: return readRaw(image);
-    case kJpeg: return readJpeg(image);
-    default:
-      Zol::outWarning("LritFile: compression %d is not supported\n", compress);
-      return 0;
-  }
+  return compress == kJpeg ? readJpeg(image) : readRaw(image);
 }
 
 int LritFile::readRaw(Image& image) {
   int width = image.getWidth();
   int height = image.getHeight();
-  int step = bits_pixel == 16 ? 2 : bits_pixel == 8 ? 1 : 0;
-  if (step == 0) {
-    Zol::outWarning("LritFile: %d bits per pixel are not supported\n", bits_pixel);
-    return 0;
-  }
+  // 8 or 16 bits, as read() made sure.
+  int step = bits_pixel == 16 ? 2 : 1;
   unsigned char* wide = nullptr;
   if (step == 2) {
     wide = new (std::nothrow) unsigned char[size_t(width) * 2];

@@ -84,9 +84,11 @@ public:
   // navigation) its geostationary-view domain. 0 when the file is not a complete LRIT header.
   int readHeader(Image& image);
   // Resets the image, reads the header and the pixels. 0 when the header is bad, the pixels cannot be
-  // had, or the data part is shorter than the image (the missing pixels then repeat the last value
-  // read, with a warning). JPEG data that the library cannot decode, or decodes only with warnings
-  // (cut off, corrupt), answer 0 with a warning that names the file; the rows decoded stay.
+  // had (a compression other than none and JPEG, raw pixels of other than 8 or 16 bits, a JPEG stream
+  // without its frame header or of another size: each refused before the image is reserved), or the
+  // data part is shorter than the image (the missing pixels then repeat the last value read, with a
+  // warning). JPEG data that the library cannot decode, or decodes only with warnings (cut off,
+  // corrupt), answer 0 with a warning that names the file; the rows decoded stay.
   int read(Image& image);
 
   // What the header records gave (for printing and for tests).

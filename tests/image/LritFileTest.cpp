@@ -1240,7 +1240,7 @@ TEST(LritFile, CutOffAndCorruptJpegKeepTheImageAndAnswerZero) {
 }
 
 // The frame is compared with the header's columns and lines before anything is decompressed: a
-// stream of another size leaves the image untouched.
+// stream of another size is refused before the image is reserved.
 TEST(LritFile, AFrameOfAnotherSizeIsRefusedBeforeDecompressing) {
   ZOLTest::TempDir dir;
   std::vector<unsigned char> grey(32 * 24, 200);
@@ -1264,7 +1264,7 @@ TEST(LritFile, AFrameOfAnotherSizeIsRefusedBeforeDecompressing) {
     EXPECT_NE(err.find("a frame of 32 x 24 for an image of " + std::to_string(c.cols) + " x " + std::to_string(c.rows)),
               std::string::npos)
         << err;
-    EXPECT_EQ(rowsOf(r.img), std::string(size_t(c.cols) * size_t(c.rows), '\0')) << "nothing decoded";
+    EXPECT_FALSE(r.img.validData()) << "nothing decoded, nothing reserved";
   }
 }
 
@@ -1463,4 +1463,57 @@ TEST(LritFile, OnlyARegularFileIsOpened) {
     EXPECT_EQ(rowsOf(img), ramp(4, 2));
   }
   alarm(0);
+}
+
+// A header of a few octets may name 2^28 pixels: pixels that cannot be had (a compression other than
+// none and JPEG, raw pixels of a width the reader does not take, a JPEG stream without its frame
+// header, of a precision not decoded or of another size, raw data far too short) are refused before
+// the image is reserved. Each file is 16384 x 16384 pixels by its header, and the image keeps none.
+TEST(LritFile, PixelsThatCannotBeHadAreRefusedBeforeTheImageIsReserved) {
+  const std::string soi("\xFF\xD8", 2), eoi("\xFF\xD9", 2);
+  // A frame header of the given precision and size with one component, and no scan.
+  auto frame = [&](int precision, int cols, int rows) {
+    return soi + std::string("\xFF\xC0", 2) + be16(11) + std::string(1, char(precision)) + be16(rows) + be16(cols) +
+           std::string("\x01\x01\x11\x00", 4) + eoi;
+  };
+  struct Case {
+    int bits, compress;
+    std::string data;
+    std::string warning;  // after the file's name where it is named ("P: "), else whole
+    const char* why;
+  };
+  const std::string noFrame = "no frame header in the image data\n";
+  const Case cases[] = {
+      {8, 48, "", "LritFile: compression 48 is not supported\n", "an unknown compression"},
+      {8, 1, std::string(100, '\x07'), "LritFile: compression 1 is not supported\n", "lossless compression"},
+      {8, 2, "", "JPEG: P: " + noFrame, "JPEG without data"},
+      {8, 2, "not a JPEG stream", "JPEG: P: " + noFrame, "JPEG of other data"},
+      {8, 2, soi + eoi, "JPEG: P: " + noFrame, "a start and an end of image only"},
+      {8, 2, soi + std::string("\xFF\xDA", 2) + be16(8) + std::string(6, '\0') + eoi, "JPEG: P: " + noFrame,
+       "a scan before any frame header"},
+      {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string(2, '\x08'), "JPEG: P: " + noFrame,
+       "a frame header too short to hold its size"},
+      {8, 2, frame(16, 16384, 16384), "JPEG: P: 16-bit samples are not supported\n", "16-bit samples"},
+      {8, 2, frame(8, 8, 8), "JPEG: P: a frame of 8 x 8 for an image of 16384 x 16384\n", "a frame of 8 x 8"},
+      {8, 2, frame(8, 16384, 16383), "JPEG: P: a frame of 16384 x 16383 for an image of 16384 x 16384\n",
+       "a frame one line short"},
+      {10, 0, "", "LritFile: 10 bits per pixel are not supported\n", "10-bit raw pixels"},
+      {8, 0, "", "LritFile: the file holds 0 octets of pixels where its header names 268435456\n", "raw, no data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    int answer = -1;
+    std::string bytes = segment(structure(c.bits, 16384, 16384, c.compress), c.data);
+    std::string err = ZOLTest::captureStderr([&] { answer = r.read(bytes); });
+    std::string warning = c.warning;
+    size_t at = warning.find("P: ");
+    if (at != std::string::npos) warning.replace(at, 1, r.dir.file("seg001"));
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(err, warning);
+    EXPECT_FALSE(r.img.validData()) << "the image was reserved";
+    EXPECT_EQ(r.img.getDataSize(), 0);
+  }
+  // The 25-octet file of the first case, as the header alone.
+  EXPECT_EQ(segment(structure(8, 16384, 16384, 48), "").size(), 25u);
 }
