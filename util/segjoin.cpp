@@ -5,15 +5,19 @@
 //   segjoin prefix num out
 //
 // Exit status: 0 done; NORUN (1) with the usage text when an argument is missing or unusable;
-// NOFILE when a segment cannot be opened; NODATA when a segment is not a whole LRIT segment or does
-// not fit the mosaic, JPEG data the decoder fails on or decodes only with warnings (cut off or
-// corrupt) included; NOWRITE when the output cannot be written (no file is then left under its name).
+// NOFILE when a segment cannot be opened; NODATA when a segment is not a whole LRIT segment, changed
+// at every reading or does not fit the mosaic, JPEG data the decoder fails on or decodes only with
+// warnings (cut off or corrupt) included; NOWRITE when the output cannot be written (no file is then
+// left under its name).
 //
 // Each segment is read once, header and image together, so that a segment replaced while the run
 // goes on (segments are often joined while they are still being delivered) is joined as it was
-// compared. A segment whose header disagrees with the first segment's (width, bits per pixel,
-// projection name, scaling factors and offsets, its number in the sequence, its first line, the image
-// data function: another channel) is joined all the same and named in a warning with what differs.
+// compared. A segment written over in place, cut or grown while it is read is read again whole, as
+// it is then, up to three readings; one that changes at every reading ends the run with NODATA.
+//
+// A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
+// scaling factors and offsets, its number in the sequence, its first line, the image data function:
+// another channel) is joined all the same and named in a warning with what differs.
 // The join has no map position when its factors differ in sign, when its segments are not seen alike,
 // when a segment's lines do not follow on from the lines of the segment before it (segments out of
 // sequence, given twice, or with one missing between), or when the join's own middle lies off the

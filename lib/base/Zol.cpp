@@ -9,6 +9,7 @@
 #include <ctime>
 #include <csignal>
 #include <new>
+#include <string>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -41,10 +42,37 @@ int levelMask(int level) { return (1 << level) - 1; }  // level in 0..20
 
 FILE* errorStream() { return getenv("zolerrtoout") ? stdout : stderr; }
 
-int writeTo(FILE* out, const char* format, va_list args) {
+// Errors and warnings kept while a hold is set (holdErrors), in their order.
+int holds = 0;
+std::string held;
+
+int writeTo(FILE* out, const char* format, va_list args, bool error = false) {
   // A message often comes between a failed call and the caller's report of its reason: printing it
   // must not change errno.
   int saved = errno;
+  if (error && holds > 0) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    size_t at = held.size();
+    bool kept = n <= 0;
+    try {
+      if (n > 0) {
+        held.resize(at + size_t(n) + 1);
+        vsnprintf(&held[at], size_t(n) + 1, format, args);
+        held.resize(at + size_t(n));
+        kept = true;
+      }
+    } catch (...) {
+      // No room to hold it: it is printed now rather than lost.
+      held.resize(at);
+    }
+    if (kept) {
+      errno = saved;
+      return 1;
+    }
+  }
   if (out == stderr) fflush(stdout);  // keep a terminal's interleaving in call order
   vfprintf(out, format, args);
   if (out == stderr) fflush(stderr);
@@ -131,24 +159,46 @@ int Zol::setError(int code) {
 // Messages.
 
 // The one body of every message operation: a message that is enabled goes with the caller's
-// arguments to its stream. (Variable arguments cannot be passed on, so the body is spelled once here
-// and expanded in each operation.)
-#define ZOL_MESSAGE(enabled, stream)  \
-  if (!format || !(enabled)) return 1; \
-  va_list args;                        \
-  va_start(args, format);              \
-  writeTo(stream, format, args);       \
-  va_end(args);                        \
+// arguments to its stream, an error or a warning to the held ones while a hold is set. (Variable
+// arguments cannot be passed on, so the body is spelled once here and expanded in each operation.)
+#define ZOL_MESSAGE(enabled, stream, error) \
+  if (!format || !(enabled)) return 1;       \
+  va_list args;                              \
+  va_start(args, format);                    \
+  writeTo(stream, format, args, error);      \
+  va_end(args);                              \
   return 1
 
-int Zol::outMessage(int level, const char* format, ...) { ZOL_MESSAGE(checkMessage(level), stdout); }
-int Zol::outMessage(const char* format, ...) { ZOL_MESSAGE(checkMessage(1), stdout); }
+int Zol::outMessage(int level, const char* format, ...) { ZOL_MESSAGE(checkMessage(level), stdout, false); }
+int Zol::outMessage(const char* format, ...) { ZOL_MESSAGE(checkMessage(1), stdout, false); }
 int Zol::outDebug(int n, const char* format, ...) {
-  ZOL_MESSAGE(n >= 1 && n <= 8 && checkMessage(kDebugBase + n), stdout);
+  ZOL_MESSAGE(n >= 1 && n <= 8 && checkMessage(kDebugBase + n), stdout, false);
 }
-int Zol::outDebug(const char* format, ...) { ZOL_MESSAGE(checkMessage(kDebugBase + 1), stdout); }
-int Zol::outError(const char* format, ...) { ZOL_MESSAGE(true, errorStream()); }
-int Zol::outWarning(const char* format, ...) { ZOL_MESSAGE(true, errorStream()); }
+int Zol::outDebug(const char* format, ...) { ZOL_MESSAGE(checkMessage(kDebugBase + 1), stdout, false); }
+int Zol::outError(const char* format, ...) { ZOL_MESSAGE(true, errorStream(), true); }
+int Zol::outWarning(const char* format, ...) { ZOL_MESSAGE(true, errorStream(), true); }
+
+size_t Zol::holdErrors() {
+  holds++;
+  return held.size();
+}
+
+int Zol::releaseErrors(size_t mark, bool say) {
+  if (holds <= 0) return 0;
+  holds--;
+  if (mark > held.size()) mark = held.size();
+  if (!say) held.resize(mark);
+  if (holds > 0 || held.empty()) return 1;
+  std::string text;
+  text.swap(held);
+  FILE* out = errorStream();
+  int saved = errno;
+  if (out == stderr) fflush(stdout);
+  fputs(text.c_str(), out);
+  if (out == stderr) fflush(stderr);
+  errno = saved;
+  return 1;
+}
 
 #undef ZOL_MESSAGE
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "base/Const.h"
@@ -76,6 +77,13 @@ public:
   static int outError(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static int outWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
   static int print(const char* text);  // the text as it is, never as a format
+  // Errors and warnings held back: from holdErrors on they are kept instead of printed, until
+  // releaseErrors prints them in their order (say true) or drops them (false). A reading that may
+  // be thrown away and done again holds what it says, so that only the reading kept speaks. Holds
+  // nest: holdErrors answers a mark for releaseErrors, and what an inner hold lets through waits for
+  // the outer one.
+  static size_t holdErrors();
+  static int releaseErrors(size_t mark, bool say);
 
   // Message mask.
   static int setMessageLevel(int level);          // mask = 2^level - 1

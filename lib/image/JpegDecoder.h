@@ -28,12 +28,25 @@ public:
   static constexpr int64_t kMemoryPerPixel = 4;
   static constexpr int64_t kMemoryBase = 16 << 20;
 
-  // Sample precision in the first frame header (SOFn) after the start of image, with the file left
-  // where it was; 0 when the stream has no frame header.
+  // The first frame header (SOFn) after the start of image: its sample precision and size.
+  struct Frame {
+    int precision = 0;
+    int64_t columns = 0, lines = 0;
+  };
+  // The frame header of the stream at fp, with the file left where it was. False when the stream
+  // has none, or one too short to hold its size.
+  static bool frame(FILE* fp, Frame& f);
+  // Sample precision in the frame header, with the file left where it was; 0 when the stream has no
+  // frame header.
   static int precision(FILE* fp);
+  // Whether the stream at fp can be decoded into an image of width x height: its frame header is
+  // there, of 8 or 12 bits that this build decodes, and of that size. Otherwise the warning that
+  // says why, and false. Only the markers up to the frame header are read, and the file is left
+  // where it was: a reader asks before it reserves the image's pixels.
+  static bool accepts(FILE* fp, int width, int height, const char* name = nullptr);
   // Decodes by the stream's precision; `name` (the file's name) is what the warnings call it.
-  // 1 when the stream filled the image without a warning; 0 when the precision is not one of 8 and
-  // 12, the frame is not the image's size, or the library failed or warned (what was decoded stays).
+  // 1 when the stream filled the image without a warning; 0 when the stream is not one that
+  // accepts() takes for the image, or the library failed or warned (what was decoded stays).
   static int decode(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);
   static int decode8(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);
   static int decode12(FILE* fp, Image& image, int xdir, int ydir, const char* name = nullptr);

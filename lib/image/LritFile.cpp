@@ -9,6 +9,7 @@
 #include "base/Block.h"
 #include "base/Const.h"
 #include "base/DateTool.h"
+#include "base/FileLook.h"
 #include "base/FileTool.h"
 #include "base/Limits.h"
 #include "base/Octets.h"
@@ -41,7 +42,7 @@ constexpr int kJpeg = 2;
 
 }  // namespace
 
-LritFile::LritFile() : opened(false), quiet(false), tell_placement(true), told{}, ntold(0) {
+LritFile::LritFile() : opened(false), changed(false), quiet(false), tell_placement(true), told{}, ntold(0) {
   clearSegment();
   init();
 }
@@ -79,6 +80,8 @@ int LritFile::open(const char* name) {
   // when it took a regular file's place after the caller looked. Standard input stays readable.
   int ok = FileTool::isStdio(name) ? file.open(name, "r") : file.openRegular(name);
   if (!ok) return 0;
+  // How the file looks before anything of it is read: read() compares it with how it looks after.
+  look = FileLook::of(file.getFP());
   path.copy(name);
   opened = true;
   return 1;
@@ -527,10 +530,58 @@ int LritFile::compareJoin(const LritFile& first, int place, bool placed, const L
 
 int LritFile::read(Image& image) {
   image.init();
+  changed = false;
   if (!opened) return 0;
+  // A segment is often read while it is still being delivered, and may be written over in place
+  // while it is read: the header and the octets the stream read ahead are then the old file's, the
+  // rest the new one's. The file's look before the reading (taken as it was opened) and after it
+  // tell whether it stood still; if not, it is read again from its start, as it is now, and what the
+  // thrown-away reading said is not said. A file that changes at every reading is refused, and the
+  // image keeps no pixels: never a mix of two files.
+  for (int reading = 1;; reading++) {
+    int64_t toldBefore[kTold];
+    std::memcpy(toldBefore, told, sizeof told);
+    const int ntoldBefore = ntold;
+    const size_t said = Zol::holdErrors();
+    int ok = readOnce(image);
+    const FileLook now = FileLook::of(file.getFP());
+    if (now == look) {
+      Zol::releaseErrors(said, true);
+      return ok;
+    }
+    Zol::releaseErrors(said, false);
+    std::memcpy(told, toldBefore, sizeof told);
+    ntold = ntoldBefore;
+    image.init();
+    // Read again by its name: standard input cannot be.
+    String name(path);
+    if (reading >= kReadings || FileTool::isStdio(name.get()) || !open(name.get())) {
+      changed = true;
+      Zol::outWarning("LritFile: %s changed while it was being read, %d time%s: not read\n", name.get(), reading,
+                      reading == 1 ? "" : "s");
+      return 0;
+    }
+  }
+}
+
+int LritFile::readOnce(Image& image) {
+  image.init();
   if (!readHeader(image)) return 0;
   if (!Limits::isSizeAllowed(ncol, nrow)) {
     Zol::outWarning("LritFile: image size %d x %d cannot be read\n", ncol, nrow);
+    return 0;
+  }
+  // What the pixels are is known from the header and the first octets of the data: a segment whose
+  // pixels cannot be had is refused before its image is reserved (a header of a few octets may name
+  // 2^28 pixels).
+  if (compress != kNoCompression && compress != kJpeg) {
+    Zol::outWarning("LritFile: compression %d is not supported\n", compress);
+    return 0;
+  }
+  // Raw pixels are one or two octets each.
+  const int octets = bits_pixel == 16 ? 2 : bits_pixel == 8 ? 1 : 0;
+  if (compress == kNoCompression && octets == 0) {
+    Zol::outWarning("LritFile: %d bits per pixel are not supported\n", bits_pixel);
     return 0;
   }
   // The data begin where the primary header says, whatever the records in between held.
@@ -538,29 +589,22 @@ int LritFile::read(Image& image) {
     Zol::outWarning("LritFile: image data missing\n");
     return 0;
   }
-  // Raw pixels are one or two octets each: the file bounds the image its header may name.
-  int octets = bits_pixel == 16 ? 2 : 1;
+  // The file bounds the raw image its header may name; a JPEG stream's frame header must be there
+  // and name the header's size.
   if (compress == kNoCompression &&
       !PlainRaster::fits("LritFile", file.bytesLeft(), int64_t(ncol) * int64_t(nrow) * octets))
     return 0;
+  if (compress == kJpeg && !JpegDecoder::accepts(file.getFP(), ncol, nrow, path.get())) return 0;
+  if (afterHeader) afterHeader();
   if (!image.allocData()) return 0;
-  switch (compress) {
-    case kNoCompression: return readRaw(image);
-    case kJpeg: return readJpeg(image);
-    default:
-      Zol::outWarning("LritFile: compression %d is not supported\n", compress);
-      return 0;
-  }
+  return compress == kJpeg ? readJpeg(image) : readRaw(image);
 }
 
 int LritFile::readRaw(Image& image) {
   int width = image.getWidth();
   int height = image.getHeight();
-  int step = bits_pixel == 16 ? 2 : bits_pixel == 8 ? 1 : 0;
-  if (step == 0) {
-    Zol::outWarning("LritFile: %d bits per pixel are not supported\n", bits_pixel);
-    return 0;
-  }
+  // 8 or 16 bits, as read() made sure.
+  int step = bits_pixel == 16 ? 2 : 1;
   unsigned char* wide = nullptr;
   if (step == 2) {
     wide = new (std::nothrow) unsigned char[size_t(width) * 2];

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "base/Block.h"
 #include "base/Date.h"
 #include "base/File.h"
+#include "base/FileLook.h"
 #include "base/String.h"
 #include "geo/DomainVal.h"
 
@@ -51,6 +54,12 @@ class Image;
 // Raw and JPEG lines alike are stored in the order of the file, whatever the sign of LFAC: the same
 // image reads the same, compressed or not. The file is opened as a regular file only (a FIFO, a
 // socket or a device is refused without waiting), unless it is standard input.
+//
+// A segment written over, cut or grown while it is read (its length, modification or change time
+// differs after the reading from what it was at the open) is read again from its start, by its name,
+// up to kReadings times in all; only the last reading's warnings are given. One that changes every
+// time, or standard input that changes, is refused with a warning that says so, and the image then
+// keeps no pixels: a segment is never read as a mix of the file before and after a write.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -62,6 +71,9 @@ public:
   // The angle in degrees that the whole earth spans seen from there (its equatorial diameter): no
   // column or line of an image of it spans more.
   static double earthSeen();
+
+  // Readings of a segment that changes while it is read, the first included, before it is refused.
+  static constexpr int kReadings = 3;
 
   LritFile();
   explicit LritFile(const char* name);
@@ -84,10 +96,18 @@ public:
   // navigation) its geostationary-view domain. 0 when the file is not a complete LRIT header.
   int readHeader(Image& image);
   // Resets the image, reads the header and the pixels. 0 when the header is bad, the pixels cannot be
-  // had, or the data part is shorter than the image (the missing pixels then repeat the last value
-  // read, with a warning). JPEG data that the library cannot decode, or decodes only with warnings
-  // (cut off, corrupt), answer 0 with a warning that names the file; the rows decoded stay.
+  // had (a compression other than none and JPEG, raw pixels of other than 8 or 16 bits, a JPEG stream
+  // without its frame header or of another size: each refused before the image is reserved), the
+  // file changed at every reading, or the data part is shorter than the image (the missing pixels
+  // then repeat the last value read, with a warning). JPEG data that the library cannot decode, or
+  // decodes only with warnings (cut off, corrupt), answer 0 with a warning that names the file; the
+  // rows decoded stay.
   int read(Image& image);
+  // The last read() was refused because the file changed at every reading.
+  bool changedWhileRead() const { return changed; }
+  // Told at every reading, between the header and the pixels, once the first octets of the pixels
+  // were looked at (a test writes the file over there, with the start of the old pixels read ahead).
+  void setAfterHeader(std::function<void()> tell) { afterHeader = std::move(tell); }
 
   // What the header records gave (for printing and for tests).
   int getRecordType() const { return type; }
@@ -167,12 +187,16 @@ private:
   // `whose`) when the factors or the middle leave them unplaced.
   int domainOf(int lines, DomainVal& dv, String& why, const char* whose) const;
   bool tellOnce(int64_t factors);           // true the first time these factors are met (remembered)
+  int readOnce(Image& image);  // one reading of the header and the pixels, without the file's look
   int readRaw(Image& image);
   int readJpeg(Image& image);
 
   File file;
   String path;  // the name the file was opened by, for the warnings of its image data
   bool opened;
+  FileLook look;  // the file as it looked when it was opened, before anything was read
+  bool changed;   // the last read() was refused: the file changed at every reading
+  std::function<void()> afterHeader;
   Date date;
   int type;
   int len;

@@ -27,8 +27,9 @@ void segmentName(char* name, const char* prefix, int number) {
 
 // Opens one segment and reads it whole, header and image in one reading: the header compared with
 // the other segments' and the rows joined are one segment's, also when a file is replaced while the
-// join runs. The reader takes regular files only, so that a FIFO, a socket or a device is refused at
-// once instead of waiting for a writer.
+// join runs, and when it is written over in place (the reader then reads it again, or refuses it).
+// The reader takes regular files only, so that a FIFO, a socket or a device is refused at once
+// instead of waiting for a writer.
 Zol::Error readSegment(LritFile& lrit, const char* name, Image& image) {
   errno = 0;
   if (!lrit.open(name)) {
@@ -38,6 +39,10 @@ Zol::Error readSegment(LritFile& lrit, const char* name, Image& image) {
   image.init();
   int ok = lrit.read(image);
   lrit.close();
+  if (!ok && lrit.changedWhileRead()) {
+    Zol::outError("segjoin: %s is not joined: it changed while it was being read\n", name);
+    return Zol::NODATA;
+  }
   if (!ok || image.getWidth() <= 0 || image.getHeight() <= 0) {
     Zol::outError("segjoin: %s is not a whole LRIT segment\n", name);
     return Zol::NODATA;
@@ -74,7 +79,10 @@ Zol::Error SegmentJoin::join(const char* prefix, int num, Image& oimage) {
   bool apart = false;           // factors differ in sign
   bool unplaced = false;        // the join gets no map position
   bool told = false;            // a warning of the join said so
-  for (LritFile& r : records) r.setPlacementWarnings(false);
+  for (LritFile& r : records) {
+    r.setPlacementWarnings(false);
+    if (afterHeader) r.setAfterHeader([this, &filename]() { afterHeader(filename); });
+  }
   for (int i = 0; i < num; i++) {
     segmentName(filename, prefix, i + 1);
     if (progress) progress(filename);

@@ -13,7 +13,9 @@ class Image;
 // mosaic whose rows are the segments' rows in their order, each segment right below the one before.
 // Each segment is read once, its header and its image together, and kept until the last is read (so
 // the join holds up to twice the image's pixels for a while): a segment replaced while the join runs
-// is joined as it was compared. A segment narrower than the first lies under the columns its own
+// is joined as it was compared. A segment written over in place (or cut, or grown) while it is read is
+// read again whole, as it is then; one that changes at every reading ends the join (NODATA). Its rows
+// never mix two versions of the file. A segment narrower than the first lies under the columns its own
 // numbers name: at the left edge, or at the right edge when its columns are numbered westwards.
 //
 // A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
@@ -37,15 +39,20 @@ public:
 
   // Told each segment's name right before its image is read (a program prints its progress there).
   void setProgress(std::function<void(const char* name)> tell) { progress = std::move(tell); }
+  // Told a segment's name at every reading of it, between its header and its pixels (a test writes
+  // the segment over there).
+  void setAfterHeader(std::function<void(const char* name)> tell) { afterHeader = std::move(tell); }
 
   // Joins num segments into out. NOERR; NOFILE when a segment cannot be opened (named, with the
-  // reason); NODATA when a segment is not a whole LRIT segment or does not fit the mosaic, or the
+  // reason); NODATA when a segment is not a whole LRIT segment, changed at every reading or does not
+  // fit the mosaic, or the
   // segments make an image too large to hold; NOMEMORY when the mosaic cannot be had. The prefix is
   // at most kPrefixMax characters.
   Zol::Error join(const char* prefix, int num, Image& out);
 
 private:
   std::function<void(const char*)> progress;
+  std::function<void(const char*)> afterHeader;
 };
 
 }  // namespace ZOL

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -144,6 +145,50 @@ TEST_F(ZolTest, ErrorsFollowOtherOutputWhenSentToStandardOutput) {
   Zol::outWarning("d");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "abcd");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// Errors and warnings held back come out in their order when the hold is released to be said, and
+// never when it is dropped; other messages are not held. Holds nest: an inner hold released to be
+// said waits for the outer one, an inner one dropped drops its own only. errno is kept throughout.
+TEST_F(ZolTest, HeldErrorsAreSaidInOrderOrDropped) {
+  struct Case {
+    bool outerSay, innerSay;
+    const char* err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, true, "e1 w2 e3 w4 ", "both said"},
+      {true, false, "e1 w2 w4 ", "the inner one dropped"},
+      {false, true, "", "the outer one dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    errno = 0;
+    size_t outer = Zol::holdErrors();
+    Zol::outError("e%d ", 1);
+    Zol::outWarning("w%d ", 2);
+    Zol::outMessage("m ");
+    size_t inner = Zol::holdErrors();
+    Zol::outError("e%d ", 3);
+    errno = 7;
+    EXPECT_EQ(Zol::releaseErrors(inner, c.innerSay), 1);
+    EXPECT_EQ(errno, 7);
+    std::string between = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    Zol::outWarning("w%d ", 4);
+    EXPECT_EQ(Zol::releaseErrors(outer, c.outerSay), 1);
+    EXPECT_EQ(errno, 7);
+    EXPECT_EQ(between, "") << "an inner hold waits for the outer one";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "m ");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+  }
+  // Without a hold, a release does nothing and messages go straight out.
+  EXPECT_EQ(Zol::releaseErrors(0, true), 0);
+  testing::internal::CaptureStderr();
+  Zol::outWarning("now\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "now\n");
 }
 
 TEST_F(ZolTest, PrintWritesTheTextAsItIs) {

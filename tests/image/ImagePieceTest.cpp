@@ -180,6 +180,20 @@ TEST(ImagePiece, ANarrowerPieceLiesAtTheEdgeItsColumnsCountFrom) {
     EXPECT_EQ(row(out, 0), std::string(c.row, size_t(6 * c.across)));
     EXPECT_EQ(row(out, 1), row(out, 0));
   }
+  // A piece wider than its slot, laid at the slot's right edge, would begin before the mosaic's
+  // row: refused, and the mosaic (here the last octets of the row above) is left as it was. A piece 7
+  // wide in the first of two 5-wide slots, in the second slot row.
+  {
+    Image five = piece(5, 2, 5);
+    Image out;
+    ImagePiece p;
+    ASSERT_EQ(p.set(out, 2, 2, five), 1);
+    ASSERT_EQ(p.add(out, 0, 0, five), 1);
+    ASSERT_EQ(p.add(out, 1, 0, five), 1);
+    Image wider = piece(7, 2, 9);
+    EXPECT_EQ(p.add(out, 0, 1, wider, true), 0);
+    for (int y = 0; y < out.getHeight(); y++) EXPECT_EQ(row(out, y), std::string(10, char(y < 2 ? 5 : 0))) << y;
+  }
   // The same width fills the slot whichever edge it counts from.
   Image first = piece(6, 2, 5);
   Image out;
@@ -203,7 +217,12 @@ TEST(ImagePiece, AMosaicTakesAPositionOfItsOwnSize) {
   ASSERT_EQ(p.set(out, 1, 2, first), 1);
   DomainVal own = geostationary(6, 4);
   own.clat = 12.5f;
-  EXPECT_EQ(p.place(out, geostationary(6, 2)), 0);
+  // One line fewer, one column more or fewer: another size.
+  for (const DomainVal& other : {geostationary(6, 2), geostationary(7, 4), geostationary(5, 4), geostationary(6, 5)}) {
+    DomainVal moved = other;
+    moved.clat = 12.5f;
+    EXPECT_EQ(p.place(out, moved), 0) << other.nx << " x " << other.ny;
+  }
   EXPECT_NE(out.getDomainVal().clat, 12.5f);
   ASSERT_EQ(p.place(out, own), 1);
   EXPECT_EQ(out.getDomainVal().proj, DomainVal::SAT);

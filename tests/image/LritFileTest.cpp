@@ -2,6 +2,7 @@
 // geostationary-view domain checked against PROJ, raw 8- and 16-bit data, JPEG data of 8 bits
 // (encoded and decoded independently by PIL) and 12 bits, and the files that must not pass as good.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1240,7 +1241,7 @@ TEST(LritFile, CutOffAndCorruptJpegKeepTheImageAndAnswerZero) {
 }
 
 // The frame is compared with the header's columns and lines before anything is decompressed: a
-// stream of another size leaves the image untouched.
+// stream of another size is refused before the image is reserved.
 TEST(LritFile, AFrameOfAnotherSizeIsRefusedBeforeDecompressing) {
   ZOLTest::TempDir dir;
   std::vector<unsigned char> grey(32 * 24, 200);
@@ -1264,7 +1265,7 @@ TEST(LritFile, AFrameOfAnotherSizeIsRefusedBeforeDecompressing) {
     EXPECT_NE(err.find("a frame of 32 x 24 for an image of " + std::to_string(c.cols) + " x " + std::to_string(c.rows)),
               std::string::npos)
         << err;
-    EXPECT_EQ(rowsOf(r.img), std::string(size_t(c.cols) * size_t(c.rows), '\0')) << "nothing decoded";
+    EXPECT_FALSE(r.img.validData()) << "nothing decoded, nothing reserved";
   }
 }
 
@@ -1463,4 +1464,214 @@ TEST(LritFile, OnlyARegularFileIsOpened) {
     EXPECT_EQ(rowsOf(img), ramp(4, 2));
   }
   alarm(0);
+}
+
+// A header of a few octets may name 2^28 pixels: pixels that cannot be had (a compression other than
+// none and JPEG, raw pixels of a width the reader does not take, a JPEG stream without its frame
+// header, of a precision not decoded or of another size, raw data far too short) are refused before
+// the image is reserved. Each file is 16384 x 16384 pixels by its header, and the image keeps none.
+TEST(LritFile, PixelsThatCannotBeHadAreRefusedBeforeTheImageIsReserved) {
+  const std::string soi("\xFF\xD8", 2), eoi("\xFF\xD9", 2);
+  // A frame header of the given precision and size with one component, and no scan.
+  auto frame = [&](int precision, int cols, int rows) {
+    return soi + std::string("\xFF\xC0", 2) + be16(11) + std::string(1, char(precision)) + be16(rows) + be16(cols) +
+           std::string("\x01\x01\x11\x00", 4) + eoi;
+  };
+  struct Case {
+    int bits, compress;
+    std::string data;
+    std::string warning;  // after the file's name where it is named ("P: "), else whole
+    const char* why;
+  };
+  const std::string noFrame = "no frame header in the image data\n";
+  const Case cases[] = {
+      {8, 48, "", "LritFile: compression 48 is not supported\n", "an unknown compression"},
+      {8, 1, std::string(100, '\x07'), "LritFile: compression 1 is not supported\n", "lossless compression"},
+      {8, 2, "", "JPEG: P: " + noFrame, "JPEG without data"},
+      {8, 2, "not a JPEG stream", "JPEG: P: " + noFrame, "JPEG of other data"},
+      {8, 2, soi + eoi, "JPEG: P: " + noFrame, "a start and an end of image only"},
+      {8, 2, soi + std::string("\xFF\xDA", 2) + be16(8) + std::string(6, '\0') + eoi, "JPEG: P: " + noFrame,
+       "a scan before any frame header"},
+      {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string(2, '\x08'), "JPEG: P: " + noFrame,
+       "a frame header too short to hold its size"},
+      {8, 2, frame(16, 16384, 16384), "JPEG: P: 16-bit samples are not supported\n", "16-bit samples"},
+      {8, 2, frame(8, 8, 8), "JPEG: P: a frame of 8 x 8 for an image of 16384 x 16384\n", "a frame of 8 x 8"},
+      {8, 2, frame(8, 16384, 16383), "JPEG: P: a frame of 16384 x 16383 for an image of 16384 x 16384\n",
+       "a frame one line short"},
+      {10, 0, "", "LritFile: 10 bits per pixel are not supported\n", "10-bit raw pixels"},
+      {8, 0, "", "LritFile: the file holds 0 octets of pixels where its header names 268435456\n", "raw, no data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    int answer = -1;
+    std::string bytes = segment(structure(c.bits, 16384, 16384, c.compress), c.data);
+    std::string err = ZOLTest::captureStderr([&] { answer = r.read(bytes); });
+    std::string warning = c.warning;
+    size_t at = warning.find("P: ");
+    if (at != std::string::npos) warning.replace(at, 1, r.dir.file("seg001"));
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(err, warning);
+    EXPECT_FALSE(r.img.validData()) << "the image was reserved";
+    EXPECT_EQ(r.img.getDataSize(), 0);
+  }
+  // The 25-octet file of the first case, as the header alone.
+  EXPECT_EQ(segment(structure(8, 16384, 16384, 48), "").size(), 25u);
+}
+
+namespace {
+
+// Writes bytes over the file where it lies (the same file, from its first octet), then cuts it to
+// their length: a writer that rewrites a segment in place. With keepTime the modification time is
+// put back as it was, as a copy that keeps times does; the change time still moves. The system
+// stamps a file's times from a clock that may move in ticks of some milliseconds: the write is made
+// again after a pause until the change time differs from the one the file had, as it does for a
+// writer that comes later than the reader's look.
+bool writeOver(const std::string& path, const std::string& bytes, bool keepTime = false) {
+  struct stat before, now;
+  if (stat(path.c_str(), &before) != 0) return false;
+  int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = true, moved = false;
+  for (int i = 0; ok && !moved && i < 200; i++) {
+    if (i > 0) usleep(1000);
+    ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) && ftruncate(fd, off_t(bytes.size())) == 0;
+    if (ok && keepTime) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+      ok = futimens(fd, times) == 0;
+    }
+    ok = ok && fstat(fd, &now) == 0;
+    moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+  }
+  return close(fd) == 0 && ok && moved;
+}
+
+// Pixels of a w x h segment that differ from one tone to the next at every pixel.
+std::string tones(int w, int h, int tone) {
+  std::string s;
+  for (int i = 0; i < w * h; i++) s.push_back(char(1 + (i * 13 + tone * 101 + (i / w) * 7) % 250));
+  return s;
+}
+
+}  // namespace
+
+// A segment written over while it is read, after its header and before its pixels (the stream has
+// then read ahead the first rows of the old file), is read again from its start as it is now: the
+// image is the new file's, header and pixels, and nothing of the thrown-away reading is said. A
+// file that changes at every reading is refused after three, and keeps no pixels. Raw and JPEG, at
+// the same size and at another, with the modification time put back (the change time tells).
+TEST(LritFile, ASegmentWrittenOverWhileItIsReadIsReadAgainWhole) {
+  const int w = 100, h = 120;  // 12,000 octets of pixels: more than the stream reads ahead
+  const std::string nav = navigation("GEOS(140.7)", 8170135, 8170135, 50, 60);
+  auto raw = [&](int rows, int tone) { return segment(structure(8, w, rows, 0) + nav, tones(w, rows, tone)); };
+  ZOLTest::TempDir jpegDir;
+  auto jpeg = [&](int tone) {
+    std::string pixels = tones(w, h, tone);
+    return segment(structure(8, w, h, 2) + nav,
+                   encode8(jpegDir, std::vector<unsigned char>(pixels.begin(), pixels.end()), w, h));
+  };
+  const std::string a = raw(h, 1), b = raw(h, 2), jpegA = jpeg(1), jpegB = jpeg(2);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(jpegA.size(), 2 * 4096u);
+  const std::string cut = b.substr(0, b.size() - 20 * w);
+  enum When { kNever, kFirst, kEvery };
+  struct Case {
+    std::string before, after;  // the file at the open, and what is written over it
+    When when;
+    bool keepTime;
+    int answer;
+    int readings;
+    const char* why;
+  };
+  const Case cases[] = {
+      {a, b, kNever, false, 1, 1, "nothing written"},
+      {a, b, kFirst, false, 1, 2, "written over at the same size"},
+      {a, b, kFirst, true, 1, 2, "the modification time put back"},
+      {a, raw(h + 10, 3), kFirst, false, 1, 2, "grown, with a header of more lines"},
+      {a, cut, kFirst, false, 0, 2, "cut inside its pixels"},
+      {jpegA, jpegB, kFirst, false, 1, 2, "JPEG written over"},
+      {a, b, kEvery, false, 0, 3, "written over at every reading"},
+      {jpegA, jpegB, kEvery, false, 0, 3, "JPEG written over at every reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    const std::string path = r.dir.file("seg001");
+    // The truth: what a fresh reader makes of the file the reading ends on.
+    const std::string& last = c.when == kEvery ? c.before : c.after;
+    std::string wantRows, wantErr;
+    int wantLines = 0;
+    if (c.answer == 1 || c.when != kEvery) {
+      Reader fresh;
+      wantErr = ZOLTest::captureStderr([&] { fresh.read(c.when == kNever ? c.before : last); });
+      wantRows = rowsOf(fresh.img);
+      wantLines = fresh.lrit.getLines();
+    }
+    if (c.when == kEvery)
+      wantErr = "LritFile: " + path + " changed while it was being read, 3 times: not read\n";
+    ASSERT_TRUE(ZOLTest::writeFile(path, c.before));
+    ASSERT_EQ(r.lrit.open(path.c_str()), 1);
+    int readings = 0;
+    r.lrit.setAfterHeader([&] {
+      readings++;
+      if (c.when == kEvery || (c.when == kFirst && readings == 1)) {
+        ASSERT_TRUE(writeOver(path, readings % 2 ? c.after : c.before, c.keepTime));
+      }
+    });
+    int answer = -1;
+    std::string err = ZOLTest::captureStderr([&] { answer = r.lrit.read(r.img); });
+    r.lrit.close();
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(readings, c.readings);
+    EXPECT_EQ(err, wantErr);
+    EXPECT_EQ(r.lrit.changedWhileRead(), c.when == kEvery);
+    if (c.when == kEvery) {
+      EXPECT_FALSE(r.img.validData()) << "the image keeps pixels of a file that changed";
+      continue;
+    }
+    EXPECT_EQ(r.lrit.getLines(), wantLines);
+    EXPECT_EQ(r.img.getHeight(), wantLines);
+    EXPECT_TRUE(rowsOf(r.img) == wantRows) << "the rows are not the new file's alone";
+  }
+}
+
+// Standard input cannot be read again: a segment redirected from a file that is written over while
+// it is read is refused at once, with the name it was read by.
+TEST(LritFile, StandardInputWrittenOverWhileItIsReadIsRefused) {
+  ZOLTest::TempDir dir;
+  const std::string path = dir.file("seg001");
+  const std::string a = segment(structure(8, 100, 120, 0), tones(100, 120, 1));
+  const std::string b = segment(structure(8, 100, 120, 0), tones(100, 120, 2));
+  struct Case {
+    bool write;
+    int answer;
+    std::string err;
+  };
+  const Case cases[] = {
+      {false, 1, ""},
+      {true, 0, "LritFile: - changed while it was being read, 1 time: not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write ? "written over" : "left alone");
+    ASSERT_TRUE(ZOLTest::writeFile(path, a));
+    const std::string errPath = dir.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = ::open(path.c_str(), O_RDONLY);
+          if (fd < 0 || dup2(fd, 0) != 0) return 99;
+          LritFile lrit;
+          if (!lrit.open("-")) return 98;
+          lrit.setAfterHeader([&] {
+            if (c.write) writeOver(path, b);
+          });
+          Image img;
+          int ok = lrit.read(img);
+          if (ok && rowsOf(img) != tones(100, 120, 1)) return 97;
+          if (!ok && (img.validData() || !lrit.changedWhileRead())) return 96;
+          return ok;
+        },
+        errPath);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(ZOLTest::readFile(errPath), c.err);
+  }
 }

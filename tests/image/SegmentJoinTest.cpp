@@ -1,6 +1,9 @@
 // The join of LRIT segments as segjoin runs it: segments built from the published record layout,
 // replaced while the join runs (segments are often joined while they are still being delivered).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -143,5 +146,149 @@ TEST(SegmentJoin, ImagesWithoutASegmentRecord) {
     } else {
       EXPECT_EQ(out.getDomainVal().proj, -9999);
     }
+  }
+}
+
+namespace {
+
+// Writes bytes over the file where it lies (the same file, from its first octet), then cuts it to
+// their length: a writer that rewrites a segment in place. The system stamps a file's times from a
+// clock that may move in ticks of some milliseconds: the write is made again after a pause until the
+// change time differs from the one the file had, as it does for a writer later than the reader's look.
+bool writeOver(const std::string& path, const std::string& bytes) {
+  struct stat before, now;
+  if (stat(path.c_str(), &before) != 0) return false;
+  int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = true, moved = false;
+  for (int i = 0; ok && !moved && i < 200; i++) {
+    if (i > 0) usleep(1000);
+    ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
+         ftruncate(fd, off_t(bytes.size())) == 0 && fstat(fd, &now) == 0;
+    moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+  }
+  return close(fd) == 0 && ok && moved;
+}
+
+// Segment `seg` of four, 100 columns by 50 lines (5,000 octets of pixels, more than the stream reads
+// ahead), of the channel, with pixels that start at `tone`.
+std::string wide(int seg, const char* channel, int tone) {
+  std::string pixels;
+  for (int i = 0; i < 100 * 50; i++) pixels.push_back(char(1 + (tone + i * 7 + i / 100) % 250));
+  return segment(structure(8, 100, 50, 0) + navigation("GEOS(128.2)", 8170135, 8170135, 50, 100) +
+                     record(3, std::string("CHANNEL:=") + channel + "\n") + segmentId(seg, 4, 1 + 50 * (seg - 1)),
+                 pixels);
+}
+
+}  // namespace
+
+// A segment written over in place while the join reads it, after its header and the start of its
+// pixels were read, is read again whole: its rows are the new file's alone, under the new file's
+// header (another channel is named). One that is written over at every reading ends the join with
+// NODATA, named, and nothing is joined.
+TEST(SegmentJoin, ASegmentWrittenOverWhileItIsReadIsReadAgainWholeOrRefused) {
+  struct Case {
+    int which;            // the segment written over
+    const char* channel;  // the channel of what is written
+    bool every;           // at every reading, else at the first
+    ZOL::Zol::Error code;
+    const char* why;
+  };
+  const Case cases[] = {
+      {3, "WV", false, ZOL::Zol::NOERR, "segment 3 written over once"},
+      {1, "WV", false, ZOL::Zol::NOERR, "the first segment written over once"},
+      {3, "VIS", false, ZOL::Zol::NOERR, "segment 3 written over with another channel"},
+      {3, "WV", true, ZOL::Zol::NODATA, "segment 3 written over at every reading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    for (int seg = 1; seg <= 4; seg++)
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file("a00" + std::to_string(seg)), wide(seg, "WV", seg)));
+    const std::string target = dir.file("a00" + std::to_string(c.which));
+    const std::string before = wide(c.which, "WV", c.which), after = wide(c.which, c.channel, 100 + c.which);
+    SegmentJoin join;
+    int readings = 0;
+    join.setAfterHeader([&](const char* name) {
+      if (name != target) return;
+      readings++;
+      if (c.every || readings == 1) {
+        ASSERT_TRUE(writeOver(target, readings % 2 ? after : before));
+      }
+    });
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), 4, out); });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(readings, c.every ? ZOL::LritFile::kReadings : 2);
+    if (c.every) {
+      EXPECT_EQ(err, "LritFile: " + target + " changed while it was being read, 3 times: not read\nsegjoin: " + target +
+                         " is not joined: it changed while it was being read\n");
+      continue;
+    }
+    // The truth: the segments as they are after the join, each read alone.
+    std::string want;
+    for (int seg = 1; seg <= 4; seg++) {
+      ZOL::LritFile lrit(dir.file("a00" + std::to_string(seg)).c_str());
+      Image alone;
+      ASSERT_EQ(lrit.read(alone), 1);
+      want += rowsOf(alone);
+    }
+    EXPECT_TRUE(rowsOf(out) == want) << "the rows mix a segment before and after it was written over";
+    const std::string named = std::string(c.channel) == "VIS"
+                                  ? "LritFile: " + target + " differs from " + dir.file("a001") +
+                                        ": image data function of channel VIS against channel WV\n"
+                                  : "";
+    EXPECT_EQ(err, named);
+    EXPECT_EQ(out.getDomainVal().proj, ZOL::DomainVal::SAT);
+  }
+}
+
+// The join is placed by its own navigation over all its lines, and only on the geostationary view:
+// segments of another projection are joined without a map position and without a word; a join whose
+// middle lies off the earth, below the southern limb, while its first segment's own middle lies on
+// it, is not placed, and that is said once, by the join (not again for the mosaic laid out).
+TEST(SegmentJoin, AJoinIsPlacedOnlyByItsOwnGeostationaryView) {
+  // Six segments of 40 columns by 10 lines; LOFF -1060 puts their first line 1061 lines (8.51
+  // degrees) south of the sub-satellite point, close to the southern limb.
+  auto build = [](const std::string& projection, int loff, int seg) {
+    return segment(structure(8, 40, 10, 0) + navigation(projection, 8170135, 8170135, 20, loff) +
+                       segmentId(seg, 6, 1 + 10 * (seg - 1)),
+                   pixels(10, seg));
+  };
+  struct Case {
+    const char* projection;
+    int loff;
+    bool firstPlaced;  // the first segment, read alone
+    bool placed;
+    std::string err;  // after "LritFile: ", with the first segment's name after its last ": "
+    const char* why;
+  };
+  const Case cases[] = {
+      {"GEOS(128.2)", 15, true, true, "", "on the earth"},
+      {"MERC(128.2)", 15, false, false, "", "another projection"},
+      {"GEOS(128.2)", -1060, true, false,
+       "the join's middle, column 20.5 line 30.5, lies off the earth: the image is not placed: ",
+       "the join's middle beyond the southern limb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    for (int seg = 1; seg <= 6; seg++)
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file("a00" + std::to_string(seg)), build(c.projection, c.loff, seg)));
+    Image first;
+    {
+      ZOL::LritFile lrit(dir.file("a001").c_str());
+      ASSERT_EQ(lrit.read(first), 1);
+    }
+    EXPECT_EQ(first.getDomainVal().proj, c.firstPlaced ? ZOL::DomainVal::SAT : -9999);
+    SegmentJoin join;
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), 6, out); });
+    EXPECT_EQ(code, ZOL::Zol::NOERR);
+    EXPECT_EQ(err, c.err.empty() ? "" : "LritFile: " + c.err + dir.file("a001") + "\n");
+    EXPECT_EQ(out.getHeight(), 60);
+    EXPECT_EQ(out.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
   }
 }
