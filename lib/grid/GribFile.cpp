@@ -72,6 +72,7 @@ int GribFile::init() {
   cut_loc = -1;
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  resume_at = -1;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -281,6 +282,7 @@ int GribFile::rewind() {
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  resume_at = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;
   size = 0;
@@ -303,6 +305,9 @@ int GribFile::rewind() {
 int GribFile::describe(Grid& g) {
   g.init();
   int r;
+  // Whether the field continues a message (is not its first), and where its sections begin.
+  pcont = cont;
+  field_at = moff;
   if (version == 0 || version == 1) {
     r = readPDB(pdb);
     if (r == 1) {
@@ -318,7 +323,6 @@ int GribFile::describe(Grid& g) {
       grid_ok = known;
     }
   } else {
-    pcont = cont;
     r = walkSections();
   }
   if (r != 1) return r;
@@ -387,11 +391,15 @@ int GribFile::read(Grid& g) {
       peeked = false;
       return 0;
     }
-  } else if (!pcont && fileChanged()) {
+  } else if (fileChanged()) {
     // The file has changed since the field was peeked: what the peek holds of its message may no
     // longer be what the file holds (the message cut, or written over). It is looked for again
-    // where the peek's search began, in the file as it is now.
-    seekMessage(ploc);
+    // where the peek's search began, in the file as it is now; a field after the first of its
+    // message is read from the message taken again, the fields before it passed over.
+    if (pcont)
+      takeAgain(field_at);
+    else
+      seekMessage(ploc);
     if (!describeNext(g, true, true)) {
       peeked = false;
       return 0;

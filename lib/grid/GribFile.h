@@ -228,6 +228,18 @@ private:
   // met again by a search from there once the file has changed, are not said again. -1 none.
   int64_t said_from;
   int64_t said_to;
+  // A file that changes while it is read (GribSearch.cpp).
+  // An edition 2 message whose fields are handed out while the file changes: the fields not yet
+  // handed out are read from the message as the file holds it now, once it is whole again. field_at:
+  // where in the message the sections of the field described last begin. resume_at: the offset of
+  // the message while it is to be taken again before its walk goes on (-1 none), resume_size its
+  // length, resume_moff where in it the walk goes on.
+  int64_t field_at = 0;
+  int64_t resume_at = -1;
+  int64_t resume_size = 0;
+  int64_t resume_moff = 0;
+  // The message at gloc is taken again from the file before its walk goes on at `at`.
+  void takeAgain(int64_t at);
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;

@@ -65,6 +65,23 @@ std::string messageOf(int edition, int base, bool big = false) {
   return text(m);
 }
 
+// An edition 2 message of two 3 x 2 fields on one grid section, the values base+1 .. base+6 and
+// base+11 .. base+16; far: a local section of 5000 octets between them, so that the second field's
+// sections lie past what a peek reads of the message; bitmap: the first field's bit map leaves out
+// its third point and the second field's names it again (indicator 254).
+std::string twoFields(int base, bool far, bool bitmap = false) {
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (int k = 0; k < 2; k++) {
+    std::vector<uint32_t> v;
+    for (int i = 1; i <= 6; i++)
+      if (!bitmap || i != 3) v.push_back(uint32_t(base + 10 * k + i));
+    if (k == 1 && far) s.push_back(section(2, Bytes(5000, 0x55)));
+    const Bytes map = !bitmap ? bms(255) : k == 0 ? bms(0, bits({1, 1, 0, 1, 1, 1}, 1)) : bms(254);
+    for (const Bytes& b : {pds(0, k, 0), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), map, ds(bits(v, 8))}) s.push_back(b);
+  }
+  return text(grib2(s));
+}
+
 // A candidate of the edition that is not a message: a length of 0 (edition 0: its product section's).
 std::string notAMessage(int edition) {
   if (edition == 2) return std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\0", 16);
@@ -575,8 +592,8 @@ TEST(GribFileChange, RewindForgetsTheCutAndTheCandidatesSaid) {
 }
 
 // A writer appends a file in pieces of random lengths (messages of each edition, candidates that
-// are not messages, padding, a message longer than a peek reads of it) while a reader polls
-// it, reading on whenever a read answered 0: the reader hands out what a reader of the finished
+// are not messages, padding, a message longer than a peek reads of it, messages of two fields) while
+// a reader polls it, reading on whenever a read answered 0: the reader hands out what a reader of the finished
 // file does, each field once, raw and in "** " bulletins. The pieces and pauses come from a fixed
 // seed; the writer ends within about a second.
 TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
@@ -594,9 +611,11 @@ TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
       whole += framed(framing, k, notAMessage(1 + round % 2) + std::string(300, '\0'));
       k++;
       whole += framed(framing, k, messageOf(2, k, true));
+      k++;
+      whole += framed(framing, k, twoFields(k, round != 0, round == 2));
     }
     const Read fresh = readFresh(fx, whole);
-    ASSERT_EQ(12u, fresh.fields.size());
+    ASSERT_EQ(18u, fresh.fields.size());
     // The reader opens a file that shows its framing already.
     const size_t opened = 40;
     const std::string path = fx.write(whole.substr(0, opened));
@@ -624,5 +643,109 @@ TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
     });
     writer.join();
     EXPECT_EQ(fresh, got);
+  }
+}
+
+namespace {
+
+// One field read, peeked first or not, into `into`; what read answered.
+int readOne(GribFile& gf, bool peekFirst, Read& into) {
+  Grid g;
+  if (peekFirst && !gf.peek(g)) return 0;
+  const int r = gf.read(g);
+  if (r) {
+    into.fields.push_back(values(g));
+    into.headings.push_back(gf.getWmoHeader());
+  }
+  return r;
+}
+
+}  // namespace
+
+// An edition 2 message of two fields read to its last field, then a message of each edition larger
+// than a peek reads of it appended and peeked, the file cut inside that message before the read and
+// the rest written back: the read finds the message cut (and says so once), and once it is whole
+// again it is handed out, once.
+TEST(GribFileChange, MessagePeekedAfterAMessageOfSeveralFieldsIsReadOnceWhole) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE("edition " + std::to_string(edition) + " appended, " + framingName(framing) +
+                     (peekFirst ? ", each field peeked first" : ", the two fields read alone"));
+        const std::string a = framed(framing, 1, twoFields(10, false));
+        const std::string m = framed(framing, 2, messageOf(edition, 2, true));
+        ASSERT_GT(m.size(), 5000u);
+        const Read fresh = readFresh(fx, a + m);
+        ASSERT_EQ(3u, fresh.fields.size());
+        const std::string path = fx.write(a);
+        GribFile gf(path.c_str());
+        Grid g;
+        Read got;
+        const size_t cut = a.size() + 825;
+        std::string said = ZOLTest::captureStderr([&] {
+          got = readOn(gf, peekFirst);
+          ASSERT_EQ(2u, got.fields.size());
+          appendTo(path, m);
+          ASSERT_EQ(1, gf.peek(g));
+          ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+          EXPECT_EQ(0, gf.read(g));
+          EXPECT_EQ(0, gf.read(g));
+          appendTo(path, (a + m).substr(cut));
+          got += readOn(gf, peekFirst);
+        });
+        EXPECT_EQ(fresh, got) << said;
+        EXPECT_EQ(1, occurrences(said, "GRIB message at")) << said;
+        EXPECT_EQ("", repeatedLines(said)) << said;
+      }
+    }
+  }
+}
+
+// An edition 2 message of two fields far apart, then a message: after the first field was handed
+// out the file is cut 20 octets short of the message's end and written back, read in between or not.
+// The second field is handed out once the message is whole again, from the file as it is now, then
+// the message after it; no field twice, and no word of a message without a data section. Also with
+// the fields side by side, and with the second field using the first one's bit map.
+TEST(GribFileChange, FieldNotYetHandedOutIsReadOnceItsMessageIsWholeAgain) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    for (bool peekFirst : {false, true}) {
+      for (bool readWhileCut : {false, true}) {
+        for (int layout = 0; layout < 3; layout++) {
+          const bool far = layout != 1, bitmap = layout == 2;
+          SCOPED_TRACE(std::string(framingName(framing)) + (peekFirst ? ", each field peeked first" : ", read alone") +
+                       (readWhileCut ? ", read while cut" : ", not read while cut") +
+                       (far ? ", fields 5000 octets apart" : ", fields side by side") +
+                       (bitmap ? ", one bit map" : ""));
+          const std::string two = twoFields(10, far, bitmap);
+          const std::string a = framed(framing, 1, two);
+          const std::string b = framed(framing, 2, messageOf(1, 40));
+          const std::string whole = a + b;
+          const Read fresh = readFresh(fx, whole);
+          ASSERT_EQ(3u, fresh.fields.size());
+          // The message's end, 20 octets of it gone.
+          const size_t cut = whole.find(two) + two.size() - 20;
+          const std::string path = fx.write(whole);
+          GribFile gf(path.c_str());
+          Grid g;
+          Read got;
+          std::string said = ZOLTest::captureStderr([&] {
+            ASSERT_EQ(1, readOne(gf, peekFirst, got));
+            ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+            if (readWhileCut) {
+              EXPECT_EQ(0, readOne(gf, peekFirst, got));
+              EXPECT_EQ(0, readOne(gf, peekFirst, got));
+            }
+            appendTo(path, whole.substr(cut));
+            got += readOn(gf, peekFirst);
+          });
+          EXPECT_EQ(fresh, got) << said;
+          EXPECT_EQ(0, occurrences(said, "data section")) << said;
+          EXPECT_EQ(readWhileCut ? 1 : 0, occurrences(said, "GRIB message at")) << said;
+          EXPECT_EQ("", repeatedLines(said)) << said;
+        }
+      }
+    }
   }
 }
