@@ -224,8 +224,9 @@ private:
   // while the file has not changed since: a search from there would find nothing again and say it
   // again, and is not made. -1 none.
   int64_t idle_at;
-  // The candidates that searches from said_from said and that found nothing: those up to said_to,
-  // met again by a search from there once the file has changed, are not said again. -1 none.
+  // The candidates that searches from said_from said: those up to said_to, met again by a search
+  // from there (once the file has changed, or by the read of a message peeked), are not said again.
+  // -1 none.
   int64_t said_from;
   int64_t said_to;
   // A file that changes while it is read (GribSearch.cpp).

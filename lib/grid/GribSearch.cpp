@@ -347,9 +347,9 @@ int GribFile::searchGRIB(bool whole) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
-  if (found) {
-    said_from = said_to = -1;
-  } else if (passed > 0) {
+  // Also when a message was found after them: a search from here again (the read of a message
+  // peeked, the file changed since) passes them over again.
+  if (passed > 0) {
     said_to = std::max(saidTo, lastPassed);
     said_from = from;
   }

@@ -749,3 +749,124 @@ TEST(GribFileChange, FieldNotYetHandedOutIsReadOnceItsMessageIsWholeAgain) {
     }
   }
 }
+
+namespace {
+
+// A file that changes while candidates that are not messages lie in it, each case in each edition
+// and framing: `before` is read by `steps` (r a read, p a peek), the file changes (the change may
+// read too, into the Read it is given), and the reader reads on. It hands out what a fresh reader
+// gives of the file at the end, each field once, and says each candidate at `candidates` once, in
+// the singular, and no line twice.
+struct CandidateCase {
+  const char* why;
+  std::string before;
+  const char* steps;
+  std::function<void(const std::string& path, GribFile& gf, Read& got)> change;
+  std::string after;
+  std::vector<size_t> candidates;
+};
+
+void sayEachCandidateOnce(Fixture& fx, const CandidateCase& c) {
+  SCOPED_TRACE(c.why);
+  const Read fresh = readFresh(fx, c.after);
+  const std::string path = fx.write(c.before);
+  GribFile gf(path.c_str());
+  Read got;
+  std::string said = ZOLTest::captureStderr([&] {
+    Grid g;
+    for (const char* s = c.steps; *s; s++) {
+      if (*s == 'p') {
+        gf.peek(g);
+      } else if (gf.read(g)) {
+        got.fields.push_back(values(g));
+        got.headings.push_back(gf.getWmoHeader());
+      }
+    }
+    c.change(path, gf, got);
+    got += readOn(gf, false);
+  });
+  EXPECT_EQ(fresh, got) << said;
+  for (size_t at : c.candidates)
+    EXPECT_EQ(1, occurrences(said, "GRIB: 1 candidate at offset " + std::to_string(at) + " is not a message\n"))
+        << said;
+  EXPECT_EQ(int(c.candidates.size()), occurrences(said, "is not a message")) << said;
+  EXPECT_EQ(0, occurrences(said, "are not messages")) << said;
+  EXPECT_EQ("", repeatedLines(said)) << said;
+}
+
+}  // namespace
+
+// Each candidate that is not a message is said once, however often searches meet it as the file
+// changes: in front of a message peeked, the file changed before the read (whose search begins
+// again where the peek's began); one said by a search that found nothing, then a candidate and a
+// message appended (the new candidate is said, the old one not again); a message cut by the file's
+// end (said as such), then grown to its length without its end mark (now a candidate); a candidate
+// in front of a message cut and written back.
+TEST(GribFileChange, EveryCandidateIsSaidOnce) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
+      const std::string a = framed(framing, 1, messageOf(edition, 1));
+      const std::string bad = notAMessage(edition) + std::string(20, framing == 0 ? '\0' : ' ');
+      const std::string m2 = messageOf(edition, 2), m3 = messageOf(edition, 3);
+      const std::string b = framed(framing, 3, m3);
+      auto append = [](const std::string& tail) {
+        return [tail](const std::string& path, GribFile&, Read&) { appendTo(path, tail); };
+      };
+      {
+        CandidateCase c;
+        c.why = "a candidate in front of a message peeked, the file changed before the read";
+        c.before = a + framed(framing, 2, bad + m2);
+        c.steps = "rp";
+        c.change = append(b);
+        c.after = c.before + b;
+        c.candidates = {c.before.find(bad, a.size())};
+        sayEachCandidateOnce(fx, c);
+      }
+      {
+        CandidateCase c;
+        c.why = "a candidate said by a search that found nothing, then a candidate and a message appended";
+        c.before = a + framed(framing, 2, bad);
+        c.steps = "rr";
+        const std::string more = framed(framing, 3, bad + m3);
+        c.change = append(more);
+        c.after = c.before + more;
+        c.candidates = {c.before.find(bad, a.size()), c.before.size() + more.find(bad)};
+        sayEachCandidateOnce(fx, c);
+      }
+      {
+        CandidateCase c;
+        c.why = "a message cut by the file's end, then grown to its length without its end mark";
+        std::string broken = m2;
+        broken.replace(broken.size() - 4, 4, "0000");
+        const std::string whole = a + framed(framing, 2, broken) + b;
+        const size_t at = whole.find(broken, a.size());
+        c.before = whole.substr(0, at + broken.size() / 2);
+        c.steps = "rr";
+        c.change = append(whole.substr(c.before.size()));
+        c.after = whole;
+        c.candidates = {at};
+        sayEachCandidateOnce(fx, c);
+      }
+      for (const char* steps : {"r", "rp"}) {
+        CandidateCase c;
+        c.why = steps[1] ? "a candidate in front of a message peeked, cut and written back"
+                         : "a candidate in front of a message cut and written back";
+        c.before = a + framed(framing, 2, bad + m2) + b;
+        c.steps = steps;
+        const size_t cut = c.before.find(m2, a.size()) + m2.size() / 2;
+        c.change = [&c, cut](const std::string& path, GribFile& gf, Read&) {
+          ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+          Grid g;
+          EXPECT_EQ(0, gf.read(g));
+          EXPECT_EQ(0, gf.read(g));
+          appendTo(path, c.before.substr(cut));
+        };
+        c.after = c.before;
+        c.candidates = {c.before.find(bad, a.size())};
+        sayEachCandidateOnce(fx, c);
+      }
+    }
+  }
+}
