@@ -73,6 +73,7 @@ int GribFile::init() {
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
   resume_at = -1;
+  framing_open = false;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -219,7 +220,7 @@ int GribFile::openData(const char* name) {
   // back for the search, which begins at them.
   const int64_t start = file.tell();
   unsigned char head[20];
-  type = framing(head, file.read(head, sizeof head));
+  tellFraming(head, file.read(head, sizeof head), start);
   if (start < 0 || file.seek(start, SEEK_SET) != 0) file.rewind();
   return 1;
 }
@@ -277,7 +278,8 @@ int GribFile::rewind() {
   // it is written), so its framing is looked at again and the search starts afresh.
   unsigned char head[20];
   file.rewind();
-  type = framing(head, file.read(head, sizeof head));
+  const int64_t start = file.tell();
+  tellFraming(head, file.read(head, sizeof head), start);
   file.rewind();
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
@@ -341,6 +343,7 @@ int GribFile::describe(Grid& g) {
 int GribFile::peek(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile) {
     if (!nextHeaderLine()) return 0;
     return peekHeaderLine(g, nullptr);
@@ -379,6 +382,7 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
 int GribFile::read(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile && !described) {
     int h = headerField(g);
     if (h == 0) return 0;
@@ -463,6 +467,7 @@ int GribFile::headerField(Grid& g) {
 int GribFile::getHeader(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile) {
     if (!headerField(g)) return 0;
   } else {

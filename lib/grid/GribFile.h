@@ -241,6 +241,13 @@ private:
   int64_t resume_moff = 0;
   // The message at gloc is taken again from the file before its walk goes on at `at`.
   void takeAgain(int64_t at);
+  // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start
+  // of a bulletin's first mark) has its framing told again from framing_at before each search, until
+  // it can be told; `settle`: once told, it is told for good.
+  bool framing_open = false;
+  int64_t framing_at = 0;
+  void tellFraming(const unsigned char* head, int n, int64_t at);
+  void framingAgain(bool settle);
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;

@@ -30,6 +30,12 @@ constexpr int64_t kEndsInside = -2;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
+// Octets a file begins with that are a bulletin's first mark begun: the file may be growing into it.
+bool markBegun(const unsigned char* head, int n) {
+  return n >= 0 && ((n < 3 && std::memcmp(head, "** ", size_t(n)) == 0) ||
+                    (n < 4 && std::memcmp(head, "\x01\x0d\x0d\x0a", size_t(n)) == 0));
+}
+
 }  // namespace
 
 // The length of the edition 0 message whose "GRIB" is at `at`: there is none in its indicator, it
@@ -110,7 +116,9 @@ int GribFile::readHeader(bool whole) {
   const int64_t begin = file.tell();
   // The file is looked at before anything of it is read. A search from where the last one found
   // nothing, in a file that has not changed since, would find nothing again.
-  if (!fileChanged() && begin >= 0 && begin == idle_at) return 0;
+  const bool changed = fileChanged();
+  if (changed) framingAgain(false);
+  if (!changed && begin >= 0 && begin == idle_at) return 0;
   ploc = dloc = begin;
   // A message whose fields were handed out in part is looked for at its "GRIB", not at a heading.
   const bool again = resume_at >= 0 && begin == resume_at;
@@ -182,6 +190,25 @@ void GribFile::takeAgain(int64_t at) {
   resume_at = off;
   resume_size = length;
   resume_moff = at;
+}
+
+void GribFile::tellFraming(const unsigned char* head, int n, int64_t at) {
+  type = framing(head, n);
+  framing_open = markBegun(head, n);
+  framing_at = at;
+}
+
+void GribFile::framingAgain(bool settle) {
+  if (!framing_open) return;
+  const int64_t at = file.tell();
+  if (at < 0) return;
+  // The octets the stream read ahead of a file that has grown since are not its octets now.
+  file.forgetBuffered();
+  unsigned char head[20];
+  const int n = file.seek(framing_at, SEEK_SET) == 0 ? file.read(head, sizeof head) : 0;
+  if (file.seek(at, SEEK_SET) != 0) return;
+  type = framing(head, n);
+  if (settle) framing_open = markBegun(head, n);
 }
 
 // A bulletin holds a message when a "GRIB" begins within the search window after its heading and

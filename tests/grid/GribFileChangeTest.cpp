@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Filename.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
@@ -866,6 +867,75 @@ TEST(GribFileChange, EveryCandidateIsSaidOnce) {
         c.after = c.before;
         c.candidates = {c.before.find(bad, a.size())};
         sayEachCandidateOnce(fx, c);
+      }
+    }
+  }
+}
+
+namespace {
+
+// A reader of the data file at `data` through the header file at `header`.
+struct HeaderReader {
+  ZOL::Filename name;
+  GribFile gf;
+  HeaderReader(const std::string& data, const std::string& header) {
+    name.setName(data.c_str());
+    name.setHeader(header.c_str());
+    gf.open(name);
+  }
+};
+
+}  // namespace
+
+// A file of bulletins opened while it holds too few octets to tell its framing (empty, or the start
+// of its first mark), then written whole: its bulletins are read with their headings, as a fresh
+// reader of the whole file reads them, by a reader that reads alone or peeks first, and through a
+// header file written after the data. Also read again at each octet of the first mark as it is
+// written. Raw files opened empty, or with part of a "GRIB", stay raw.
+TEST(GribFileChange, BulletinsOpenedBeforeTheirFramingShowsAreReadWithTheirHeadings) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    for (int edition : {1, 2}) {
+      std::string whole, lines;
+      for (int k = 1; k <= 3; k++) {
+        lines += std::to_string(whole.size()) + " a / GRIB" + std::to_string(edition) + " S7\n";
+        whole += framed(framing, k, messageOf(edition, k));
+      }
+      const Read fresh = readFresh(fx, whole);
+      ASSERT_EQ(3u, fresh.fields.size());
+      if (framing != 0) {
+        ASSERT_STRNE("", fresh.headings[0].c_str());
+      }
+      // The octets of the first mark, or of the first "GRIB".
+      const size_t mark = framing == 1 ? 3 : 4;
+      for (size_t opened = 0; opened < mark; opened++) {
+        for (bool eachOctet : {false, true}) {
+          for (int way = 0; way < 3; way++) {
+            SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition) + ", opened with " +
+                         std::to_string(opened) + " octets" + (eachOctet ? ", read at each octet of the mark" : "") +
+                         (way == 0 ? ", read alone" : way == 1 ? ", each field peeked first" : ", through a header file"));
+            const std::string path = fx.write(whole.substr(0, opened));
+            const std::string hdr = fx.write("", "test.hdr");
+            HeaderReader h(path, hdr);
+            GribFile plain(path.c_str());
+            GribFile& gf = way == 2 ? h.gf : plain;
+            Read got;
+            std::string said = ZOLTest::captureStderr([&] {
+              got += readOn(gf, way == 1);
+              // Read again at each length short of the whole mark.
+              size_t at = opened;
+              for (; eachOctet && at + 1 < mark; at++) {
+                appendTo(path, whole.substr(at, 1));
+                got += readOn(gf, way == 1);
+              }
+              appendTo(path, whole.substr(at));
+              if (way == 2) appendTo(hdr, lines);
+              got += readOn(gf, way == 1);
+            });
+            EXPECT_EQ(fresh, got) << said;
+            EXPECT_EQ("", readerSaid(said));
+          }
+        }
       }
     }
   }
