@@ -940,3 +940,43 @@ TEST(GribFileChange, BulletinsOpenedBeforeTheirFramingShowsAreReadWithTheirHeadi
     }
   }
 }
+
+// Where "nothing passed over is lost" stops: a search after a change begins where the last message
+// handed out ended. Message A written with a length of 0, message B whole after it: A is passed over
+// as no message (said once) and B handed out. A's length written in afterwards is not read by the
+// reader that reads on, since A lies before B; rewound, the reader reads the file as it is now, A and
+// B, as a fresh reader does.
+TEST(GribFileChange, MessageWhoseLengthIsWrittenAfterTheNextWasHandedOutIsReadOnlyAfterRewind) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing) +
+                     (peekFirst ? ", each field peeked first" : ", read alone"));
+        const std::string m = messageOf(edition, 1);
+        const auto len = lengthOctets(edition);
+        std::string noLength = m;
+        noLength.replace(len.first, len.second, std::string(len.second, '\0'));
+        const std::string b = framed(framing, 2, messageOf(edition, 2));
+        const std::string after = framed(framing, 1, m) + b;
+        const size_t at = after.find(m);
+        const Read fresh = readFresh(fx, after);
+        ASSERT_EQ(2u, fresh.fields.size());
+        const std::string path = fx.write(framed(framing, 1, noLength) + b);
+        GribFile gf(path.c_str());
+        Read first, then, again;
+        std::string said = ZOLTest::captureStderr([&] {
+          first = readOn(gf, peekFirst);
+          writeAt(path, at + len.first, m.substr(len.first, len.second));
+          then = readOn(gf, peekFirst);
+        });
+        EXPECT_EQ(Fields{fresh.fields[1]}, first.fields) << said;
+        EXPECT_EQ(Fields{}, then.fields) << said;
+        EXPECT_EQ("GRIB: 1 candidate at offset " + std::to_string(at) + " is not a message\n", readerSaid(said));
+        EXPECT_EQ(1, gf.rewind());
+        said = ZOLTest::captureStderr([&] { again = readOn(gf, peekFirst); });
+        EXPECT_EQ(fresh, again) << said;
+      }
+    }
+  }
+}
