@@ -707,15 +707,20 @@ TEST(GribFileChange, MessagePeekedAfterAMessageOfSeveralFieldsIsReadOnceWhole) {
 // out the file is cut 20 octets short of the message's end and written back, read in between or not.
 // The second field is handed out once the message is whole again, from the file as it is now, then
 // the message after it; no field twice, and no word of a message without a data section. Also with
-// the fields side by side, and with the second field using the first one's bit map.
+// the fields side by side, with the second field using the first one's bit map, and with the second
+// field peeked before the cut (its read finds the message changed).
 TEST(GribFileChange, FieldNotYetHandedOutIsReadOnceItsMessageIsWholeAgain) {
   Fixture fx;
   for (int framing : kFramings) {
-    for (bool peekFirst : {false, true}) {
+    for (int way = 0; way < 3; way++) {
+      const bool peekFirst = way > 0, peekedBeforeTheCut = way == 2;
       for (bool readWhileCut : {false, true}) {
         for (int layout = 0; layout < 3; layout++) {
           const bool far = layout != 1, bitmap = layout == 2;
-          SCOPED_TRACE(std::string(framingName(framing)) + (peekFirst ? ", each field peeked first" : ", read alone") +
+          SCOPED_TRACE(std::string(framingName(framing)) +
+                       (!peekFirst           ? ", read alone"
+                        : peekedBeforeTheCut ? ", each field peeked first, the second before the cut"
+                                             : ", each field peeked first") +
                        (readWhileCut ? ", read while cut" : ", not read while cut") +
                        (far ? ", fields 5000 octets apart" : ", fields side by side") +
                        (bitmap ? ", one bit map" : ""));
@@ -733,12 +738,18 @@ TEST(GribFileChange, FieldNotYetHandedOutIsReadOnceItsMessageIsWholeAgain) {
           Read got;
           std::string said = ZOLTest::captureStderr([&] {
             ASSERT_EQ(1, readOne(gf, peekFirst, got));
+            if (peekedBeforeTheCut) {
+              ASSERT_EQ(1, gf.peek(g));
+            }
             ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
             if (readWhileCut) {
-              EXPECT_EQ(0, readOne(gf, peekFirst, got));
+              EXPECT_EQ(0, readOne(gf, peekFirst && !peekedBeforeTheCut, got));
               EXPECT_EQ(0, readOne(gf, peekFirst, got));
             }
             appendTo(path, whole.substr(cut));
+            if (peekedBeforeTheCut && !readWhileCut) {
+              EXPECT_EQ(1, readOne(gf, false, got));
+            }
             got += readOn(gf, peekFirst);
           });
           EXPECT_EQ(fresh, got) << said;
