@@ -76,6 +76,8 @@ int GribFile::init() {
   cut_loc = -1;
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  resume_at = -1;
+  framing_open = false;
   wmo_hdr[0] = '\0';
   size = 0;
   num = 0;
@@ -225,7 +227,7 @@ int GribFile::openData(const char* name) {
   // back for the search, which begins at them.
   const int64_t start = file.tell();
   unsigned char head[20];
-  type = framing(head, file.read(head, sizeof head));
+  tellFraming(head, file.read(head, sizeof head), start);
   if (start < 0 || file.seek(start, SEEK_SET) != 0) file.rewind();
   return 1;
 }
@@ -292,11 +294,13 @@ int GribFile::rewind() {
   // it is written), so its framing is looked at again and the search starts afresh.
   unsigned char head[20];
   file.rewind();
-  type = framing(head, file.read(head, sizeof head));
+  const int64_t start = file.tell();
+  tellFraming(head, file.read(head, sizeof head), start);
   file.rewind();
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  resume_at = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;
   size = 0;
@@ -321,6 +325,9 @@ int GribFile::rewind() {
 int GribFile::describe(Grid& g) {
   g.init();
   int r;
+  // Whether the field continues a message (is not its first), and where its sections begin.
+  pcont = cont;
+  field_at = moff;
   if (version == 0 || version == 1) {
     r = readPDB(pdb);
     if (r == 1) {
@@ -336,7 +343,6 @@ int GribFile::describe(Grid& g) {
       grid_ok = known;
     }
   } else {
-    pcont = cont;
     r = walkSections();
   }
   if (r != 1) return r;
@@ -355,6 +361,7 @@ int GribFile::describe(Grid& g) {
 int GribFile::peek(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile) {
     if (!nextHeaderLine()) return 0;
     return peekHeaderLine(g, nullptr);
@@ -393,6 +400,7 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
 int GribFile::read(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile && !described) {
     int h = headerField(g);
     if (h == 0) return 0;
@@ -405,11 +413,15 @@ int GribFile::read(Grid& g) {
       peeked = false;
       return 0;
     }
-  } else if (!pcont && fileChanged()) {
+  } else if (fileChanged()) {
     // The file has changed since the field was peeked: what the peek holds of its message may no
     // longer be what the file holds (the message cut, or written over). It is looked for again
-    // where the peek's search began, in the file as it is now.
-    seekMessage(ploc);
+    // where the peek's search began, in the file as it is now; a field after the first of its
+    // message is read from the message taken again, the fields before it passed over.
+    if (pcont)
+      takeAgain(field_at);
+    else
+      seekMessage(ploc);
     if (!describeNext(g, true, true)) {
       peeked = false;
       return 0;
@@ -490,6 +502,7 @@ int GribFile::headerField(Grid& g) {
 int GribFile::getHeader(Grid& g) {
   g.init();
   if (!opened) return 0;
+  framingAgain(true);
   if (use_hfile) {
     if (!headerField(g)) return 0;
   } else {

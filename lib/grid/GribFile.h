@@ -230,10 +230,30 @@ private:
   // while the file has not changed since: a search from there would find nothing again and say it
   // again, and is not made. -1 none.
   int64_t idle_at;
-  // The candidates that searches from said_from said and that found nothing: those up to said_to,
-  // met again by a search from there once the file has changed, are not said again. -1 none.
+  // The candidates that searches from said_from said: those up to said_to, met again by a search
+  // from there (once the file has changed, or by the read of a message peeked), are not said again.
+  // -1 none.
   int64_t said_from;
   int64_t said_to;
+  // A file that changes while it is read (GribSearch.cpp).
+  // An edition 2 message whose fields are handed out while the file changes: the fields not yet
+  // handed out are read from the message as the file holds it now, once it is whole again. field_at:
+  // where in the message the sections of the field described last begin. resume_at: the offset of
+  // the message while it is to be taken again before its walk goes on (-1 none), resume_size its
+  // length, resume_moff where in it the walk goes on.
+  int64_t field_at = 0;
+  int64_t resume_at = -1;
+  int64_t resume_size = 0;
+  int64_t resume_moff = 0;
+  // The message at gloc is taken again from the file before its walk goes on at `at`.
+  void takeAgain(int64_t at);
+  // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start
+  // of a bulletin's first mark) has its framing told again from framing_at before each search, until
+  // it can be told; `settle`: once told, it is told for good.
+  bool framing_open = false;
+  int64_t framing_at = 0;
+  void tellFraming(const unsigned char* head, int n, int64_t at);
+  void framingAgain(bool settle);
   char wmo_hdr[30];
   int64_t size;    // length of the current message
   int num;

@@ -30,6 +30,12 @@ constexpr int64_t kEndsInside = -2;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
+// Octets a file begins with that are a bulletin's first mark begun: the file may be growing into it.
+bool markBegun(const unsigned char* head, int n) {
+  return n >= 0 && ((n < 3 && std::memcmp(head, "** ", size_t(n)) == 0) ||
+                    (n < 4 && std::memcmp(head, "\x01\x0d\x0d\x0a", size_t(n)) == 0));
+}
+
 }  // namespace
 
 // The length of the edition 0 message whose "GRIB" is at `at`: there is none in its indicator, it
@@ -97,15 +103,25 @@ int GribFile::readHeadingLine(char* line, int n) {
 }
 
 int GribFile::readHeader(bool whole) {
-  if (cont) return 1;
+  if (cont) {
+    // The next field of the message held, while the file is as it was when the message was taken.
+    if (!fileChanged()) return 1;
+    // The file has changed since: the message is taken again as the file holds it now, and its
+    // walk goes on after the fields handed out; until it is whole again, nothing more of it is.
+    takeAgain(moff);
+  }
   // A new message: nothing of the previous one carries over.
   dropMessage();
   described = false;
   const int64_t begin = file.tell();
   // The file is looked at before anything of it is read. A search from where the last one found
   // nothing, in a file that has not changed since, would find nothing again.
-  if (!fileChanged() && begin >= 0 && begin == idle_at) return 0;
+  const bool changed = fileChanged();
+  if (changed) framingAgain(false);
+  if (!changed && begin >= 0 && begin == idle_at) return 0;
   ploc = dloc = begin;
+  // A message whose fields were handed out in part is looked for at its "GRIB", not at a heading.
+  const bool again = resume_at >= 0 && begin == resume_at;
   // Nothing found (the file's end, a bulletin or a message not yet whole): the next search begins
   // here again, where the last message handed out ended, so that nothing passed over now is lost
   // once the file has changed (a message completed or grown whole, one appended past a gap after a
@@ -115,7 +131,7 @@ int GribFile::readHeader(bool whole) {
     return 0;
   };
   char line[kLineSize];
-  while (type == 1 || type == 2) {
+  while (!again && (type == 1 || type == 2)) {
     bool found = false;
     int got = 0;
     for (int i = 0; i < 4 && !found; i++) {
@@ -156,7 +172,43 @@ int GribFile::readHeader(bool whole) {
   }
   if (!searchGRIB(whole)) return notYet();
   idle_at = -1;
+  if (again) {
+    // The message found where it was, of the length it had, is the one whose fields were handed
+    // out in part: its walk goes on after them (its grid and bit map kept). Any other is new.
+    if (gloc == resume_at && size == resume_size) {
+      moff = resume_moff;
+      cont = true;
+    }
+    resume_at = -1;
+  }
   return 1;
+}
+
+void GribFile::takeAgain(int64_t at) {
+  const int64_t off = gloc, length = size;
+  seekMessage(off);
+  resume_at = off;
+  resume_size = length;
+  resume_moff = at;
+}
+
+void GribFile::tellFraming(const unsigned char* head, int n, int64_t at) {
+  type = framing(head, n);
+  framing_open = markBegun(head, n);
+  framing_at = at;
+}
+
+void GribFile::framingAgain(bool settle) {
+  if (!framing_open) return;
+  const int64_t at = file.tell();
+  if (at < 0) return;
+  // The octets the stream read ahead of a file that has grown since are not its octets now.
+  file.forgetBuffered();
+  unsigned char head[20];
+  const int n = file.seek(framing_at, SEEK_SET) == 0 ? file.read(head, sizeof head) : 0;
+  if (file.seek(at, SEEK_SET) != 0) return;
+  type = framing(head, n);
+  if (settle) framing_open = markBegun(head, n);
 }
 
 // A bulletin holds a message when a "GRIB" begins within the search window after its heading and
@@ -311,8 +363,9 @@ int GribFile::searchGRIB(bool whole) {
     discipline = edition == 2 ? ind[6] : -1;
     moff = edition == 2 ? kIndicator2 : edition == 1 ? kIndicator1 : 4;
     Zol::outDebug(3, "GRIB %d\n", edition);
-    // The file now stands at the message's end; the bit map of a previous message is gone.
-    releaseField();
+    // The file now stands at the message's end; the bit map of a previous message is gone (not that
+    // of the message whose fields were handed out in part, taken again).
+    if (gloc != resume_at || length != resume_size) releaseField();
     found = 1;
     break;
   }
@@ -321,9 +374,9 @@ int GribFile::searchGRIB(bool whole) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
-  if (found) {
-    said_from = said_to = -1;
-  } else if (passed > 0) {
+  // Also when a message was found after them: a search from here again (the read of a message
+  // peeked, the file changed since) passes them over again.
+  if (passed > 0) {
     said_to = std::max(saidTo, lastPassed);
     said_from = from;
   }
@@ -409,6 +462,7 @@ int GribFile::hold(int64_t n) {
 
 int GribFile::seekMessage(int64_t off) {
   cont = pcont = false;
+  resume_at = -1;
   dropMessage();
   described = false;
   return off >= 0 && file.seek(off, SEEK_SET) == 0 ? 1 : 0;

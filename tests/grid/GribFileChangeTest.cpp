@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Filename.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
@@ -63,6 +64,23 @@ std::string messageOf(int edition, int base, bool big = false) {
   append(m, bds1(std::vector<uint32_t>(93 * 65, uint32_t(base)), big ? 8 : 4));
   append(m, Bytes{'7', '7', '7', '7'});
   return text(m);
+}
+
+// An edition 2 message of two 3 x 2 fields on one grid section, the values base+1 .. base+6 and
+// base+11 .. base+16; far: a local section of 5000 octets between them, so that the second field's
+// sections lie past what a peek reads of the message; bitmap: the first field's bit map leaves out
+// its third point and the second field's names it again (indicator 254).
+std::string twoFields(int base, bool far, bool bitmap = false) {
+  std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
+  for (int k = 0; k < 2; k++) {
+    std::vector<uint32_t> v;
+    for (int i = 1; i <= 6; i++)
+      if (!bitmap || i != 3) v.push_back(uint32_t(base + 10 * k + i));
+    if (k == 1 && far) s.push_back(section(2, Bytes(5000, 0x55)));
+    const Bytes map = !bitmap ? bms(255) : k == 0 ? bms(0, bits({1, 1, 0, 1, 1, 1}, 1)) : bms(254);
+    for (const Bytes& b : {pds(0, k, 0), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), map, ds(bits(v, 8))}) s.push_back(b);
+  }
+  return text(grib2(s));
 }
 
 // A candidate of the edition that is not a message: a length of 0 (edition 0: its product section's).
@@ -575,8 +593,8 @@ TEST(GribFileChange, RewindForgetsTheCutAndTheCandidatesSaid) {
 }
 
 // A writer appends a file in pieces of random lengths (messages of each edition, candidates that
-// are not messages, padding, a message longer than a peek reads of it) while a reader polls
-// it, reading on whenever a read answered 0: the reader hands out what a reader of the finished
+// are not messages, padding, a message longer than a peek reads of it, messages of two fields) while
+// a reader polls it, reading on whenever a read answered 0: the reader hands out what a reader of the finished
 // file does, each field once, raw and in "** " bulletins. The pieces and pauses come from a fixed
 // seed; the writer ends within about a second.
 TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
@@ -594,9 +612,11 @@ TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
       whole += framed(framing, k, notAMessage(1 + round % 2) + std::string(300, '\0'));
       k++;
       whole += framed(framing, k, messageOf(2, k, true));
+      k++;
+      whole += framed(framing, k, twoFields(k, round != 0, round == 2));
     }
     const Read fresh = readFresh(fx, whole);
-    ASSERT_EQ(12u, fresh.fields.size());
+    ASSERT_EQ(18u, fresh.fields.size());
     // The reader opens a file that shows its framing already.
     const size_t opened = 40;
     const std::string path = fx.write(whole.substr(0, opened));
@@ -624,5 +644,350 @@ TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
     });
     writer.join();
     EXPECT_EQ(fresh, got);
+  }
+}
+
+namespace {
+
+// One field read, peeked first or not, into `into`; what read answered.
+int readOne(GribFile& gf, bool peekFirst, Read& into) {
+  Grid g;
+  if (peekFirst && !gf.peek(g)) return 0;
+  const int r = gf.read(g);
+  if (r) {
+    into.fields.push_back(values(g));
+    into.headings.push_back(gf.getWmoHeader());
+  }
+  return r;
+}
+
+}  // namespace
+
+// An edition 2 message of two fields read to its last field, then a message of each edition larger
+// than a peek reads of it appended and peeked, the file cut inside that message before the read and
+// the rest written back: the read finds the message cut (and says so once), and once it is whole
+// again it is handed out, once.
+TEST(GribFileChange, MessagePeekedAfterAMessageOfSeveralFieldsIsReadOnceWhole) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE("edition " + std::to_string(edition) + " appended, " + framingName(framing) +
+                     (peekFirst ? ", each field peeked first" : ", the two fields read alone"));
+        const std::string a = framed(framing, 1, twoFields(10, false));
+        const std::string m = framed(framing, 2, messageOf(edition, 2, true));
+        ASSERT_GT(m.size(), 5000u);
+        const Read fresh = readFresh(fx, a + m);
+        ASSERT_EQ(3u, fresh.fields.size());
+        const std::string path = fx.write(a);
+        GribFile gf(path.c_str());
+        Grid g;
+        Read got;
+        const size_t cut = a.size() + 825;
+        std::string said = ZOLTest::captureStderr([&] {
+          got = readOn(gf, peekFirst);
+          ASSERT_EQ(2u, got.fields.size());
+          appendTo(path, m);
+          ASSERT_EQ(1, gf.peek(g));
+          ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+          EXPECT_EQ(0, gf.read(g));
+          EXPECT_EQ(0, gf.read(g));
+          appendTo(path, (a + m).substr(cut));
+          got += readOn(gf, peekFirst);
+        });
+        EXPECT_EQ(fresh, got) << said;
+        EXPECT_EQ(1, occurrences(said, "GRIB message at")) << said;
+        EXPECT_EQ("", repeatedLines(said)) << said;
+      }
+    }
+  }
+}
+
+// An edition 2 message of two fields far apart, then a message: after the first field was handed
+// out the file is cut 20 octets short of the message's end and written back, read in between or not.
+// The second field is handed out once the message is whole again, from the file as it is now, then
+// the message after it; no field twice, and no word of a message without a data section. Also with
+// the fields side by side, with the second field using the first one's bit map, and with the second
+// field peeked before the cut (its read finds the message changed).
+TEST(GribFileChange, FieldNotYetHandedOutIsReadOnceItsMessageIsWholeAgain) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    for (int way = 0; way < 3; way++) {
+      const bool peekFirst = way > 0, peekedBeforeTheCut = way == 2;
+      for (bool readWhileCut : {false, true}) {
+        for (int layout = 0; layout < 3; layout++) {
+          const bool far = layout != 1, bitmap = layout == 2;
+          SCOPED_TRACE(std::string(framingName(framing)) +
+                       (!peekFirst           ? ", read alone"
+                        : peekedBeforeTheCut ? ", each field peeked first, the second before the cut"
+                                             : ", each field peeked first") +
+                       (readWhileCut ? ", read while cut" : ", not read while cut") +
+                       (far ? ", fields 5000 octets apart" : ", fields side by side") +
+                       (bitmap ? ", one bit map" : ""));
+          const std::string two = twoFields(10, far, bitmap);
+          const std::string a = framed(framing, 1, two);
+          const std::string b = framed(framing, 2, messageOf(1, 40));
+          const std::string whole = a + b;
+          const Read fresh = readFresh(fx, whole);
+          ASSERT_EQ(3u, fresh.fields.size());
+          // The message's end, 20 octets of it gone.
+          const size_t cut = whole.find(two) + two.size() - 20;
+          const std::string path = fx.write(whole);
+          GribFile gf(path.c_str());
+          Grid g;
+          Read got;
+          std::string said = ZOLTest::captureStderr([&] {
+            ASSERT_EQ(1, readOne(gf, peekFirst, got));
+            if (peekedBeforeTheCut) {
+              ASSERT_EQ(1, gf.peek(g));
+            }
+            ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+            if (readWhileCut) {
+              EXPECT_EQ(0, readOne(gf, peekFirst && !peekedBeforeTheCut, got));
+              EXPECT_EQ(0, readOne(gf, peekFirst, got));
+            }
+            appendTo(path, whole.substr(cut));
+            if (peekedBeforeTheCut && !readWhileCut) {
+              EXPECT_EQ(1, readOne(gf, false, got));
+            }
+            got += readOn(gf, peekFirst);
+          });
+          EXPECT_EQ(fresh, got) << said;
+          EXPECT_EQ(0, occurrences(said, "data section")) << said;
+          EXPECT_EQ(readWhileCut ? 1 : 0, occurrences(said, "GRIB message at")) << said;
+          EXPECT_EQ("", repeatedLines(said)) << said;
+        }
+      }
+    }
+  }
+}
+
+namespace {
+
+// A file that changes while candidates that are not messages lie in it, each case in each edition
+// and framing: `before` is read by `steps` (r a read, p a peek), the file changes (the change may
+// read too, into the Read it is given), and the reader reads on. It hands out what a fresh reader
+// gives of the file at the end, each field once, and says each candidate at `candidates` once, in
+// the singular, and no line twice.
+struct CandidateCase {
+  const char* why;
+  std::string before;
+  const char* steps;
+  std::function<void(const std::string& path, GribFile& gf, Read& got)> change;
+  std::string after;
+  std::vector<size_t> candidates;
+};
+
+void sayEachCandidateOnce(Fixture& fx, const CandidateCase& c) {
+  SCOPED_TRACE(c.why);
+  const Read fresh = readFresh(fx, c.after);
+  const std::string path = fx.write(c.before);
+  GribFile gf(path.c_str());
+  Read got;
+  std::string said = ZOLTest::captureStderr([&] {
+    Grid g;
+    for (const char* s = c.steps; *s; s++) {
+      if (*s == 'p') {
+        gf.peek(g);
+      } else if (gf.read(g)) {
+        got.fields.push_back(values(g));
+        got.headings.push_back(gf.getWmoHeader());
+      }
+    }
+    c.change(path, gf, got);
+    got += readOn(gf, false);
+  });
+  EXPECT_EQ(fresh, got) << said;
+  for (size_t at : c.candidates)
+    EXPECT_EQ(1, occurrences(said, "GRIB: 1 candidate at offset " + std::to_string(at) + " is not a message\n"))
+        << said;
+  EXPECT_EQ(int(c.candidates.size()), occurrences(said, "is not a message")) << said;
+  EXPECT_EQ(0, occurrences(said, "are not messages")) << said;
+  EXPECT_EQ("", repeatedLines(said)) << said;
+}
+
+}  // namespace
+
+// Each candidate that is not a message is said once, however often searches meet it as the file
+// changes: in front of a message peeked, the file changed before the read (whose search begins
+// again where the peek's began); one said by a search that found nothing, then a candidate and a
+// message appended (the new candidate is said, the old one not again); a message cut by the file's
+// end (said as such), then grown to its length without its end mark (now a candidate); a candidate
+// in front of a message cut and written back.
+TEST(GribFileChange, EveryCandidateIsSaidOnce) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
+      const std::string a = framed(framing, 1, messageOf(edition, 1));
+      const std::string bad = notAMessage(edition) + std::string(20, framing == 0 ? '\0' : ' ');
+      const std::string m2 = messageOf(edition, 2), m3 = messageOf(edition, 3);
+      const std::string b = framed(framing, 3, m3);
+      auto append = [](const std::string& tail) {
+        return [tail](const std::string& path, GribFile&, Read&) { appendTo(path, tail); };
+      };
+      {
+        CandidateCase c;
+        c.why = "a candidate in front of a message peeked, the file changed before the read";
+        c.before = a + framed(framing, 2, bad + m2);
+        c.steps = "rp";
+        c.change = append(b);
+        c.after = c.before + b;
+        c.candidates = {c.before.find(bad, a.size())};
+        sayEachCandidateOnce(fx, c);
+      }
+      {
+        CandidateCase c;
+        c.why = "a candidate said by a search that found nothing, then a candidate and a message appended";
+        c.before = a + framed(framing, 2, bad);
+        c.steps = "rr";
+        const std::string more = framed(framing, 3, bad + m3);
+        c.change = append(more);
+        c.after = c.before + more;
+        c.candidates = {c.before.find(bad, a.size()), c.before.size() + more.find(bad)};
+        sayEachCandidateOnce(fx, c);
+      }
+      {
+        CandidateCase c;
+        c.why = "a message cut by the file's end, then grown to its length without its end mark";
+        std::string broken = m2;
+        broken.replace(broken.size() - 4, 4, "0000");
+        const std::string whole = a + framed(framing, 2, broken) + b;
+        const size_t at = whole.find(broken, a.size());
+        c.before = whole.substr(0, at + broken.size() / 2);
+        c.steps = "rr";
+        c.change = append(whole.substr(c.before.size()));
+        c.after = whole;
+        c.candidates = {at};
+        sayEachCandidateOnce(fx, c);
+      }
+      for (const char* steps : {"r", "rp"}) {
+        CandidateCase c;
+        c.why = steps[1] ? "a candidate in front of a message peeked, cut and written back"
+                         : "a candidate in front of a message cut and written back";
+        c.before = a + framed(framing, 2, bad + m2) + b;
+        c.steps = steps;
+        const size_t cut = c.before.find(m2, a.size()) + m2.size() / 2;
+        c.change = [&c, cut](const std::string& path, GribFile& gf, Read&) {
+          ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+          Grid g;
+          EXPECT_EQ(0, gf.read(g));
+          EXPECT_EQ(0, gf.read(g));
+          appendTo(path, c.before.substr(cut));
+        };
+        c.after = c.before;
+        c.candidates = {c.before.find(bad, a.size())};
+        sayEachCandidateOnce(fx, c);
+      }
+    }
+  }
+}
+
+namespace {
+
+// A reader of the data file at `data` through the header file at `header`.
+struct HeaderReader {
+  ZOL::Filename name;
+  GribFile gf;
+  HeaderReader(const std::string& data, const std::string& header) {
+    name.setName(data.c_str());
+    name.setHeader(header.c_str());
+    gf.open(name);
+  }
+};
+
+}  // namespace
+
+// A file of bulletins opened while it holds too few octets to tell its framing (empty, or the start
+// of its first mark), then written whole: its bulletins are read with their headings, as a fresh
+// reader of the whole file reads them, by a reader that reads alone or peeks first, and through a
+// header file written after the data. Also read again at each octet of the first mark as it is
+// written. Raw files opened empty, or with part of a "GRIB", stay raw.
+TEST(GribFileChange, BulletinsOpenedBeforeTheirFramingShowsAreReadWithTheirHeadings) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    for (int edition : {1, 2}) {
+      std::string whole, lines;
+      for (int k = 1; k <= 3; k++) {
+        lines += std::to_string(whole.size()) + " a / GRIB" + std::to_string(edition) + " S7\n";
+        whole += framed(framing, k, messageOf(edition, k));
+      }
+      const Read fresh = readFresh(fx, whole);
+      ASSERT_EQ(3u, fresh.fields.size());
+      if (framing != 0) {
+        ASSERT_STRNE("", fresh.headings[0].c_str());
+      }
+      // The octets of the first mark, or of the first "GRIB".
+      const size_t mark = framing == 1 ? 3 : 4;
+      for (size_t opened = 0; opened < mark; opened++) {
+        for (bool eachOctet : {false, true}) {
+          for (int way = 0; way < 3; way++) {
+            SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition) + ", opened with " +
+                         std::to_string(opened) + " octets" + (eachOctet ? ", read at each octet of the mark" : "") +
+                         (way == 0 ? ", read alone" : way == 1 ? ", each field peeked first" : ", through a header file"));
+            const std::string path = fx.write(whole.substr(0, opened));
+            const std::string hdr = fx.write("", "test.hdr");
+            HeaderReader h(path, hdr);
+            GribFile plain(path.c_str());
+            GribFile& gf = way == 2 ? h.gf : plain;
+            Read got;
+            std::string said = ZOLTest::captureStderr([&] {
+              got += readOn(gf, way == 1);
+              // Read again at each length short of the whole mark.
+              size_t at = opened;
+              for (; eachOctet && at + 1 < mark; at++) {
+                appendTo(path, whole.substr(at, 1));
+                got += readOn(gf, way == 1);
+              }
+              appendTo(path, whole.substr(at));
+              if (way == 2) appendTo(hdr, lines);
+              got += readOn(gf, way == 1);
+            });
+            EXPECT_EQ(fresh, got) << said;
+            EXPECT_EQ("", readerSaid(said));
+          }
+        }
+      }
+    }
+  }
+}
+
+// Where "nothing passed over is lost" stops: a search after a change begins where the last message
+// handed out ended. Message A written with a length of 0, message B whole after it: A is passed over
+// as no message (said once) and B handed out. A's length written in afterwards is not read by the
+// reader that reads on, since A lies before B; rewound, the reader reads the file as it is now, A and
+// B, as a fresh reader does.
+TEST(GribFileChange, MessageWhoseLengthIsWrittenAfterTheNextWasHandedOutIsReadOnlyAfterRewind) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing) +
+                     (peekFirst ? ", each field peeked first" : ", read alone"));
+        const std::string m = messageOf(edition, 1);
+        const auto len = lengthOctets(edition);
+        std::string noLength = m;
+        noLength.replace(len.first, len.second, std::string(len.second, '\0'));
+        const std::string b = framed(framing, 2, messageOf(edition, 2));
+        const std::string after = framed(framing, 1, m) + b;
+        const size_t at = after.find(m);
+        const Read fresh = readFresh(fx, after);
+        ASSERT_EQ(2u, fresh.fields.size());
+        const std::string path = fx.write(framed(framing, 1, noLength) + b);
+        GribFile gf(path.c_str());
+        Read first, then, again;
+        std::string said = ZOLTest::captureStderr([&] {
+          first = readOn(gf, peekFirst);
+          writeAt(path, at + len.first, m.substr(len.first, len.second));
+          then = readOn(gf, peekFirst);
+        });
+        EXPECT_EQ(Fields{fresh.fields[1]}, first.fields) << said;
+        EXPECT_EQ(Fields{}, then.fields) << said;
+        EXPECT_EQ("GRIB: 1 candidate at offset " + std::to_string(at) + " is not a message\n", readerSaid(said));
+        EXPECT_EQ(1, gf.rewind());
+        said = ZOLTest::captureStderr([&] { again = readOn(gf, peekFirst); });
+        EXPECT_EQ(fresh, again) << said;
+      }
+    }
   }
 }

@@ -1254,6 +1254,34 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
   }
 }
 
+// Through a header file whose first line names a candidate after the message (found to be no message
+// by a search that found nothing) and whose second line names the file's start, a candidate in front
+// of the message: each candidate is said once, the one in front by the second line's search, whose
+// start lies before the first one's.
+TEST(GribFile, CandidatesMetFromTwoHeaderLinesAreEachSaidOnce) {
+  Fixture fx;
+  for (int edition : {1, 2}) {
+    SCOPED_TRACE("edition " + std::to_string(edition));
+    const std::vector<uint32_t> six = {31, 32, 33, 34, 35, 36};
+    const std::string m = edition == 2 ? fieldOf(30) : text(grib1({pds1(0, 128), gds1(0, 3, 2), bds1(six, 8)}));
+    const std::string bad = edition == 2 ? std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\0", 16)
+                                         : std::string("GRIB\0\0\0\x01", 8);
+    std::string data = std::string(5, '\0') + bad;
+    data += std::string(40 - data.size(), '\0') + m;
+    data += std::string(806 - data.size(), '\0') + bad + std::string(20, '\0');
+    ZOL::Filename f;
+    f.setName(fx.write(data).c_str());
+    f.setHeader(fx.write("806 a / GRIB2 S7\n0 b / GRIB2 S7\n", "test.hdr").c_str());
+    GribFile gf(f);
+    Scan scan = scanFile(gf, "rr");
+    ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
+    EXPECT_FLOAT_EQ(31.0f, scan.fields[0].getValue(0, 0));
+    EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 1 candidate at offset 806 is not a message\n")) << scan.warnings;
+    EXPECT_EQ(1, occurrences(scan.warnings, "GRIB: 1 candidate at offset 5 is not a message\n")) << scan.warnings;
+    EXPECT_EQ(2, occurrences(scan.warnings, "is not a message")) << scan.warnings;
+  }
+}
+
 // A field whose bit map or data section is damaged is described and given without values, with one
 // warning naming its message and what is wrong; the scan goes on with the next message, read after
 // a peek or not. A read of that one grid through GridFile answers 0, and the next read the good
