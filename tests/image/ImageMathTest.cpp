@@ -782,6 +782,51 @@ TEST(ImageMathClip, BoxesPastTheColumnsOfARoundImageTakeTheTurnsCells) {
   EXPECT_EQ(dst.getVal(8388600, 0), src.getVal(0, 2)) << "the pixels are kept";
 }
 
+// Beyond the 2^23 positions a box is refused unless every read answers 0: its rows (or, on an image
+// that does not go round, its columns) lie more than a pixel outside the image. A row equal to the
+// height is one pixel past the last, not more; so is a row of -1, either side.
+TEST(ImageMathClip, BoxesBeyondTheLimitAreZerosOnlyMoreThanAPixelOutside) {
+  struct Case {
+    const char* domain;
+    GeomBox box;
+    bool zeros;  // else refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon,0,0,360,20,1,1", {8388608, 20, 2, 1}, false, "a round image, the row equal to the height"},
+      {"latlon,0,0,360,20,1,1", {8388608, 21, 2, 1}, true, "a round image, a row further south"},
+      {"latlon,0,0,360,20,1,1", {8388608, -1, 2, 1}, false, "a round image, the row before the first"},
+      {"latlon,0,0,360,20,1,1", {8388608, -3, 2, 2}, true, "a round image, rows -3 and -2"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388611, 1}, false, "columns from beyond the limit to the width"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388610, 1}, false, "columns from beyond the limit to one before"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388609, 1}, true, "columns ending at -2"},
+      {"latlon,0,0,6,5,1,1", {8388607, 2, 2, 1}, true, "columns beyond the limit eastward, far outside"},
+      {"latlon,0,0,6,5,1,1", {6, -2, 1, 1}, true, "told apart: a box outside is zeros anyway"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    if (!c.zeros) {
+      EXPECT_EQ(ok, 0);
+      char want[100];
+      std::snprintf(want, sizeof want, "Clip box at %g, %g refused: its pixels cannot be told apart there\n",
+                    double(box.left), double(box.top));
+      EXPECT_EQ(err, want);
+      continue;
+    }
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(dst.getWidth(), int(box.width));
+    int nonzero = 0;
+    for (int y = 0; y < dst.getHeight(); y++)
+      for (int x = 0; x < dst.getWidth(); x++) nonzero += dst.getVal(x, y) != 0;
+    EXPECT_EQ(nonzero, 0);
+  }
+}
+
 // A box whose middle is no place on the source's map (beyond a pole, in the gap of a cone, off the
 // disc of a satellite's view, past the latitudes the map holds, or where its floats no longer tell
 // the pixels apart) gives a clip of the box's pixels without a map, with one warning; written out and
@@ -841,6 +886,39 @@ TEST(ImageMathClip, BoxesWhoseMiddleIsNoPlaceGiveAClipWithoutAMap) {
   EXPECT_EQ(dst.getVal(0, 14), src.getVal(2, 0));
   EXPECT_EQ(dst.getVal(2, 15), src.getVal(4, 1));
   EXPECT_EQ(dst.getVal(1, 13), 0);
+
+  // Pixels of a metre at 179 E: a float longitude steps by 1.7 m there, so the place of column 1 comes
+  // back 0.66 pixel off and that of column 0 0.34 pixel off, where the rows come back within 0.02:
+  // no place within a quarter pixel. At 0.5 E floats hold a metre to a few millimetres.
+  struct Pixel {
+    const char* domain;
+    float column;
+    bool placed;
+    const char* why;
+  };
+  const Pixel pixels[] = {
+      {"latlon,40,179,20,16,0.00001,0.00001", 1, false, "column 1 at 179 E: 0.66 pixel off"},
+      {"latlon,40,179,20,16,0.00001,0.00001", 0, false, "column 0 at 179 E: 0.34 pixel off"},
+      {"latlon,40,0.5,20,16,0.00001,0.00001", 1, true, "column 1 at 0.5 E: placed"},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.why);
+    Image fine = mapImage(p.domain);
+    GeomBox one(p.column, 1, 1, 1);
+    err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(fine, one, dst); });
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(dst.getVal(0, 0), fine.getVal(int(p.column), 1));
+    if (p.placed) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(dst.getDomain().getProj(), ZOL::DomainVal::LATLON);
+    } else {
+      char want[120];
+      std::snprintf(want, sizeof want, "Clip box at %g, 1 is no place on the map: the clip has no map\n",
+                    double(p.column));
+      EXPECT_EQ(err, want);
+      EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
+    }
+  }
 
   Image plain = makeImage(6, 5, 8, 2);
   GeomBox box(1, 1e30f, 2, 2);
