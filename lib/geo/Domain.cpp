@@ -34,6 +34,8 @@ constexpr int kProjNameSize = 40;   // 39 characters
 // Largest grid a domain can be scaled to (the cap on allocations of grids and images).
 constexpr double kMaxCells = double(Limits::kMaxCells);
 
+bool isMap(int proj) { return proj >= Domain::PSTEREO && proj <= Domain::SAT; }
+
 }  // namespace
 
 Domain::Domain() { init(); }
@@ -206,26 +208,37 @@ int Domain::setParam() {
 int Domain::setLimits() {
   setCentreTurn();
   turn_columns = countTurnColumns();
-  Point c;
+  Exact c;
   if (proj == XP) {
     // The scaled plane is scaled about the lower-left limit, which these limits define: its centre
     // is taken as it stands.
     c.set(clat, clon);
   } else {
-    tranCenter(c);
+    EarthPoint centre(clat, clon);
+    planeOf(centre, c);
   }
-  if (c.x == kMiss || c.y == kMiss || nx == Const::MISS || ny == Const::MISS || dx == kMiss || dy == kMiss) {
+  if (c.a == kMiss || c.b == kMiss || nx == Const::MISS || ny == Const::MISS || dx == kMiss || dy == kMiss) {
     limits.init();
     return 1;
   }
   // Sizes come from texts and files: the extent is taken in double, where any int count fits.
   double hw = (double(nx) - 1) * 0.5 * double(dx);
   double hh = (double(ny) - 1) * 0.5 * double(dy);
-  limits.xmin = float(c.x - hw);
-  limits.xmax = float(c.x + hw);
-  limits.ymin = float(c.y - hh);
-  limits.ymax = float(c.y + hh);
+  origin_x = c.a - hw;
+  origin_y = c.b + hh;
+  limits.xmin = float(origin_x);
+  limits.xmax = float(c.a + hw);
+  limits.ymin = float(c.b - hh);
+  limits.ymax = float(origin_y);
   return 1;
+}
+
+// The exact origin while the limits are the ones setLimits() made (a caller may set them itself).
+bool Domain::exactOrigin(double& x, double& y) const {
+  if (limits.xmin == kMiss || float(origin_x) != limits.xmin || float(origin_y) != limits.ymax) return false;
+  x = origin_x;
+  y = origin_y;
+  return true;
 }
 
 int Domain::getLimits(Rect& r) const {
@@ -272,16 +285,67 @@ int Domain::tran(const Point& p, GridPoint& g) const {
 }
 
 int Domain::tran(EarthPoint& e, GridPoint& g) const {
-  Point p;
-  tran(e, p);
-  tran(p, g);
+  double gx = kMiss, gy = kMiss;
+  cellOfPlace(e, gx, gy);
+  g.set(float(gx), float(gy));
   return 1;
 }
 
 int Domain::tran(const GridPoint& g, EarthPoint& e) const {
-  Point p;
-  tran(g, p);
-  tran(p, e);
+  // A missing coordinate stays missing rather than becoming a cell.
+  if (g.gx == kMiss || g.gy == kMiss) {
+    e.set(kMiss, kMiss);
+    return 1;
+  }
+  placeOfCell(g.gx, g.gy, e);
+  return 1;
+}
+
+int Domain::placeOfCell(double gx, double gy, EarthPoint& e) const {
+  double x0 = 0, y0 = 0;
+  bool ready = dx != kMiss && dy != kMiss && std::isfinite(gx) && std::isfinite(gy);
+  if (!isMap(proj) || !ready || !exactOrigin(x0, y0)) {
+    Point p;
+    GridPoint g{float(gx), float(gy)};
+    tran(g, p);
+    tran(p, e);
+    return e.lat != kMiss && e.lon != kMiss;
+  }
+  double x = x0 + gx * dx, y = y0 - gy * dy;
+  if (!std::isfinite(float(x)) || !std::isfinite(float(y))) {
+    e.set(kMiss, kMiss);
+    return 0;
+  }
+  return placeOfPlane(x, y, e);
+}
+
+int Domain::cellOfPlace(EarthPoint& e, double& gx, double& gy) const {
+  double x0 = 0, y0 = 0;
+  Exact p;
+  bool ready = dx != kMiss && dy != kMiss && dx != 0 && dy != 0;
+  if (!isMap(proj) || !ready || !exactOrigin(x0, y0)) {
+    Point q;
+    GridPoint g;
+    tran(e, q);
+    tran(q, g);
+    gx = g.gx;
+    gy = g.gy;
+    return g.gx != kMiss && g.gy != kMiss;
+  }
+  planeOf(e, p);
+  if (p.a == kMiss || p.b == kMiss) {
+    gx = gy = kMiss;
+    return 0;
+  }
+  double u = p.a - x0;
+  if (proj == LATLON) {
+    if (u < -360)
+      u += 360;
+    else if (u > 360)
+      u -= 360;
+  }
+  gx = u / dx;
+  gy = (y0 - p.b) / dy;
   return 1;
 }
 

@@ -81,9 +81,16 @@ public:
   // Grid and plane: 0 for a missing coordinate or an empty cell size.
   int tran(const GridPoint& g, Point& p) const;
   int tran(const Point& p, GridPoint& g) const;
-  // Earth and grid: both steps; 1 whatever the transforms answered.
+  // Earth and grid: both steps; 1 whatever the transforms answered. On a map the plane point between
+  // them is kept in full precision (placeOfCell, cellOfPlace).
   int tran(EarthPoint& e, GridPoint& g) const;
   int tran(const GridPoint& g, EarthPoint& e) const;
+  // The place of the fractional cell (gx, gy) and the fractional cell of a place, without rounding
+  // the plane point or the cell between the steps: millions of cells from the centre a float plane
+  // point, or a longitude of millions of degrees, steps by a good part of a cell. 1, or 0 (with
+  // missing outputs) where the two-step transforms give a missing point.
+  int placeOfCell(double gx, double gy, EarthPoint& e) const;
+  int cellOfPlace(EarthPoint& e, double& gx, double& gy) const;
   // Corners: 0 top-left, 1 top-right, 2 bottom-left, 3 bottom-right, 4 centre; other codes answer 0.
   int tran(int corner, Point& p) const;
   int tran(int corner, GridPoint& g) const;
@@ -110,6 +117,11 @@ public:
   // A fractional column brought into 0..columns (columns excluded) by whole turns of a periodic
   // raster of that many columns.
   static float columnInTurn(float gx, int columns);
+
+  // The plane width of one turn of the earth as the transforms make it (360 degrees of longitude:
+  // 360 in the latitude-longitude plane, 2 pi times the radius in the Mercator plane, the
+  // ellipsoid's scaled radius on the ellipsoid), in full precision; 0 on the other planes.
+  double turnPlaneWidth() const;
 
   // Brings a plane x within half a turn of 0 (latitude-longitude and Mercator, the ellipsoid's
   // Mercator turn on the ellipsoid): -1 moved west, 1 east, 0 not.
@@ -178,8 +190,25 @@ private:
   int turn_columns = 0;
   int countTurnColumns() const;
 
-  int forward(EarthPoint& e, Point& p) const;
-  int inverse(const Point& p, EarthPoint& e) const;
+  // A pair in full precision (plane x and y, or latitude and longitude): the projections compute in
+  // double, and the transforms round once, to the floats the caller takes.
+  struct Exact {
+    double a = 0, b = 0;
+    void set(double x, double y) {
+      a = x;
+      b = y;
+    }
+  };
+  // The plane of the grid's upper-left cell centre in full precision (setLimits), used while the
+  // limits still hold its rounded copy.
+  double origin_x = 0;
+  double origin_y = 0;
+  bool exactOrigin(double& x, double& y) const;
+
+  int forward(EarthPoint& e, Exact& p) const;
+  int inverse(double x, double y, Exact& e) const;
+  int planeOf(EarthPoint& e, Exact& p) const;
+  int placeOfPlane(double x, double y, EarthPoint& e) const;
   void refreshConstants() const;  // computes the constants when they are stale
   int computeConstants() const;
   double planeTurn() const;  // the plane width of one turn (latitude-longitude, Mercator), else 0

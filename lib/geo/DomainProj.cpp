@@ -65,11 +65,11 @@ double clampUnit(double v) { return v > 1 ? 1 : (v < -1 ? -1 : v); }
 // The inverse of an azimuthal projection about a centre of longitude plon whose latitude has the
 // cosine cp and the sine sp: the point at the angular distance c from the centre, in the plane
 // direction (x, y) of length rho > 0.
-void azimuthalInverse(double x, double y, double rho, double c, double cp, double sp, float plon,
-                      EarthPoint& e) {
+template <typename Pair>
+void azimuthalInverse(double x, double y, double rho, double c, double cp, double sp, float plon, Pair& e) {
   double lat = std::asin(clampUnit(std::cos(c) * sp + y * std::sin(c) * cp / rho));
   double lon = std::atan2(x * std::sin(c), rho * cp * std::cos(c) - y * sp * std::sin(c));
-  e.set(float(lat / kDeg), float(plon + lon / kDeg));
+  e.set(lat / kDeg, plon + lon / kDeg);
 }
 
 // A transform's result for a point it cannot place: both coordinates missing, with the answer.
@@ -197,6 +197,14 @@ void Domain::setCentreTurn() {
 }
 
 int Domain::tran(EarthPoint& e, Point& p) const {
+  Exact q;
+  int ok = planeOf(e, q);
+  p.set(float(q.a), float(q.b));
+  return ok;
+}
+
+// The plane point of a place in full precision; a point whose float is no number is none.
+int Domain::planeOf(EarthPoint& e, Exact& p) const {
   int answer = unprojected(e.lat, e.lon, proj, p);
   if (answer >= 0) return answer;
   refreshConstants();
@@ -205,11 +213,11 @@ int Domain::tran(EarthPoint& e, Point& p) const {
     e.lon = float(wrap180(e.lon));
   }
   int ok = forward(e, p);
-  if (ok && (!std::isfinite(p.x) || !std::isfinite(p.y))) return missing(p, 0);
+  if (ok && (!std::isfinite(float(p.a)) || !std::isfinite(float(p.b)))) return missing(p, 0);
   return ok;
 }
 
-int Domain::forward(EarthPoint& e, Point& p) const {
+int Domain::forward(EarthPoint& e, Exact& p) const {
   double lat = double(e.lat) * kDeg;
   double turn = wrap180(double(e.lon) - plon);  // degrees east of the reference
   double dlon = turn * kDeg;
@@ -223,25 +231,25 @@ int Domain::forward(EarthPoint& e, Point& p) const {
         lat = double(e.lat) * kDeg;
       }
       double rho = exact[0] * std::tan((s * lat + kPi / 2) / 2);
-      p.set(float(rho * std::sin(dlon)), float(rho * s * std::cos(dlon)));
+      p.set(rho * std::sin(dlon), rho * s * std::cos(dlon));
       return 1;
     }
     case LATLON:
       dlon = inCentreTurn(turn, centre_turn) * kDeg;
-      p.set(float(dlon / kDeg), e.lat);
+      p.set(dlon / kDeg, e.lat);
       return 1;
     case MERC: {
       dlon = inCentreTurn(turn, centre_turn) * kDeg;
       double la = std::fmax(-89.9, std::fmin(89.9, double(e.lat))) * kDeg;
       if (!ellipse) {
         double x = R * dlon;
-        p.set(float(x), float(R * std::log(std::tan(kPi / 4 + la / 2))));
+        p.set(x, R * std::log(std::tan(kPi / 4 + la / 2)));
         return 1;
       }
       double k0 = exact[0];
       double r = kEcc * std::sin(la);
       double t = std::pow((1 - r) / (1 + r), kEcc / 2);
-      p.set(float(k0 * kA * dlon), float(-kA * k0 * std::log(std::tan((kPi / 2 - la) / 2) / t)));
+      p.set(k0 * kA * dlon, -kA * k0 * std::log(std::tan((kPi / 2 - la) / 2) / t));
       return 1;
     }
     case LAMB: {
@@ -252,29 +260,28 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       if (s < 0 && e.lat > 89.99f) e.lat = 89.99f;
       lat = double(e.lat) * kDeg;
       double rho = R * F * std::pow(std::tan(kPi / 4 - s * lat / 2), n);
-      p.set(float(rho * std::sin(n * dlon)), float(-s * rho * std::cos(n * dlon)));
+      p.set(rho * std::sin(n * dlon), -s * rho * std::cos(n * dlon));
       return 1;
     }
     case ORTHO: {
       double cp = exact[0], sp = exact[2];
       double cosc = cp * std::cos(lat) * std::cos(dlon) + sp * std::sin(lat);
       if (cosc < 0) return missing(p, 0);  // far side
-      p.set(float(R * std::cos(lat) * std::sin(dlon)),
-            float(R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon))));
+      p.set(R * std::cos(lat) * std::sin(dlon), R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon)));
       return 1;
     }
     case GNOM: {
       double cp = exact[0], sp = exact[2];
       double cosc = cp * std::cos(lat) * std::cos(dlon) + sp * std::sin(lat);
       if (cosc < 1e-10) return missing(p, 0);  // the horizon and beyond project to infinity
-      p.set(float(R * std::cos(lat) * std::sin(dlon) / cosc),
-            float(R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon)) / cosc));
+      p.set(R * std::cos(lat) * std::sin(dlon) / cosc,
+            R * (cp * std::sin(lat) - sp * std::cos(lat) * std::cos(dlon)) / cosc);
       return 1;
     }
     case MOLL: {
       double t = mollweideAngle(lat);
       double x = std::fabs(e.lat) > 89.99f ? 0 : R * (dlon / kDeg) / 90 * std::cos(t / 2);
-      p.set(float(x), float(R * std::sin(t / 2)));
+      p.set(x, R * std::sin(t / 2));
       return 1;
     }
     case LAMBAZ: {
@@ -282,7 +289,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       double g = std::cos(dlon) * cp * std::cos(lat) + sp * std::sin(lat);
       if (g <= -1 + 1e-12) return missing(p, 0);  // the antipode spreads over the whole rim
       double k = R * std::sqrt(2 / (1 + g));
-      p.set(float(k * std::cos(lat) * std::sin(dlon)), float(k * (cp * std::sin(lat) - std::cos(dlon) * sp * std::cos(lat))));
+      p.set(k * std::cos(lat) * std::sin(dlon), k * (cp * std::sin(lat) - std::cos(dlon) * sp * std::cos(lat)));
       return 1;
     }
     case SAT: {
@@ -312,32 +319,32 @@ int Domain::forward(EarthPoint& e, Point& p) const {
         X = std::atan(X);
         Y = std::atan(Y);
       }
-      p.set(float(h * X), float(h * Y));
+      p.set(h * X, h * Y);
       return 1;
     }
     case PIXEL:
-      p.set(float(first), float(-second));
+      p.set(first, -second);
       return 1;
     case XP:
-      p.set(float(limits.xmin + (first - limits.xmin) * xfactor), float(limits.ymin + (limits.ymin - second) * yfactor));
+      p.set(limits.xmin + (first - limits.xmin) * xfactor, limits.ymin + (limits.ymin - second) * yfactor);
       return 1;
     case XLOGP:
     case EMA:
       if (second <= 0) return missing(p, 0);
-      p.set(float(first), float(-std::log(second)));
+      p.set(first, -std::log(second));
       return 1;
     case POLAR:
-      p.set(float(second * std::sin(first * kDeg)), float(second * std::cos(first * kDeg)));
+      p.set(second * std::sin(first * kDeg), second * std::cos(first * kDeg));
       return 1;
     case SKEWT: {
       if (second <= 0) return missing(p, 0);
       double y = -std::log(second);
-      p.set(float(first + (y - scale) * xfactor), float(y));
+      p.set(first + (y - scale) * xfactor, y);
       return 1;
     }
     case STUVE:
       if (second < 0) return missing(p, 0);
-      p.set(float(first), float(-std::pow(second, 0.285714)));
+      p.set(first, -std::pow(second, 0.285714));
       return 1;
     case TEPH:
     case RTEPH: {
@@ -345,7 +352,7 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       if (theta == kMiss) return missing(p, 0);
       double lt = std::log(double(theta));
       if (proj == RTEPH || xfactor == 0) {
-        p.set(float(first), float(lt));
+        p.set(first, lt);
         return 1;
       }
       // The normalised diagram turned by 45 degrees about the view's lower-left corner.
@@ -354,11 +361,11 @@ int Domain::forward(EarthPoint& e, Point& p) const {
       double v = vy + (lt - scale) * yfactor;
       double u2 = (u + vx) / 2 + (v - vy) / 2;
       double v2 = v - (u2 - vx);
-      p.set(float((u2 - vx) / xfactor + plat), float((v2 - vy) / yfactor + scale));
+      p.set((u2 - vx) / xfactor + plat, (v2 - vy) / yfactor + scale);
       return 1;
     }
     default:
-      p.set(float(first), float(second));
+      p.set(first, second);
       return 1;
   }
 }
@@ -366,30 +373,38 @@ int Domain::forward(EarthPoint& e, Point& p) const {
 int Domain::tran(const Point& p, EarthPoint& e) const {
   int answer = unprojected(p.x, p.y, proj, e);
   if (answer >= 0) return answer;
-  refreshConstants();
-  int ok = inverse(p, e);
-  if (!ok) return ok;
-  if (!std::isfinite(e.lat) || !std::isfinite(e.lon)) return missing(e, 0);
-  if (isMap(proj)) e.lon = float(wrap180(e.lon));
-  return ok;
+  return placeOfPlane(p.x, p.y, e);
 }
 
-int Domain::inverse(const Point& pt, EarthPoint& e) const {
-  double x = pt.x, y = pt.y;
+// The place of a plane point given in full precision. A map's longitude is brought into -180..180
+// before it is rounded: far out in the latitude-longitude and Mercator planes it runs to millions
+// of degrees, where a float steps by whole degrees.
+int Domain::placeOfPlane(double x, double y, EarthPoint& e) const {
+  refreshConstants();
+  Exact q;
+  if (!inverse(x, y, q)) return missing(e, 0);
+  double lon = q.b;
+  if (isMap(proj) && std::isfinite(lon)) lon = wrap180(lon);
+  e.set(float(q.a), float(lon));
+  if (!std::isfinite(e.lat) || !std::isfinite(e.lon)) return missing(e, 0);
+  return 1;
+}
+
+int Domain::inverse(double x, double y, Exact& e) const {
   switch (proj) {
     case PSTEREO: {
       double s = exact[3], k = exact[0];
       double theta = x == 0 && y == 0 ? 0 : std::atan2(x, s * y);
       double rho = std::hypot(x, y);
-      e.set(float(s * (2 * std::atan(rho / k) / kDeg - 90)), float(theta / kDeg + plon));
+      e.set(s * (2 * std::atan(rho / k) / kDeg - 90), theta / kDeg + plon);
       return 1;
     }
     case LATLON:
-      e.set(float(y), float(x + plon));
+      e.set(y, x + plon);
       return 1;
     case MERC: {
       if (!ellipse) {
-        e.set(float(2 * std::atan(std::exp(y / R)) / kDeg - 90), float(x / R / kDeg + plon));
+        e.set(2 * std::atan(std::exp(y / R)) / kDeg - 90, x / R / kDeg + plon);
         return 1;
       }
       double k0 = exact[0];
@@ -402,7 +417,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
         phi = next;
         if (std::fabs(change) < 1e-10) break;
       }
-      e.set(float(phi / kDeg), float(x / (k0 * kA) / kDeg + plon));
+      e.set(phi / kDeg, x / (k0 * kA) / kDeg + plon);
       return 1;
     }
     case LAMB: {
@@ -411,7 +426,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       double theta = x == 0 && y == 0 ? 0 : std::atan2(x, -s * y);
       double rho = std::hypot(x, y);
       double lat = s * 90 - 2 * s * std::atan(std::pow(rho / (R * F), 1 / n)) / kDeg;
-      e.set(float(lat), float(theta / kDeg / n + plon));
+      e.set(lat, theta / kDeg / n + plon);
       return 1;
     }
     case ORTHO: {
@@ -419,8 +434,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       if (d2 < 0) return missing(e, 0);
       double d = std::sqrt(d2);
       double cp = exact[0], sp = exact[2];
-      e.set(float(std::asin(clampUnit((d * sp + y * cp) / R)) / kDeg),
-            float(plon + std::atan2(x, d * cp - y * sp) / kDeg));
+      e.set(std::asin(clampUnit((d * sp + y * cp) / R)) / kDeg, plon + std::atan2(x, d * cp - y * sp) / kDeg);
       return 1;
     }
     case GNOM: {
@@ -448,7 +462,7 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       if (c < -2 || c > 2) return missing(e, 0);
       double m = (2 * w + std::sin(2 * w)) / kPi;
       if (m < -1 - 1e-12 || m > 1 + 1e-12) return missing(e, 0);
-      e.set(float(std::asin(clampUnit(m)) / kDeg), float(90 * c + plon));
+      e.set(std::asin(clampUnit(m)) / kDeg, 90 * c + plon);
       return 1;
     }
     case LAMBAZ: {
@@ -491,31 +505,31 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       double o = h - k * cx * cy;
       double r = sweepX ? k * east : cy * k * sx;
       double lat = std::atan(k * north / (std::sqrt(o * o + r * r) * r2));
-      e.set(float(lat / kDeg), float(plon + std::atan(r / o) / kDeg));
+      e.set(lat / kDeg, plon + std::atan(r / o) / kDeg);
       return 1;
     }
     case PIXEL:
-      e.set(float(x), float(-y));
+      e.set(x, -y);
       return 1;
     case XP:
       if (xfactor == 0 || yfactor == 0) return missing(e, 0);
-      e.set(float(limits.xmin + (x - limits.xmin) / xfactor), float(limits.ymin + (limits.ymin - y) / yfactor));
+      e.set(limits.xmin + (x - limits.xmin) / xfactor, limits.ymin + (limits.ymin - y) / yfactor);
       return 1;
     case XLOGP:
     case EMA:
-      e.set(float(x), float(std::exp(-y)));
+      e.set(x, std::exp(-y));
       return 1;
     case STUVE:
       if (y > 0) return missing(e, 0);
-      e.set(float(x), float(std::pow(-y, 3.5)));
+      e.set(x, std::pow(-y, 3.5));
       return 1;
     case SKEWT:
-      e.set(float(x - (y - scale) * xfactor), float(std::exp(-y)));
+      e.set(x - (y - scale) * xfactor, std::exp(-y));
       return 1;
     case POLAR: {
       double dir = x == 0 && y == 0 ? 0 : std::atan2(x, y) / kDeg;
       if (dir < 0) dir += 360;
-      e.set(float(dir), float(std::hypot(x, y)));
+      e.set(dir, std::hypot(x, y));
       return 1;
     }
     case TEPH:
@@ -535,11 +549,11 @@ int Domain::inverse(const Point& pt, EarthPoint& e) const {
       // The inverse of theta = T (1000 / p)^0.286.
       double ratio = (t + 273.15) / theta;
       if (!(ratio > 0)) return missing(e, 0);
-      e.set(float(t), float(1000 * std::pow(ratio, 1 / kKappa)));
+      e.set(t, 1000 * std::pow(ratio, 1 / kKappa));
       return 1;
     }
     default:
-      e.set(float(x), float(y));
+      e.set(x, y);
       return 1;
   }
 }
@@ -692,6 +706,11 @@ double Domain::planeTurn() const {
   if (proj != MERC) return 0;
   if (!ellipse) return OFFSET_MERC;
   return 2 * kPi * kA * mercatorScale(plat == kMiss ? 0 : double(plat) * kDeg);
+}
+
+double Domain::turnPlaneWidth() const {
+  if (proj == MERC && !ellipse) return 2 * kPi * R;
+  return planeTurn();
 }
 
 // The plane width of one turn of the earth at plane height y, 0 where the map has no edge to wrap.

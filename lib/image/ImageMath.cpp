@@ -369,13 +369,19 @@ bool whollyOutside(float start, int count, int extent) {
   return last < -1 || first > extent;
 }
 
+// How far, in pixels, the ends of a clip of an image round the earth may stray from their columns
+// through the rounding of its cell size; with the other roundings a clip's map stays within 0.3
+// pixel of the source.
+constexpr double kRingDrift = 0.2;
+
 bool isMapProjection(int proj) { return proj >= DomainVal::PSTEREO && proj <= DomainVal::SAT; }
 
 // The place at the fractional pixel (gx, gy) of img when the image's own map puts that place back
 // at the pixel within a quarter of one: a latitude beyond a pole, a point of the plane that no
 // place projects to (the gap of a cone, the far side of a disc, beyond the latitudes a map holds)
 // and a position the plane's floats no longer hold are none. An image round the earth takes the
-// column in its turn first, where the plane holds it exactly.
+// column in its turn first, where its pixels are read. Positions are kept in double through both
+// transforms: millions of pixels out a float position steps by a good part of a pixel.
 bool placeAt(const Image& img, double gx, double gy, EarthPoint& e) {
   const Domain d = img.getDomain();
   int turn = d.turnColumns();
@@ -383,23 +389,17 @@ bool placeAt(const Image& img, double gx, double gy, EarthPoint& e) {
     gx = std::fmod(gx, double(turn));
     if (gx < 0) gx += turn;
   }
-  GridPoint at{float(gx), float(gy)};
-  d.tran(at, e);
+  if (!d.placeOfCell(gx, gy, e)) return false;
   if (e.lat == MISS || e.lon == MISS || !std::isfinite(e.lat) || !std::isfinite(e.lon)) return false;
   if (std::fabs(e.lat) > 90 || std::fabs(e.lon) > 180) return false;
   EarthPoint again = e;
-  GridPoint back;
-  d.tran(again, back);
-  if (back.gx == MISS || back.gy == MISS) return false;
-  double ex = back.gx - gx, ey = back.gy - gy;
+  double bx = 0, by = 0;
+  if (!d.cellOfPlace(again, bx, by)) return false;
+  double ex = bx - gx, ey = by - gy;
   // The latitude-longitude and Mercator planes repeat every turn: the place comes back in the turn
-  // about the map's centre. The width of a turn is the one the map's own lines are offset by.
-  if (d.getProj() == DomainVal::LATLON || d.getProj() == DomainVal::MERC) {
-    Point a(0, 0), b(0, 0);
-    d.offsetLine(a, b, 2);
-    double columns = std::fabs(double(a.x) / d.getDx());
-    if (columns > 0 && std::isfinite(columns)) ex = std::remainder(ex, columns);
-  }
+  // about the map's centre, a turn's plane width of columns away.
+  double columns = std::fabs(d.turnPlaneWidth() / d.getDx());
+  if (columns > 0 && std::isfinite(columns)) ex = std::remainder(ex, columns);
   return std::fabs(ex) <= 0.25 && std::fabs(ey) <= 0.25;
 }
 
@@ -453,11 +453,31 @@ int ImageMath::clip(Image& src, GeomBox& box, Image& dst) {
     src.tran(middle, centre);
     placed = true;
   }
+  // A box that reaches past the columns of an image round the earth reads them in their turn:
+  // column k of a later turn is column k again, a whole turn further east. Its cells are then a
+  // turn over the image's columns, which the image's own cell size need only approach (its columns
+  // make the turn within a tenth of a cell): across millions of columns the difference would carry
+  // the map away from the pixels. Even that cell is a float, a hair off the turn, and the hair adds
+  // up from the middle to the box's ends: a box so wide that its ends would stray by more than
+  // kRingDrift of a pixel gets no map.
+  bool tooWide = false;
+  if (placed && round && (double(box.left) < 0 || double(box.left) + w > src.getWidth())) {
+    double ring = src.getDomain().turnPlaneWidth() / src.getWidth();
+    float cell = float(ring);
+    if ((w - 1) / 2.0 * std::fabs(double(cell) - ring) / ring <= kRingDrift) {
+      dv.dx = cell;
+    } else {
+      Zol::outWarning("Clip box at %g, %g of %d columns is too wide to keep a map: the clip has no map\n",
+                      double(box.left), double(box.top), w);
+      placed = false;
+      tooWide = true;
+    }
+  }
   if (placed) {
     dv.clat = centre.lat;
     dv.clon = centre.lon;
   } else {
-    if (dv.proj != MISS)
+    if (dv.proj != MISS && !tooWide)
       Zol::outWarning("Clip box at %g, %g is no place on the map: the clip has no map\n", double(box.left),
                       double(box.top));
     dv.init();

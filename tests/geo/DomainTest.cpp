@@ -701,6 +701,60 @@ TEST(Domain, ColumnsThatGoOnceRoundTheEarth) {
   }
 }
 
+// Cells millions of columns from the centre keep their place: the plane point between grid and earth
+// is kept in double, and the longitude brought into its turn before it is rounded. Worked out by
+// hand: on the latitude-longitude plane the longitude is the centre's plus the columns' degrees, on
+// the Mercator plane the columns' 100 km over the system's radius (63.7122 as a float holds it).
+TEST(Domain, CellsMillionsOfColumnsOutKeepTheirPlace) {
+  const double radius = double(63.7122f);
+  const double mercY = radius * std::log(std::tan(M_PI / 4 + 20 * kDeg));  // plane y of 40 N
+  struct Case {
+    const char* text;
+    double gx, gy;
+    double lat, lon;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon,0,0,24,10,15,15", 8388606, 2, 37.5, -172.5 + std::fmod(8388606 * 15.0, 360), "east, at the limit"},
+      {"latlon,0,0,24,10,15,15", -8388607, 3.5, 15, -172.5 + 360 + std::fmod(-8388607 * 15.0, 360),
+       "west, at the limit"},
+      {"latlon,40,-100,20,16,0.01,0.01", -8388600.75, 0, 40.075,
+       std::remainder(-100.095 - 8388600.75 * double(0.01f), 360), "small cells, a fractional column"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", -8388600.5, 7.5, 40,
+       std::remainder(-100 + (-8388600.5 - 9.5) / radius / kDeg, 360), "Mercator, west"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", 4194303.25, 0,
+       2 * std::atan(std::exp((mercY + 7.5) / radius)) / kDeg - 90,
+       std::remainder(-100 + (4194303.25 - 9.5) / radius / kDeg, 360), "Mercator, east"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Domain d = domain(c.text);
+    EarthPoint e;
+    ASSERT_EQ(d.placeOfCell(c.gx, c.gy, e), 1);
+    EXPECT_NEAR(e.lat, c.lat, 1e-4);
+    EXPECT_NEAR(std::remainder(e.lon - c.lon, 360), 0, 1e-4);
+    // A cell that a float holds gives the same place through the grid point.
+    if (double(float(c.gx)) == c.gx) {
+      EarthPoint g;
+      d.tran(GridPoint(float(c.gx), float(c.gy)), g);
+      EXPECT_EQ(g.lat, e.lat);
+      EXPECT_EQ(g.lon, e.lon);
+    }
+    // Back to the cell, a whole number of turns away.
+    double gx = 0, gy = 0;
+    ASSERT_EQ(d.cellOfPlace(e, gx, gy), 1);
+    double turn = d.turnPlaneWidth() / d.getDx();
+    EXPECT_NEAR(std::remainder(gx - c.gx, turn), 0, 1e-3);
+    EXPECT_NEAR(gy, c.gy, 1e-3);
+  }
+  EXPECT_DOUBLE_EQ(domain("latlon,0,0,24,10,15,15").turnPlaneWidth(), 360);
+  EXPECT_DOUBLE_EQ(domain("merc:0:0:::,0,0,24,10,16,16").turnPlaneWidth(), 2 * M_PI * radius);
+  EXPECT_EQ(domain("gnom:40:-100:::,40,-100,12,9,1,1").turnPlaneWidth(), 0);
+  EarthPoint none;
+  EXPECT_EQ(domain("latlon,0,0,24,10,15,15").placeOfCell(NAN, 1, none), 0);
+  EXPECT_EQ(none.lat, kMiss);
+}
+
 TEST(Domain, LatitudeClamps) {
   Domain ps = domain("ps,40,-100,10,10,1,1");
   EarthPoint e(-80, -100);

@@ -611,6 +611,222 @@ TEST(ImageMathClip, PixelsToldApartAtTheEdgeOfLongImages) {
   }
 }
 
+// A box reaching to the edge of the 2^23 positions, millions of pixels wide or tall, keeps a map
+// within 0.3 pixel of the source at its first, middle and last pixel, on every map, with fractional
+// edges on either side. The truth is the source's own map at the pixel's position, taken in double
+// (placeOfCell), and both places are carried back into the source's pixels by its map. On an image
+// round the earth a pixel is the source's column in its turn (the column it is read from); on any
+// other map it lies where the source's plane goes on. On the cylinders, where latitudes and
+// longitudes as floats tell the pixels apart wherever the box goes, PROJ on the system's own sphere
+// checks the truth: the plane offsets of the source's pixels added by hand, turned into places.
+// Elsewhere a box of millions of pixels reaches where floats of a place step by whole pixels, and
+// the clip's places are checked against the source's own.
+TEST(ImageMathClip, MapOfABoxAtTheLimitStaysOnItsPixels) {
+  // The system's radius, 63.7122 in 100 km as a float holds it, and its ellipsoid.
+  const std::string sphere = " +R=6371220.016479492";
+  const std::string ellipsoid = " +a=6378136.825561523 +es=0.006694376";
+  const std::string degrees = " +R=57.295779513082323";  // 180 / pi: a unit of the plane a degree
+  struct Case {
+    const char* domain;
+    std::string proj;  // for the cylinders: PROJ's plane in metres (degrees for latitude-longitude)
+    GeomBox box;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"merc:0:0:::,11,0,24,30,16.679816,16.679816", "+proj=merc +lon_0=0" + sphere, {-59.2558479f, 11, 8388607, 1.96f},
+       "a round Mercator 24 columns wide, 8388607 columns from a fractional edge"},
+      {"merc:0:0:::,11,0,24,30,16.68,16.68", "+proj=merc +lon_0=0" + sphere, {-8388600.5f, 2.25f, 16777200, 1},
+       "a round Mercator whose 24 columns make the turn within a tenth of a cell, from one limit to the other"},
+      {"merc:0:0:::,0,0,12,9,33.359632,33.359632", "+proj=merc +lon_0=0" + sphere, {8388595.75f, 1.5f, 12, 3},
+       "a round Mercator, twelve columns just short of the limit"},
+      {"latlon,0,0,24,10,15,15", "+proj=eqc +lon_0=0" + degrees, {-8388607, 3.5f, 16777214, 1},
+       "a round latitude-longitude image whose cell makes the turn exactly, from one limit to the other"},
+      {"latlon,0,0,175,10,2.0571429,2", "+proj=eqc +lon_0=0" + degrees, {-8388600.5f, 2, 7000001, 1},
+       "175 columns round the earth, whose float cell misses a turn's 175th the most: as wide as it keeps a map"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", "+proj=merc +lon_0=-100" + sphere, {-8388600.7f, 3, 8388607, 1},
+       "Mercator, from the western limit into the image"},
+      {"merc:0:-100:::,40,-100,20,16,1,1", "+proj=merc +lon_0=-100" + sphere, {8388599.25f, 14.5f, 8, 2},
+       "Mercator, at the eastern limit"},
+      {"merc:e:20:-100:::,40,-100,12,9,1,1", "+proj=merc +lat_ts=20 +lon_0=-100" + ellipsoid,
+       {-8388600.7f, 3, 6, 2}, "Mercator on the ellipsoid, at the western limit"},
+      {"latlon,40,-100,20,16,0.01,0.01", "+proj=eqc +lon_0=-100" + degrees, {8388600.3f, 3, 7, 2},
+       "latitude-longitude of 0.01 degree, many turns east"},
+      {"gnom:40:-100:::,40,-100,12,9,0.001,0.001", "", {-4194300.5f, 3, 8388607, 1}, "gnomonic, both ways along a row"},
+      {"gnom:40:-100:::,40,-100,12,9,0.001,0.001", "", {2.5f, -4194300.5f, 1, 8388607},
+       "gnomonic, both ways along a column"},
+      {"pstereo:90:-105:::,40,-100,12,9,0.00001,0.00001", "", {5.5f, -8388600.25f, 1, 8388607},
+       "polar stereographic, from the northern limit into the image"},
+      {"pstereo:-90:140:::,-60,140,12,9,0.0001,0.0001", "", {-4194300.5f, 7.75f, 8388607, 1},
+       "southern polar stereographic, both ways along a row"},
+      {"lamb:25:-95:25:25:,38.5,-98,12,9,0.0001,0.0001", "", {-4194300.5f, 4, 8388607, 1},
+       "Lambert conformal, both ways along a row"},
+      {"ortho:40:-100:::,40,-100,12,9,0.00001,0.00001", "", {3, -4194300.5f, 1, 8388607},
+       "orthographic, both ways along a column"},
+      {"lambaz:40:-100:::,40,-100,12,9,0.00001,0.00001", "", {8388599.5f, 2, 8, 3},
+       "Lambert azimuthal equal-area, at the eastern limit"},
+      {"moll:0:0:::,0,0,12,9,0.00001,0.00001", "", {-4194300.5f, 2, 8388607, 1}, "Mollweide, both ways along a row"},
+      {"sat:0:-75:421.64:1:,0,-75,12,9,0.00001,0.00001", "", {-4194300.5f, 3, 8388607, 1},
+       "geostationary, both ways along a row"},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    const Domain d = src.getDomain();
+    bool round = d.turnColumns() > 0 && d.turnColumns() == src.getWidth();
+    int w = int(c.box.width), h = int(c.box.height);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    ASSERT_EQ(ok, 1);
+    ASSERT_EQ(err, "");
+    ASSERT_EQ(dst.getDomain().getProj(), d.getProj());
+
+    // The cylinders repeat every turn: a place comes back a turn's columns away.
+    double turnColumns = std::fabs(d.turnPlaneWidth() / d.getDx());
+    auto columnOff = [&](double a, double b) { return turnColumns > 0 ? std::remainder(a - b, turnColumns) : a - b; };
+    // The first, middle and last pixels of the clip, and the source's pixels they are.
+    const double at[3][2] = {{0, 0}, {(w - 1) / 2.0, (h - 1) / 2.0}, {w - 1.0, h - 1.0}};
+    const char* names[3] = {"first pixel", "middle pixel", "last pixel"};
+    double from[3][2];
+    EarthPoint truth[3];
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(names[k]);
+      from[k][0] = double(c.box.left) + at[k][0];
+      from[k][1] = double(c.box.top) + at[k][1];
+      if (round) from[k][0] -= std::floor(from[k][0] / src.getWidth()) * src.getWidth();
+      ASSERT_EQ(d.placeOfCell(from[k][0], from[k][1], truth[k]), 1);
+      EarthPoint clipped = placeOfPixel(dst, float(at[k][0]), float(at[k][1]));
+      ASSERT_NE(clipped.lat, ZOL::Const::MISS);
+      double tx = 0, ty = 0, cx = 0, cy = 0;
+      EarthPoint t = truth[k];
+      ASSERT_EQ(d.cellOfPlace(t, tx, ty), 1);
+      ASSERT_EQ(d.cellOfPlace(clipped, cx, cy), 1);
+      EXPECT_NEAR(columnOff(cx, tx), 0, 0.3);
+      EXPECT_NEAR(cy - ty, 0, 0.3);
+    }
+    if (c.proj.empty()) continue;
+    // PROJ's places of the source's pixels, carried back into the source's pixels with the truth's
+    // places and a quarter turn east of the reference, which tells how many columns make a turn.
+    double unit = d.getProj() == ZOL::DomainVal::LATLON ? 1 : 1e5;
+    double px = 0, py = 0;
+    ASSERT_TRUE(ZOLTest::runProj(c.proj, d.getCLon(), d.getCLat(), px, py));
+    double xmin = px / unit - (d.getNx() - 1) / 2.0 * d.getDx();
+    double ymax = py / unit + (d.getNy() - 1) / 2.0 * d.getDy();
+    ZOLTest::ProjPairs plane, places;
+    for (int k = 0; k < 3; k++) {
+      plane.push_back({(xmin + from[k][0] * d.getDx()) * unit, (ymax - from[k][1] * d.getDy()) * unit});
+      places.push_back({truth[k].lon, truth[k].lat});
+    }
+    places.push_back({d.getPLon() + 90.0, 0});
+    ZOLTest::ProjPairs exact = ZOLTest::runProj("-I " + c.proj + " -f %.12f", plane);
+    ZOLTest::ProjPairs back = ZOLTest::runProj(c.proj + " -f %.9f", places);
+    ASSERT_EQ(exact.size(), 3u);
+    ASSERT_EQ(back.size(), 4u);
+    double projTurn = 4 * back[3].first / unit / d.getDx();
+    for (int k = 0; k < 3; k++) {
+      SCOPED_TRACE(names[k]);
+      EXPECT_NEAR(truth[k].lat, exact[k].second, 1e-4);
+      EXPECT_NEAR(lonDiff(truth[k].lon, exact[k].first), 0, 1e-4);
+      EXPECT_NEAR(std::remainder((back[k].first / unit - xmin) / d.getDx() - from[k][0], projTurn), 0, 0.01);
+      EXPECT_NEAR((ymax - back[k].second / unit) / d.getDy() - from[k][1], 0, 0.01);
+    }
+  }
+}
+
+// A box that reaches past the columns of an image round the earth reads them in their turn, so its
+// cells are a turn over the image's columns, where the image's own cell need only come within a
+// tenth of a cell of that; a box within the columns keeps the image's cell. A float cell still
+// misses the turn by a hair, which adds up from the box's middle to its ends: a box so wide that its
+// ends would stray by more than a fifth of a pixel (175 columns, 16777200 of them: 0.47 pixel) gets
+// no map, with a warning.
+TEST(ImageMathClip, BoxesPastTheColumnsOfARoundImageTakeTheTurnsCells) {
+  const double sphereTurn = 2 * M_PI * double(63.7122f);
+  struct Case {
+    const char* domain;
+    GeomBox box;
+    float dx;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"merc:0:0:::,11,0,24,30,16.68,16.68", {2, 3, 10, 2}, 16.68f, "within the columns: the image's cell"},
+      {"merc:0:0:::,11,0,24,30,16.68,16.68", {20, 3, 10, 2}, float(sphereTurn / 24), "past the last column"},
+      {"merc:0:0:::,11,0,24,30,16.68,16.68", {-0.5f, 3, 2, 2}, float(sphereTurn / 24), "west of the first column"},
+      {"merc:0:0:::,11,0,24,30,16.68,16.68", {0, 0, 24, 30}, 16.68f, "the whole image"},
+      {"ll,0,178.75,144,73,2.5017,2.5", {-288, 3, 10, 2}, 2.5f, "two turns west, degrees"},
+      {"latlon,0,0,175,10,2.0571429,2", {-8388600.5f, 2, 7000001, 1}, float(360.0 / 175), "wide, and still a map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(dst.getDomain().getDx(), c.dx);
+    EXPECT_EQ(dst.getDomain().getDy(), src.getDomain().getDy());
+  }
+
+  Image src = mapImage("latlon,0,0,175,10,2.0571429,2");
+  GeomBox wide(-8388600, 2, 16777200, 1);
+  Image dst;
+  int ok = -1;
+  std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, wide, dst); });
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(err, "Clip box at -8.3886e+06, 2 of 16777200 columns is too wide to keep a map: the clip has no map\n");
+  EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
+  EXPECT_EQ(dst.getWidth(), 16777200);
+  EXPECT_EQ(dst.getVal(8388600, 0), src.getVal(0, 2)) << "the pixels are kept";
+}
+
+// Beyond the 2^23 positions a box is refused unless every read answers 0: its rows (or, on an image
+// that does not go round, its columns) lie more than a pixel outside the image. A row equal to the
+// height is one pixel past the last, not more; so is a row of -1, either side.
+TEST(ImageMathClip, BoxesBeyondTheLimitAreZerosOnlyMoreThanAPixelOutside) {
+  struct Case {
+    const char* domain;
+    GeomBox box;
+    bool zeros;  // else refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"latlon,0,0,360,20,1,1", {8388608, 20, 2, 1}, false, "a round image, the row equal to the height"},
+      {"latlon,0,0,360,20,1,1", {8388608, 21, 2, 1}, true, "a round image, a row further south"},
+      {"latlon,0,0,360,20,1,1", {8388608, -1, 2, 1}, false, "a round image, the row before the first"},
+      {"latlon,0,0,360,20,1,1", {8388608, -3, 2, 2}, true, "a round image, rows -3 and -2"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388611, 1}, false, "columns from beyond the limit to the width"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388610, 1}, false, "columns from beyond the limit to one before"},
+      {"latlon,0,0,6,5,1,1", {-8388610, 2, 8388609, 1}, true, "columns ending at -2"},
+      {"latlon,0,0,6,5,1,1", {8388607, 2, 2, 1}, true, "columns beyond the limit eastward, far outside"},
+      {"latlon,0,0,6,5,1,1", {6, -2, 1, 1}, true, "told apart: a box outside is zeros anyway"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Image src = mapImage(c.domain);
+    GeomBox box = c.box;
+    Image dst;
+    int ok = -1;
+    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    if (!c.zeros) {
+      EXPECT_EQ(ok, 0);
+      char want[100];
+      std::snprintf(want, sizeof want, "Clip box at %g, %g refused: its pixels cannot be told apart there\n",
+                    double(box.left), double(box.top));
+      EXPECT_EQ(err, want);
+      continue;
+    }
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(dst.getWidth(), int(box.width));
+    int nonzero = 0;
+    for (int y = 0; y < dst.getHeight(); y++)
+      for (int x = 0; x < dst.getWidth(); x++) nonzero += dst.getVal(x, y) != 0;
+    EXPECT_EQ(nonzero, 0);
+  }
+}
+
 // A box whose middle is no place on the source's map (beyond a pole, in the gap of a cone, off the
 // disc of a satellite's view, past the latitudes the map holds, or where its floats no longer tell
 // the pixels apart) gives a clip of the box's pixels without a map, with one warning; written out and
@@ -670,6 +886,39 @@ TEST(ImageMathClip, BoxesWhoseMiddleIsNoPlaceGiveAClipWithoutAMap) {
   EXPECT_EQ(dst.getVal(0, 14), src.getVal(2, 0));
   EXPECT_EQ(dst.getVal(2, 15), src.getVal(4, 1));
   EXPECT_EQ(dst.getVal(1, 13), 0);
+
+  // Pixels of a metre at 179 E: a float longitude steps by 1.7 m there, so the place of column 1 comes
+  // back 0.66 pixel off and that of column 0 0.34 pixel off, where the rows come back within 0.02:
+  // no place within a quarter pixel. At 0.5 E floats hold a metre to a few millimetres.
+  struct Pixel {
+    const char* domain;
+    float column;
+    bool placed;
+    const char* why;
+  };
+  const Pixel pixels[] = {
+      {"latlon,40,179,20,16,0.00001,0.00001", 1, false, "column 1 at 179 E: 0.66 pixel off"},
+      {"latlon,40,179,20,16,0.00001,0.00001", 0, false, "column 0 at 179 E: 0.34 pixel off"},
+      {"latlon,40,0.5,20,16,0.00001,0.00001", 1, true, "column 1 at 0.5 E: placed"},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(p.why);
+    Image fine = mapImage(p.domain);
+    GeomBox one(p.column, 1, 1, 1);
+    err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(fine, one, dst); });
+    ASSERT_EQ(ok, 1);
+    EXPECT_EQ(dst.getVal(0, 0), fine.getVal(int(p.column), 1));
+    if (p.placed) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(dst.getDomain().getProj(), ZOL::DomainVal::LATLON);
+    } else {
+      char want[120];
+      std::snprintf(want, sizeof want, "Clip box at %g, 1 is no place on the map: the clip has no map\n",
+                    double(p.column));
+      EXPECT_EQ(err, want);
+      EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
+    }
+  }
 
   Image plain = makeImage(6, 5, 8, 2);
   GeomBox box(1, 1e30f, 2, 2);

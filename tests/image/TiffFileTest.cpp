@@ -1282,6 +1282,28 @@ TEST(TiffFile, ConicKeysOfOlderWritersAndTheirSphere) {
        "inverse flattening or semi-minor axis)",
        "a radius alone, which could be an ellipsoid's"},
       {32767, {2048, 0, 1, 4326}, 0, 0, 0, "only on a sphere", "WGS 84 by its code"},
+      // A sphere's axes may differ by less than a millimetre, either way; 5 mm apart they are an
+      // ellipsoid's, which is no sphere (": " ends the warning: no reason beside it).
+      {32767, axes, 6371000, 6371000.0005, 6371000, "", "a polar axis half a millimetre longer: a sphere"},
+      {32767, axes, 6371000, 6370999.9995, 6371000, "", "a polar axis half a millimetre shorter: a sphere"},
+      {32767, axes, 6371000, 6370999.995, 0, "only on a sphere of a given radius: ", "axes 5 mm apart: an ellipsoid"},
+      // A radius beside a sphere's code agrees with it within a metre.
+      {32767, {2056, 0, 1, 7035, 2057, 34736, 1, 0}, 6371000.9, 0, 6371000.9, "",
+       "a radius 0.9 m from the sphere's code"},
+      {32767, {2056, 0, 1, 7035, 2057, 34736, 1, 0}, 6371050, 0, 0,
+       "only on a sphere of a given radius (the figure of the earth contradicts itself: the Sphere (7035), of radius "
+       "6371000 m, and a semi-major axis of 6371050 m)",
+       "a radius 50 m from the sphere's code"},
+      // The edges of the figure's parameters, each refused with its reason.
+      {32767, flattened, 0, 298.257, 0,
+       "only on a sphere of a given radius (the figure of the earth's semi-major axis of 0 m is no length)",
+       "a semi-major axis of 0"},
+      {32767, flattened, 6371229, 1, 0,
+       "only on a sphere of a given radius (the figure of the earth's inverse flattening of 1 is none an ellipsoid "
+       "has)",
+       "an inverse flattening of 1 leaves no polar axis"},
+      {32767, flattened, 6371229, -0.005, 0, "only on a sphere of a given radius: ",
+       "a negative inverse flattening is a figure (a long polar axis), but no sphere"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
