@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -528,32 +529,70 @@ double turnColumns(const Domain& d) {
   return std::fabs(double(a.x) / d.getDx());
 }
 
-// A clip with a map puts its first pixel where the source has the pixel (left, top), when the
-// source's own map holds that pixel's place (it puts it back where it found it).
+// How far apart two source positions lie, in pixels: the larger of the column and the row apart
+// (in the planes that repeat, the columns the nearer way round).
+double pixelsApart(double turn, double ax, double ay, double bx, double by) {
+  double dx = ax - bx;
+  if (turn > 0) dx = std::remainder(dx, turn);
+  return std::max(std::fabs(dx), std::fabs(ay - by));
+}
+
+// How far the source's own map misses, within half a pixel of (x, y), the positions it is asked to
+// put back where it found them; -1 where it gives no place or no position for one of them. Next to
+// nothing on most maps; far out on a plane (a gnomonic plane thousands of rows from its centre) a
+// place's floats no longer hold it to a fraction of a pixel, and no map made from the source's is
+// held there to more than the source's own.
+double ownMiss(const Image& src, double turn, double x, double y) {
+  const Domain d = src.getDomain();
+  double most = 0;
+  for (int i = -5; i <= 5; i++) {
+    for (int j = -5; j <= 5; j++) {
+      GridPoint at(float(x + i * 0.1), float(y + j * 0.1));
+      EarthPoint e;
+      d.tran(at, e);
+      double gx = 0, gy = 0;
+      if (e.lat == Const::MISS || !sourcePixelOf(src, e, gx, gy)) return -1;
+      most = std::max(most, pixelsApart(turn, gx, gy, at.gx, at.gy));
+    }
+  }
+  return most;
+}
+
+// A clip with a map puts its first, middle and last pixel where the source has the pixels it took,
+// within 0.3 pixel, wherever the source's own map holds their places (puts each back where it found
+// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss.
 void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
   const Domain from = src.getDomain();
   const Domain to = dst.getDomain();
   if (to.getProj() < DomainVal::PSTEREO || to.getProj() > DomainVal::SAT) return;
-  double turn = turnColumns(from);
-  auto near = [&](double a, double b, double tol) {
-    double d = a - b;
-    if (turn > 0) d = std::remainder(d, turn);
-    return std::fabs(d) <= tol;
-  };
-  GridPoint first(float(box.left), float(box.top));
-  if (turn > 0 && from.turnColumns() == src.getWidth()) first.gx = Domain::columnInTurn(first.gx, src.getWidth());
-  EarthPoint there;
-  from.tran(first, there);
-  double gx = 0, gy = 0;
-  if (there.lat == Const::MISS || !sourcePixelOf(src, there, gx, gy)) return;
-  if (!near(gx, first.gx, 0.01) || std::fabs(gy - first.gy) > 0.01) return;
-  GridPoint origin(0, 0);
-  EarthPoint clipped;
-  to.tran(origin, clipped);
-  if (clipped.lat == Const::MISS || !sourcePixelOf(src, clipped, gx, gy) || !near(gx, first.gx, 0.3) ||
-      std::fabs(gy - first.gy) > 0.3) {
-    std::fprintf(stderr, "clip at %g, %g of %g x %g: its first pixel lies at source pixel %g, %g\n", double(box.left),
-                 double(box.top), double(box.width), double(box.height), gx, gy);
+  const double turn = turnColumns(from);
+  const double w = dst.getWidth(), h = dst.getHeight();
+  const double pixels[3][2] = {{0, 0}, {std::floor((w - 1) / 2), std::floor((h - 1) / 2)}, {w - 1, h - 1}};
+  for (int k = 0; k < 3; k++) {
+    const double px = pixels[k][0], py = pixels[k][1];
+    GridPoint here(float(double(box.left) + px), float(double(box.top) + py));
+    if (turn > 0 && from.turnColumns() == src.getWidth()) here.gx = Domain::columnInTurn(here.gx, src.getWidth());
+    EarthPoint there;
+    from.tran(here, there);
+    double gx = 0, gy = 0;
+    if (there.lat == Const::MISS || !sourcePixelOf(src, there, gx, gy)) continue;
+    if (pixelsApart(turn, gx, gy, here.gx, here.gy) > 0.01) continue;
+    GridPoint mine{float(px), float(py)};
+    EarthPoint clipped;
+    to.tran(mine, clipped);
+    const bool placed = clipped.lat != Const::MISS && sourcePixelOf(src, clipped, gx, gy);
+    const double off = placed ? pixelsApart(turn, gx, gy, here.gx, here.gy) : -1;
+    if (placed && off <= 0.3) continue;
+    // Beyond 0.3 pixel, or no place: the source's own miss near the pixel; at the edge of what the
+    // source's map places (no place within half a pixel) the clip's may lose the pixel too.
+    const double slack = ownMiss(src, turn, here.gx, here.gy);
+    if (slack < 0 || (placed && off <= 0.3 + slack)) continue;
+    const char* const which[] = {"first", "middle", "last"};
+    std::fprintf(stderr,
+                 "clip at %g, %g of %g x %g: its %s pixel (%g, %g) lies at source pixel %g, %g, not %g, %g "
+                 "(the source's own map misses by %g there)\n",
+                 double(box.left), double(box.top), double(box.width), double(box.height), which[k], px, py,
+                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack);
     std::abort();
   }
   if (std::fabs(to.getCLat()) > 90 || std::fabs(to.getCLon()) > 180) {

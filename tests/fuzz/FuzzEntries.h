@@ -54,7 +54,8 @@ int area(const uint8_t* data, size_t size);
 // One octet choosing a small image (its map: every projection, round the earth or not, or none), one
 // its pixels (grey values, a colour table, true colour), then boxes of four raw floats (left, top,
 // width, height; any value, NaN and infinities too) each clipped out of it (ImageMath::clip). A clip
-// given a map must place its first pixel where the image has the pixel it took: else the entry aborts.
+// given a map must place its first, middle and last pixel where the image has the pixels it took,
+// within 0.3 pixel and what the image's own map misses by there: else the entry aborts.
 int clip(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
