@@ -8,7 +8,8 @@
 # corpus).
 # Targets are the entries of tests/fuzz/FuzzEntries.cpp (resrcfile, nameconv, timespec, ...).
 # The working corpus of each target grows in build/fuzz/corpus/<target>; it starts from the seeds in
-# tests/data/fuzz/seeds/<target> and the regression corpus in tests/data/fuzz/regress/<target>. A
+# tests/data/fuzz/seeds/<target> and the regression corpus in tests/data/fuzz/regress/<target> (the
+# GRIB targets also from the real files in ../shared/data/grib, read in place). A
 # crash, hang (5 s), leak, memory overrun (2048 MB) or sanitizer report stops the target and leaves
 # its input in build/fuzz/artifacts/<target>/; once fixed, that input belongs in
 # tests/data/fuzz/regress/<target>/, where every normal test run replays it (FuzzReplayTest).
@@ -23,7 +24,7 @@ while getopts "t:j:h" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     j) parallel=$OPTARG ;;
-    *) sed -n '2,12p' "$0"; exit 1 ;;
+    *) sed -n '2,13p' "$0"; exit 1 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -65,17 +66,25 @@ campaign() {
   local inputs=("$corpus")
   [ -d "tests/data/fuzz/regress/$t" ] && inputs+=("tests/data/fuzz/regress/$t")
   [ -d "tests/data/fuzz/seeds/$t" ] && inputs+=("tests/data/fuzz/seeds/$t")
-  # The real sample files beside the project seed the satellite readers too (read in place).
+  # The real sample files beside the project seed the satellite and GRIB readers too (read in place,
+  # or made into inputs at run time: see madeSeeds).
   case $t in
     gini | giniz) [ -d ../shared/data/gini ] && inputs+=(../shared/data/gini) ;;
     lrit) [ -d ../shared/data/lrit ] && inputs+=(../shared/data/lrit) ;;
+    grib) [ -d ../shared/data/grib ] && inputs+=(../shared/data/grib) ;;
   esac
+  [ -d "$build/made/$t" ] && inputs+=("$build/made/$t")
+  # The GRIB inputs grow to hold the real files (up to 1 MB: messages read whole past 4096 octets,
+  # reads across the 16 KiB chunks) and a search that reads more than the 1 MiB after which its
+  # chunks are put in one piece.
+  local maxlen=65536
+  case $t in grib | gribhdr) maxlen=2097152 ;; esac
   local dict=()
   [ -f "tests/fuzz/dict/$t.dict" ] && dict=(-dict="tests/fuzz/dict/$t.dict")
   local log=$build/$t.log
   [ "$n" -gt 0 ] && log=$build/$t.extra$n.log
   echo "=== $t: ${seconds}s"
-  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len=65536 \
+  "$exe" "${dict[@]}" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -max_len="$maxlen" \
     -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$artifacts/" "${inputs[@]}" >"$log" 2>&1
   local rc=$?
   local runs
@@ -92,6 +101,26 @@ campaign() {
   fi
   return 0
 }
+
+# Inputs made at run time from the real GRIB files, which stay where they are: for gribhdr each file
+# behind a header file that names the offsets of its first 16 "GRIB" (every field of a file of 75
+# JPEG 2000 fields takes longer than a campaign lets an input run); for grib a block of 147,456
+# edition 1 candidates (1152 KiB, each naming the block's end as its own) before a message, a search
+# that reads more than a mebibyte.
+madeSeeds() {
+  rm -rf "$build/made"
+  mkdir -p "$build/made/grib" "$build/made/gribhdr"
+  local f
+  if [ -d ../shared/data/grib ]; then
+    for f in ../shared/data/grib/*; do
+      { grep -obUa GRIB "$f" | cut -d: -f1 | head -16; printf '\0'; cat "$f"; } >"$build/made/gribhdr/$(basename "$f")"
+    done
+  fi
+  perl -e '$n = 1179648; for ($a = 0; $a < $n; $a += 8) { $l = $n - $a; print "GRIB", pack("C3", $l >> 16, ($l >> 8) & 255, $l & 255), "\x01" }' \
+    >"$build/made/grib/candidates_past_a_mebibyte"
+  cat tests/data/fuzz/seeds/grib/pack_simple.grib2 >>"$build/made/grib/candidates_past_a_mebibyte"
+}
+madeSeeds
 
 status=0
 declare -A seen=()

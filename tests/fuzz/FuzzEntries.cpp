@@ -1,13 +1,17 @@
 #include "fuzz/FuzzEntries.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "base/Const.h"
@@ -46,6 +50,7 @@
 #include "grid/VarNameItem.h"
 #include "grid/VarSpec.h"
 #include "grid/Variable.h"
+#include "grid/GribBuild.h"
 #include "image/Image.h"
 #include "image/ImageFile.h"
 #include "image/ImageMath.h"
@@ -61,7 +66,7 @@ namespace {
 // Files the entries write into the scratch directory; removed with it at exit.
 const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg", "fuzz.img", "fuzz.png",
                                      "fuzz.gini", "fuzz.lrit", "fuzz.sky", "fuzz.area", "fuzz.gif", "fuzz.grb",
-                                     "fuzz.hdr", "fuzz.grd", "fuzz.tif", "variable.lup", "units.lup",
+                                     "fuzz.hdr", "changing.grb", "fuzz.grd", "fuzz.tif", "variable.lup", "units.lup",
                                      "grib_var.lup", "grib2_var.lup", "model.lup", "mod_name.lup",
                                      "tables/variable.lup", "tables/units.lup", "join001", "join002", "join003",
                                      "join004", "join005", "join006", nullptr};
@@ -528,32 +533,70 @@ double turnColumns(const Domain& d) {
   return std::fabs(double(a.x) / d.getDx());
 }
 
-// A clip with a map puts its first pixel where the source has the pixel (left, top), when the
-// source's own map holds that pixel's place (it puts it back where it found it).
+// How far apart two source positions lie, in pixels: the larger of the column and the row apart
+// (in the planes that repeat, the columns the nearer way round).
+double pixelsApart(double turn, double ax, double ay, double bx, double by) {
+  double dx = ax - bx;
+  if (turn > 0) dx = std::remainder(dx, turn);
+  return std::max(std::fabs(dx), std::fabs(ay - by));
+}
+
+// How far the source's own map misses, within half a pixel of (x, y), the positions it is asked to
+// put back where it found them; -1 where it gives no place or no position for one of them. Next to
+// nothing on most maps; far out on a plane (a gnomonic plane thousands of rows from its centre) a
+// place's floats no longer hold it to a fraction of a pixel, and no map made from the source's is
+// held there to more than the source's own.
+double ownMiss(const Image& src, double turn, double x, double y) {
+  const Domain d = src.getDomain();
+  double most = 0;
+  for (int i = -5; i <= 5; i++) {
+    for (int j = -5; j <= 5; j++) {
+      GridPoint at(float(x + i * 0.1), float(y + j * 0.1));
+      EarthPoint e;
+      d.tran(at, e);
+      double gx = 0, gy = 0;
+      if (e.lat == Const::MISS || !sourcePixelOf(src, e, gx, gy)) return -1;
+      most = std::max(most, pixelsApart(turn, gx, gy, at.gx, at.gy));
+    }
+  }
+  return most;
+}
+
+// A clip with a map puts its first, middle and last pixel where the source has the pixels it took,
+// within 0.3 pixel, wherever the source's own map holds their places (puts each back where it found
+// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss.
 void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
   const Domain from = src.getDomain();
   const Domain to = dst.getDomain();
   if (to.getProj() < DomainVal::PSTEREO || to.getProj() > DomainVal::SAT) return;
-  double turn = turnColumns(from);
-  auto near = [&](double a, double b, double tol) {
-    double d = a - b;
-    if (turn > 0) d = std::remainder(d, turn);
-    return std::fabs(d) <= tol;
-  };
-  GridPoint first(float(box.left), float(box.top));
-  if (turn > 0 && from.turnColumns() == src.getWidth()) first.gx = Domain::columnInTurn(first.gx, src.getWidth());
-  EarthPoint there;
-  from.tran(first, there);
-  double gx = 0, gy = 0;
-  if (there.lat == Const::MISS || !sourcePixelOf(src, there, gx, gy)) return;
-  if (!near(gx, first.gx, 0.01) || std::fabs(gy - first.gy) > 0.01) return;
-  GridPoint origin(0, 0);
-  EarthPoint clipped;
-  to.tran(origin, clipped);
-  if (clipped.lat == Const::MISS || !sourcePixelOf(src, clipped, gx, gy) || !near(gx, first.gx, 0.3) ||
-      std::fabs(gy - first.gy) > 0.3) {
-    std::fprintf(stderr, "clip at %g, %g of %g x %g: its first pixel lies at source pixel %g, %g\n", double(box.left),
-                 double(box.top), double(box.width), double(box.height), gx, gy);
+  const double turn = turnColumns(from);
+  const double w = dst.getWidth(), h = dst.getHeight();
+  const double pixels[3][2] = {{0, 0}, {std::floor((w - 1) / 2), std::floor((h - 1) / 2)}, {w - 1, h - 1}};
+  for (int k = 0; k < 3; k++) {
+    const double px = pixels[k][0], py = pixels[k][1];
+    GridPoint here(float(double(box.left) + px), float(double(box.top) + py));
+    if (turn > 0 && from.turnColumns() == src.getWidth()) here.gx = Domain::columnInTurn(here.gx, src.getWidth());
+    EarthPoint there;
+    from.tran(here, there);
+    double gx = 0, gy = 0;
+    if (there.lat == Const::MISS || !sourcePixelOf(src, there, gx, gy)) continue;
+    if (pixelsApart(turn, gx, gy, here.gx, here.gy) > 0.01) continue;
+    GridPoint mine{float(px), float(py)};
+    EarthPoint clipped;
+    to.tran(mine, clipped);
+    const bool placed = clipped.lat != Const::MISS && sourcePixelOf(src, clipped, gx, gy);
+    const double off = placed ? pixelsApart(turn, gx, gy, here.gx, here.gy) : -1;
+    if (placed && off <= 0.3) continue;
+    // Beyond 0.3 pixel, or no place: the source's own miss near the pixel; at the edge of what the
+    // source's map places (no place within half a pixel) the clip's may lose the pixel too.
+    const double slack = ownMiss(src, turn, here.gx, here.gy);
+    if (slack < 0 || (placed && off <= 0.3 + slack)) continue;
+    const char* const which[] = {"first", "middle", "last"};
+    std::fprintf(stderr,
+                 "clip at %g, %g of %g x %g: its %s pixel (%g, %g) lies at source pixel %g, %g, not %g, %g "
+                 "(the source's own map misses by %g there)\n",
+                 double(box.left), double(box.top), double(box.width), double(box.height), which[k], px, py,
+                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack);
     std::abort();
   }
   if (std::fabs(to.getCLat()) > 90 || std::fabs(to.getCLon()) > 180) {
@@ -693,6 +736,522 @@ int gribHdr(const uint8_t* data, size_t size) {
   gf.rewind();
   Grid g;
   gf.read("0hr:500mb:hght", g);
+  resetProgram();
+  return status;
+}
+
+namespace {
+
+// ---- A GRIB file that changes while it is read --------------------------------------------------
+
+// One field as a reader hands it out: its values (as octets: the fields a file is written with each
+// have values of their own) and the heading of its bulletin.
+struct Handed {
+  std::string values;
+  std::string heading;
+  bool operator==(const Handed& o) const { return values == o.values && heading == o.heading; }
+  bool operator!=(const Handed& o) const { return !(*this == o); }
+};
+
+std::string valuesKey(const std::vector<float>& v) {
+  return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+}
+
+// Fields without values (a message written over into one whose packing is not read) or of more
+// values than the episode's messages have are not told apart by their values: they are known by
+// their message's place, and never taken for another field.
+constexpr char kUntold[] = "\x01untold ";
+
+Handed handedOf(GribFile& gf, const Grid& g) {
+  std::vector<float> v;
+  const int64_t cells = int64_t(g.getNx()) * g.getNy();
+  if (g.getData() == nullptr || g.getNx() <= 0 || g.getNy() <= 0 || cells > (1 << 16)) {
+    return Handed{kUntold + std::to_string(g.getNx()) + "x" + std::to_string(g.getNy()) + " at " +
+                      std::to_string(gf.getMessageOffset()),
+                  gf.getWmoHeader()};
+  }
+  for (int y = 0; y < g.getNy(); y++)
+    for (int x = 0; x < g.getNx(); x++) v.push_back(g.getValue(x, y));
+  return Handed{valuesKey(v), gf.getWmoHeader()};
+}
+
+bool untold(const Handed& h) { return h.values.compare(0, sizeof kUntold - 1, kUntold) == 0; }
+
+// Fields a reader is let hand out in one go, and steps in one episode: an input's cost stays that
+// of a few hundred reads.
+constexpr int kMostFields = 1024;
+constexpr int kMostSteps = 160;
+
+// An episode: a writer changes a file in a temporary folder while one reader reads it, step by
+// step as the input says, and every field handed out is checked. The reader never hands out a field
+// twice (until it is rewound), nor one of a message the file does not hold whole now where the
+// reader says it lies. What it hands out from a file that has only grown since it was opened or
+// rewound is what a fresh reader of the file gives, field by field, and all of it once the reader
+// finds nothing more. Whenever it finds nothing more, a fresh reader has no field after the last
+// one it handed out.
+class Episode {
+public:
+  Episode(const std::string& path, int framing) : path(path), framing(framing) {
+    ::unlink(path.c_str());
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  }
+  ~Episode() {
+    if (fd >= 0) ::close(fd);
+  }
+  bool ready() const { return fd >= 0; }
+  bool handedAny() const { return any; }
+  void tell() const { std::fprintf(stderr, "gribchange (%s), steps:\n%s", GribBuild::framingName(framing), steps.c_str()); }
+
+  // Appends: a message of each edition, small or larger than a peek reads, of two fields, laid out
+  // with its length still to be written; a candidate that is no message, one that runs past the
+  // end, a block of candidates, a gap, stray octets. The writer appends what it has in pieces: the
+  // octets it holds from before, then of the new part as much as `split` says.
+  void append(uint8_t kind, uint8_t split) {
+    const int what = kind % 10, edition = (kind / 10) % 3;
+    const bool big = (kind / 10) & 1;
+    std::string piece, said;
+    const size_t pad = size_t(kind / 100) * 5;
+    if (what <= 3) {
+      std::string m = newMessage(what == 3 ? 2 : what, big, what == 3 ? 2 : 1, said);
+      if (!m.empty()) piece = GribBuild::framed(framing, serial % 100, m, pad);
+    } else if (what == 4) {
+      std::string m = newMessage(edition, (kind / 30) & 1, 1, said);
+      if (!m.empty()) {
+        const auto len = GribBuild::lengthOctets(edition);
+        std::string laid = m;
+        laid.replace(len.first, len.second, std::string(len.second, '\0'));
+        piece = GribBuild::framed(framing, serial % 100, laid, pad);
+        const size_t at = content.size() + pending.size() + piece.find(laid);
+        laidOut.push_back(LaidOut{at, m.substr(0, len.first + len.second)});
+        said += ", its length still to be written";
+      }
+    } else if (what == 5) {
+      static const size_t gaps[] = {0, 20, 1000, 2000};
+      piece = GribBuild::framed(framing, serial % 100,
+                                GribBuild::notAMessage(edition) + std::string(gaps[(kind / 30) % 4], '\0'), pad);
+      said = "a candidate of edition " + std::to_string(edition) + " that is no message";
+    } else if (what == 6) {
+      piece = GribBuild::framed(framing, serial % 100, GribBuild::runsPastTheEnd(edition), pad);
+      said = "a candidate of edition " + std::to_string(edition) + " running past the end";
+    } else if (what == 7) {
+      static const size_t gaps[] = {1, 7, 100, 999, 2000, 4097, 16385, 40000};
+      piece = GribBuild::filler(framing, gaps[(kind / 10) % 8]);
+      said = "a gap";
+    } else if (what == 8) {
+      const size_t octets = 8 * (1 + (kind / 20) % 12 * 16);
+      piece = GribBuild::text(GribBuild::fakeIndicators1(octets, (kind / 10) & 1 ? 4 : 0));
+      said = "a block of candidates";
+    } else {
+      static const char* const strays[] = {"GRIB", "7777", "GRI", "** ", "\x01\r\r\n"};
+      piece = strays[(kind / 10) % 5];
+      said = "stray octets";
+    }
+    serial++;
+    pending += piece;
+    size_t n = split < 128 ? pending.size() : pending.size() * (split - 128) / 128;
+    step("append " + said + " (" + std::to_string(piece.size()) + " octets), " + std::to_string(n) + " of " +
+         std::to_string(pending.size()) + " written");
+    if (n == 0) return;
+    writeOctets(content.size(), pending.substr(0, n));
+    pending.erase(0, n);
+  }
+
+  void flush() {
+    step("append the " + std::to_string(pending.size()) + " octets held");
+    if (pending.empty()) return;
+    writeOctets(content.size(), pending);
+    pending.clear();
+  }
+
+  // Cut anywhere (odd), or within the last few thousand octets (even).
+  void cut(uint8_t where) {
+    if (content.empty()) return;
+    size_t at = where & 1 ? content.size() * (where >> 1) / 128
+                          : content.size() - std::min(content.size(), size_t(1) + (where >> 1) * 37);
+    step("cut at " + std::to_string(at) + " of " + std::to_string(content.size()));
+    if (cuts.size() == 8) cuts.erase(cuts.begin());
+    cuts.push_back(Cut{at, content.substr(at)});
+    truncateTo(at);
+    onlyGrew = false;
+  }
+
+  // The octets of the last cut written back where they were.
+  void writeBack() {
+    if (cuts.empty()) return;
+    Cut c = cuts.back();
+    cuts.pop_back();
+    if (c.at > content.size()) return;
+    step("write back " + std::to_string(c.tail.size()) + " octets at " + std::to_string(c.at));
+    if (content.size() > c.at) truncateTo(c.at);
+    writeOctets(c.at, c.tail);
+    onlyGrew = false;
+  }
+
+  // Written over: a new message, a run of one octet, "GRIB", or the length of a message laid out.
+  void overwrite(uint8_t kind, uint8_t where, uint8_t octet) {
+    size_t at = content.size() * where / 256;
+    std::string bytes, said;
+    switch (kind % 4) {
+      case 0: {
+        std::string m = newMessage((kind / 4) % 3, false, 1, said);
+        if (!m.empty()) bytes = GribBuild::framed(framing, serial++ % 100, m);
+        break;
+      }
+      case 1:
+        bytes.assign(1 + (kind / 4) % 64, char(octet));
+        said = "a run of " + std::to_string(bytes.size()) + " octets " + std::to_string(octet);
+        break;
+      case 2:
+        bytes = "GRIB";
+        said = "\"GRIB\"";
+        break;
+      default:
+        if (laidOut.empty()) return;
+        at = laidOut.front().at;
+        bytes = laidOut.front().head;
+        laidOut.erase(laidOut.begin());
+        // Only where the message still begins.
+        if (at + bytes.size() > content.size() || content.compare(at, 4, "GRIB") != 0) return;
+        said = "the length of the message";
+        break;
+    }
+    if (bytes.empty() || (content.empty() && kind % 4 != 3)) return;
+    step("write " + said + " over the file at " + std::to_string(at));
+    writeOctets(at, bytes);
+    onlyGrew = false;
+  }
+
+  void peek() {
+    if (readerOpen() && !peekOnce()) nothingMore();
+  }
+
+  void read() {
+    if (readerOpen() && !readOnce()) nothingMore();
+  }
+
+  void readOn(bool peekFirst) {
+    if (!readerOpen()) return;
+    step(peekFirst ? "read on, each field peeked first" : "read on");
+    for (int k = 0; k < kMostFields; k++) {
+      if ((peekFirst && !peekOnce()) || !readOnce()) break;
+    }
+    nothingMore();
+  }
+
+  void rewind() {
+    if (!readerOpen()) return;
+    step("rewind, " + std::to_string(content.size()) + " octets");
+    reader.rewind();
+    startOver();
+  }
+
+private:
+  struct Cut {
+    size_t at;
+    std::string tail;
+  };
+  struct LaidOut {
+    size_t at;         // where its message begins in the file
+    std::string head;  // its first octets up to and with its length
+  };
+
+  // A message not written before: its values are ones no other message of the episode has (none
+  // when they are all taken), so that its fields are known by their values.
+  std::string newMessage(int edition, bool big, int fields, std::string& said) {
+    int base;
+    if (edition == 0) {
+      int& next = big ? next0big : next0small;
+      if (next > (big ? 255 : 15)) return "";
+      base = next++;
+    } else if (edition == 1 && big) {
+      if (next1big > 255) return "";
+      base = next1big++;
+    } else {
+      if (next12 > 249) return "";
+      base = next12++;
+    }
+    const std::string m = GribBuild::messageOf(edition, base, big, fields);
+    said = "a message of edition " + std::to_string(edition) + (big ? ", large" : "") +
+           (fields == 2 ? ", of two fields" : "") + ", values from " + std::to_string(base);
+    return m;
+  }
+
+  // Every change gives the file a time of modification of its own: a writer's clock finer than any
+  // two changes, as the reader needs to tell a file written over at its length from one unchanged
+  // (the system stamps times in ticks of milliseconds).
+  void stamp() {
+    static int64_t tick = 0;
+    tick++;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = 1000000000 + tick / 1000000000;
+    times[1].tv_nsec = long(tick % 1000000000);
+    ::futimens(fd, times);
+    freshKnown = false;
+  }
+
+  void writeOctets(size_t at, const std::string& bytes) {
+    if (::pwrite(fd, bytes.data(), bytes.size(), off_t(at)) != ssize_t(bytes.size())) fail("the file cannot be written");
+    if (at + bytes.size() > content.size()) content.resize(at + bytes.size());
+    content.replace(at, bytes.size(), bytes);
+    stamp();
+  }
+
+  void truncateTo(size_t n) {
+    if (::ftruncate(fd, off_t(n)) != 0) fail("the file cannot be cut");
+    content.resize(n);
+    stamp();
+  }
+
+  bool readerOpen() {
+    if (open) return true;
+    step("open the reader on " + std::to_string(content.size()) + " octets");
+    if (reader.open(path.c_str()) != 1) fail("the reader does not open the file");
+    open = true;
+    startOver();
+    return true;
+  }
+
+  void startOver() {
+    framingOctets = content.substr(0, 20);
+    handed.clear();
+    handedAt.clear();
+    handedValues.clear();
+    onlyGrew = true;
+    passed = passedSinceHanded = 0;
+    peeked = false;
+  }
+
+  // A peek describes the next field: a field peeked before and not read is passed over (two peeks
+  // describe two fields one after the other).
+  bool peekOnce() {
+    Grid g;
+    const int got = reader.peek(g);
+    if (peeked) {
+      passed++;
+      passedSinceHanded++;
+    }
+    peeked = got == 1;
+    step(got == 1 ? "peek: a field" : "peek: nothing");
+    return got == 1;
+  }
+
+  // A read hands out the field peeked, or the next one.
+  bool readOnce() {
+    Grid g;
+    const bool got = reader.read(g) == 1;
+    peeked = false;
+    if (got) {
+      handOut(handedOf(reader, g), reader.getMessageOffset());
+    } else {
+      step("read: nothing");
+    }
+    return got;
+  }
+
+  // What a reader opened now hands out of the file (its warnings unsaid).
+  const std::vector<Handed>& freshRead() {
+    if (!freshKnown) {
+      fresh.clear();
+      Zol::setMessageLevel(0);
+      GribFile gf(path.c_str());
+      Grid g;
+      for (int k = 0; k < kMostFields && gf.read(g) == 1; k++) fresh.push_back(handedOf(gf, g));
+      Zol::setMessageLevel(6);
+      freshKnown = true;
+    }
+    return fresh;
+  }
+
+  void handOut(const Handed& h, int64_t at) {
+    any = true;
+    const size_t n = passed;
+    step("read: field " + std::to_string(n + 1) + ", " + describe(h));
+    if (!untold(h) && !handedValues.insert(h.values).second)
+      fail("field " + std::to_string(n + 1) + " was handed out before");
+    if (onlyGrew && readAsBefore()) {
+      const std::vector<Handed>& f = freshRead();
+      if (n >= f.size())
+        fail("the file only grew, the reader hands out field " + std::to_string(n + 1) + ", a fresh reader has " +
+             std::to_string(f.size()));
+      if (f[n] != h)
+        fail("the file only grew, field " + std::to_string(n + 1) + " is not a fresh reader's " +
+             (f[n].values == h.values ? "(its heading \"" + h.heading + "\", not \"" + f[n].heading + "\")"
+                                      : "(" + describe(f[n]) + ")"));
+    }
+    if (!wholeMessageAt(at))
+      fail("field " + std::to_string(n + 1) + " is of the message at " + std::to_string(at) +
+           ", which the file does not hold whole now");
+    handed.push_back(h);
+    handedAt.push_back(passed);
+    passed++;
+    passedSinceHanded = 0;
+  }
+
+  // Whether a fresh reader still gives the fields handed out where the reader gave them. Octets
+  // appended can give those before them another reading (a message whose end was missing and whose
+  // local part held what read as a message of its own): the file has then grown into another one,
+  // and what the reader handed out before cannot be held to a fresh reader's reading of it.
+  bool readAsBefore() {
+    const std::vector<Handed>& f = freshRead();
+    for (size_t i = 0; i < handed.size(); i++) {
+      if (handedAt[i] >= f.size() || f[handedAt[i]].values != handed[i].values) {
+        step("the octets appended give those before them another reading");
+        onlyGrew = false;
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether the file holds a whole message at the offset: "GRIB", its length (edition 0: its
+  // sections' lengths) within the file, and "7777" where that says it ends.
+  bool wholeMessageAt(int64_t at) const {
+    if (at < 0 || size_t(at) + 8 > content.size() || content.compare(size_t(at), 4, "GRIB") != 0) return false;
+    auto number = [&](size_t off, int octets) {
+      uint64_t v = 0;
+      for (int i = 0; i < octets && off + size_t(i) < content.size(); i++) v = v << 8 | uint8_t(content[off + size_t(i)]);
+      return v;
+    };
+    const size_t start = size_t(at);
+    const int edition = uint8_t(content[start + 7]);
+    uint64_t end;
+    if (edition == 2) {
+      end = start + number(start + 8, 8);
+    } else if (edition == 1) {
+      end = start + number(start + 4, 3);
+    } else {
+      // Edition 0: the product section, a grid and a bit map section when its flags say so, then
+      // the data section.
+      size_t pos = start + 4;
+      if (pos + 8 > content.size()) return false;
+      const int flags = uint8_t(content[pos + 7]);
+      const bool present[] = {true, (flags & 128) != 0, (flags & 64) != 0, true};
+      for (bool there : present) {
+        if (!there) continue;
+        const uint64_t len = number(pos, 3);
+        if (len < 3 || pos + len > content.size()) return false;
+        pos += len;
+      }
+      end = pos + 4;
+    }
+    return end >= start + 12 && end <= content.size() && content.compare(end - 4, 4, "7777") == 0;
+  }
+
+  // The reader found no field now. From a file that only grew, a fresh reader has no more fields than
+  // the reader went past (handed out, or peeked and passed over). From any file, a fresh reader has
+  // none after the last field handed out (the reader goes on from there once the file changed: a
+  // message not yet whole is read once it is), nor any at all when none was handed out or passed
+  // over since the reader was opened or rewound.
+  void nothingMore() {
+    const std::vector<Handed>& f = freshRead();
+    if (onlyGrew && readAsBefore() && f.size() != passed)
+      fail("the file only grew, the reader went past " + std::to_string(passed) + " fields, a fresh reader has " +
+           std::to_string(f.size()));
+    // A field passed over by a peek is not known by its values: where the reader goes on after it
+    // cannot be told. A reader told the framing by the file's first octets when it was opened or
+    // rewound; once these are written over, a fresh reader may read the file in another.
+    if (passedSinceHanded > 0 || (handed.empty() && passed > 0)) return;
+    if (content.compare(0, framingOctets.size(), framingOctets) != 0) return;
+    size_t after = f.size();
+    if (!handed.empty()) {
+      auto last = std::find_if(f.begin(), f.end(), [&](const Handed& h) { return h.values == handed.back().values; });
+      if (untold(handed.back()) || last == f.end()) return;
+      after = size_t(f.end() - last) - 1;
+    }
+    if (after > 0)
+      fail("the reader finds no more fields, a fresh reader has " + std::to_string(after) + " after the last one " +
+           "handed out (" + (handed.empty() ? "none" : describe(handed.back())) + "), the next " +
+           describe(f[f.size() - after]));
+  }
+
+  // A field in a step: its first value, how many, its bulletin's heading.
+  static std::string describe(const Handed& h) {
+    if (untold(h)) return "a field known by its place: " + h.values.substr(sizeof kUntold - 1);
+    float first = 0;
+    if (h.values.size() >= sizeof first) std::memcpy(&first, h.values.data(), sizeof first);
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu values from %g%s%s", h.values.size() / sizeof first, double(first),
+                  h.heading.empty() ? "" : ", heading ", h.heading.c_str());
+    return text;
+  }
+
+  void step(const std::string& what) {
+    if (steps.size() < 65536) steps += "  " + what + "\n";
+  }
+
+  [[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "gribchange (%s): %s\nsteps:\n%s", GribBuild::framingName(framing), why.c_str(), steps.c_str());
+    std::abort();
+  }
+
+  const std::string path;
+  const int framing;
+  int fd = -1;
+  std::string content;  // the file's octets
+  std::string pending;  // what the writer holds to append
+  std::vector<Cut> cuts;
+  std::vector<LaidOut> laidOut;
+  int serial = 0;
+  int next12 = 0, next1big = 0, next0small = 0, next0big = 16;
+
+  GribFile reader;
+  bool open = false;
+  bool any = false;
+  std::vector<Handed> handed;  // since the reader was opened or rewound
+  std::vector<size_t> handedAt;  // the place of each among the fields a fresh reader gives
+  std::set<std::string> handedValues;
+  bool onlyGrew = true;  // since the reader was opened or rewound
+  size_t passed = 0;     // fields handed out or passed over since then
+  size_t passedSinceHanded = 0;
+  bool peeked = false;   // a field was peeked and not yet read
+  std::string framingOctets;  // the file's first octets when the reader was opened or rewound
+  std::vector<Handed> fresh;
+  bool freshKnown = false;
+  std::string steps;
+};
+
+}  // namespace
+
+int gribChange(const uint8_t* data, size_t size) {
+  resetProgram();
+  size_t at = 0;
+  auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+  int status = 0;
+  {
+    Episode e(scratchFile("changing.grb"), next() % 3);
+    if (!e.ready()) return 0;
+    for (int k = 0; k < kMostSteps && at < size; k++) {
+      const uint8_t op = next() % 16;
+      if (op < 4) {
+        uint8_t kind = next();
+        e.append(kind, next());
+      } else if (op == 4) {
+        e.flush();
+      } else if (op == 5) {
+        e.cut(next());
+      } else if (op == 6) {
+        e.writeBack();
+      } else if (op < 9) {
+        uint8_t kind = next(), where = next();
+        e.overwrite(kind, where, next());
+      } else if (op < 11) {
+        e.peek();
+      } else if (op < 13) {
+        e.read();
+      } else if (op < 15) {
+        e.readOn(op == 14);
+      } else {
+        e.rewind();
+      }
+    }
+    // The reader reads on to the end, so that a file that only grew is checked whole.
+    e.readOn(false);
+    // The steps taken, for one who replays an input to see what it does.
+    if (std::getenv("ZOL_FUZZ_STEPS") != nullptr) e.tell();
+    status = e.handedAny() ? 1 : 0;
+  }
   resetProgram();
   return status;
 }
@@ -875,6 +1434,7 @@ const Target* targets() {
       {"clip", clip, "boxes of any four floats clipped out of small images of every map"},
       {"grib", grib, "GRIB files of editions 1 and 2, raw or in bulletins"},
       {"gribhdr", gribHdr, "GRIB files read through a header file: its text, a NUL, the GRIB bytes"},
+      {"gribchange", gribChange, "a GRIB file appended, cut, written back and over while one reader reads it"},
       {"gridfile", gridFile, "own grid files through the grid file front end"},
       {"gridspec", gridSpec, "grid selector and variable specification texts"},
       {"level", level, "level texts and level code pairs"},

@@ -54,7 +54,8 @@ int area(const uint8_t* data, size_t size);
 // One octet choosing a small image (its map: every projection, round the earth or not, or none), one
 // its pixels (grey values, a colour table, true colour), then boxes of four raw floats (left, top,
 // width, height; any value, NaN and infinities too) each clipped out of it (ImageMath::clip). A clip
-// given a map must place its first pixel where the image has the pixel it took: else the entry aborts.
+// given a map must place its first, middle and last pixel where the image has the pixels it took,
+// within 0.3 pixel and what the image's own map misses by there: else the entry aborts.
 int clip(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
@@ -62,6 +63,17 @@ int grib(const uint8_t* data, size_t size);
 // The same through a header file: the input up to its first NUL is the header file's text, the
 // bytes after it the GRIB file; then a field chosen by a selector text.
 int gribHdr(const uint8_t* data, size_t size);
+// A GRIB file changed while one reader reads it. The first octet picks the framing (raw, "** "
+// headings, SOH bulletins); then each step takes an octet and what that step needs: appends of
+// messages of each edition (small, larger than a peek reads, of two fields, laid out with their
+// length written later), of candidates that are no messages, gaps and stray octets, written in
+// pieces; cuts and the octets cut written back; octets written over; peeks, reads, reads to the end
+// and rewinds. The entry aborts when a field is handed out twice between rewinds, when what is
+// handed out from a file that only grew since the reader was opened or rewound is not what a fresh
+// reader gives, when a field handed out is of a message the file does not hold whole, or when the
+// reader finds no more fields while a fresh reader has some after the last one handed out. 1 when
+// the reader handed out a field; the steps are said on standard error when ZOL_FUZZ_STEPS is set.
+int gribChange(const uint8_t* data, size_t size);
 // Own grid files through GridFile, by recognition and as text and binary types, whole and by
 // header then values.
 int gridFile(const uint8_t* data, size_t size);

@@ -56,6 +56,50 @@ TEST(FuzzReplay, SeedsAreAccepted) {
   }
 }
 
+// The GRIB campaigns start from inputs scripts/fuzz.sh makes at run time, as these do: the real
+// sample files read in place (each behind a header file naming its first 16 "GRIB" for the header
+// file target) and a block of 147,456 edition 1 candidates (1152 KiB, each naming the block's end
+// as its own) before a message, a search that reads more than a mebibyte. Each is read, within time.
+TEST(FuzzReplay, GribCampaignsMadeInputsAreRead) {
+  const ZOLFuzz::Target* grib = ZOLFuzz::findTarget("grib");
+  const ZOLFuzz::Target* gribHdr = ZOLFuzz::findTarget("gribhdr");
+  ASSERT_NE(nullptr, grib);
+  ASSERT_NE(nullptr, gribHdr);
+  auto run = [](const ZOLFuzz::Target& t, const std::string& bytes) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(1, t.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kHangSeconds);
+  };
+  std::string block;
+  const size_t octets = 1179648;
+  for (size_t at = 0; at < octets; at += 8) {
+    const size_t length = octets - at;
+    block += "GRIB";
+    block += char(length >> 16);
+    block += char((length >> 8) & 0xff);
+    block += char(length & 0xff);
+    block += '\x01';
+  }
+  {
+    SCOPED_TRACE("candidates past a mebibyte");
+    run(*grib, block + ZOLTest::readFile(ZOLTest::testData("fuzz/seeds/grib/pack_simple.grib2")));
+  }
+  const std::string dir = ZOLTest::sharedData("grib");
+  if (dir.empty()) GTEST_SKIP() << "sample data not found: ../shared/data/grib";
+  const std::vector<std::string> files = listFiles(dir);
+  EXPECT_FALSE(files.empty());
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::string bytes = ZOLTest::readFile(path);
+    run(*grib, bytes);
+    std::string header;
+    int lines = 0;
+    for (size_t at = bytes.find("GRIB"); at != std::string::npos && lines < 16; at = bytes.find("GRIB", at + 1), lines++)
+      header += std::to_string(at) + "\n";
+    run(*gribHdr, header + '\0' + bytes);
+  }
+}
+
 // Every input a campaign found a fault with runs to its end again, within time; a sanitizer report
 // or a leak fails the test program.
 TEST(FuzzReplay, RegressionCorpusRunsClean) {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "support/TestSupport.h"
 
 namespace GribBuild {
 
@@ -22,9 +22,11 @@ inline void putSM(Bytes& b, int64_t v, int n) {
   if (v < 0) m |= uint64_t(1) << (8 * n - 1);
   put(b, m, n);
 }
+// IEEE single precision, most significant octet first.
 inline void putFloat(Bytes& b, float f) {
-  const std::string s = ZOLTest::bigEndian(f);
-  b.insert(b.end(), s.begin(), s.end());
+  uint32_t v;
+  std::memcpy(&v, &f, 4);
+  put(b, v, 4);
 }
 inline void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
@@ -330,5 +332,82 @@ inline Bytes fakeIndicators1(size_t octets, uint32_t length = 0) {
 }
 
 inline std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// ---- Files that change while they are read ----------------------------------------------------
+
+// A message of the given edition: editions 1 and 2 a 3 x 2 field of the values base+1 .. base+6
+// (8 bits), edition 0 the predefined grid 211 (93 x 65) with the value base at every point (4 bits).
+// big: the message runs past what a peek reads of it (4096 octets): editions 1 and 2 get a local
+// or filler part, edition 0 values of 8 bits.
+// fields: 2 gives an edition 2 message a second field on the same grid, of the values base+6 ..
+// base+1; when big, the local part lies between the two fields, which then begin more than 4096
+// octets apart.
+inline std::string messageOf(int edition, int base, bool big = false, int fields = 1) {
+  std::vector<uint32_t> six, reversed;
+  for (int i = 1; i <= 6; i++) six.push_back(uint32_t(base + i));
+  reversed.assign(six.rbegin(), six.rend());
+  if (edition == 2) {
+    const bool two = fields == 2;
+    std::vector<Bytes> s = {ids()};
+    if (big && !two) s.push_back(section(2, Bytes(9000, 0x55)));
+    s.push_back(gds0(3, 2, 50, 10, 49, 12, 0));
+    for (const Bytes& b : {pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits(six, 8))}) s.push_back(b);
+    if (two) {
+      if (big) {
+        s.push_back(section(2, Bytes(9000, 0x55)));
+        s.push_back(gds0(3, 2, 50, 10, 49, 12, 0));
+      }
+      for (const Bytes& b : {pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits(reversed, 8))}) s.push_back(b);
+    }
+    return text(grib2(s));
+  }
+  if (edition == 1) {
+    if (!big) return text(grib1({pds1(0, 128), gds1(0, 3, 2), bds1(six, 8)}));
+    std::vector<uint32_t> many(200 * 40, uint32_t(base));
+    return text(grib1({pds1(0, 128), gds1(0, 200, 40), bds1(many, 8)}));
+  }
+  Bytes m = {'G', 'R', 'I', 'B'};
+  append(m, pds0(211, 0, 100, 500, 6));
+  append(m, bds1(std::vector<uint32_t>(93 * 65, uint32_t(base)), big ? 8 : 4));
+  append(m, Bytes{'7', '7', '7', '7'});
+  return text(m);
+}
+
+// A candidate of the edition that is not a message: a length of 0 (edition 0: its product section's).
+inline std::string notAMessage(int edition) {
+  if (edition == 2) return std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\0", 16);
+  return std::string("GRIB\0\0\0", 7) + char(edition);
+}
+
+// A candidate of the edition whose length runs far past the file's end.
+inline std::string runsPastTheEnd(int edition) {
+  if (edition == 2) return std::string("GRIB\0\0\0\x02\0\0\0\0\0\x10\0\0", 16);
+  if (edition == 1) return std::string("GRIB\x7f\xff\xff\x01", 8);
+  return std::string("GRIB\x7f\xff\xff\0", 8);
+}
+
+// The octets of a message of the edition that hold its length (edition 0: its product section's).
+inline std::pair<size_t, size_t> lengthOctets(int edition) {
+  return edition == 2 ? std::make_pair(size_t(8), size_t(8)) : std::make_pair(size_t(4), size_t(3));
+}
+
+// The framings: raw messages, "** " headings, SOH CR CR LF bulletins.
+constexpr int kFramings[] = {0, 1, 2};
+inline const char* framingName(int framing) {
+  return framing == 0 ? "raw" : framing == 1 ? "\"** \" headings" : "SOH CR CR LF bulletins";
+}
+
+// Part k of a file in the framing: raw, `body` after `pad` zero octets; in a bulletin, after its
+// heading and `pad` blanks.
+inline std::string framed(int framing, int k, const std::string& body, size_t pad = 0) {
+  const std::string n = std::to_string(k);
+  if (framing == 0) return std::string(pad, '\0') + body;
+  if (framing == 1) return "** YTTA9" + n + " KWBC 081200 ***\n" + std::string(pad, ' ') + body + "\n";
+  return std::string("\x01\r\r\n", 4) + "12" + n + "\r\r\nHTRA9" + n + " KWBC 081200\r\r\n" + std::string(pad, ' ') +
+         body + "\r\r\n\x03";
+}
+
+// Octets after the last bulletin or message that hold nothing: zeros, or empty lines.
+inline std::string filler(int framing, size_t n) { return std::string(n, framing == 0 ? '\0' : '\n'); }
 
 }  // namespace GribBuild

@@ -41,31 +41,6 @@ using GribReadBack::Fixture;
 
 using GribReadBack::values;
 
-// A message of the given edition: editions 1 and 2 a 3 x 2 field of the values base+1 .. base+6
-// (8 bits), edition 0 the predefined grid 211 (93 x 65) with the value base at every point (4 bits).
-// big: the message runs past what a peek reads of it (4096 octets): editions 1 and 2 get a local
-// or filler part, edition 0 values of 8 bits.
-std::string messageOf(int edition, int base, bool big = false) {
-  std::vector<uint32_t> six;
-  for (int i = 1; i <= 6; i++) six.push_back(uint32_t(base + i));
-  if (edition == 2) {
-    std::vector<Bytes> s = {ids(), gds0(3, 2, 50, 10, 49, 12, 0)};
-    if (big) s.push_back(section(2, Bytes(9000, 0x55)));
-    for (const Bytes& b : {pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits(six, 8))}) s.push_back(b);
-    return text(grib2(s));
-  }
-  if (edition == 1) {
-    if (!big) return text(grib1({pds1(0, 128), gds1(0, 3, 2), bds1(six, 8)}));
-    std::vector<uint32_t> many(200 * 40, uint32_t(base));
-    return text(grib1({pds1(0, 128), gds1(0, 200, 40), bds1(many, 8)}));
-  }
-  Bytes m = {'G', 'R', 'I', 'B'};
-  append(m, pds0(211, 0, 100, 500, 6));
-  append(m, bds1(std::vector<uint32_t>(93 * 65, uint32_t(base)), big ? 8 : 4));
-  append(m, Bytes{'7', '7', '7', '7'});
-  return text(m);
-}
-
 // An edition 2 message of two 3 x 2 fields on one grid section, the values base+1 .. base+6 and
 // base+11 .. base+16; far: a local section of 5000 octets between them, so that the second field's
 // sections lie past what a peek reads of the message; bitmap: the first field's bit map leaves out
@@ -82,41 +57,6 @@ std::string twoFields(int base, bool far, bool bitmap = false) {
   }
   return text(grib2(s));
 }
-
-// A candidate of the edition that is not a message: a length of 0 (edition 0: its product section's).
-std::string notAMessage(int edition) {
-  if (edition == 2) return std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\0", 16);
-  return std::string("GRIB\0\0\0", 7) + char(edition);
-}
-
-// A candidate of the edition whose length runs far past the file's end.
-std::string runsPastTheEnd(int edition) {
-  if (edition == 2) return std::string("GRIB\0\0\0\x02\0\0\0\0\0\x10\0\0", 16);
-  if (edition == 1) return std::string("GRIB\x7f\xff\xff\x01", 8);
-  return std::string("GRIB\x7f\xff\xff\0", 8);
-}
-
-// The octets of a message of the edition that hold its length (edition 0: its product section's).
-std::pair<size_t, size_t> lengthOctets(int edition) { return edition == 2 ? std::make_pair(8, 8) : std::make_pair(4, 3); }
-
-// The framings: raw messages, "** " headings, SOH CR CR LF bulletins.
-constexpr int kFramings[] = {0, 1, 2};
-const char* framingName(int framing) {
-  return framing == 0 ? "raw" : framing == 1 ? "\"** \" headings" : "SOH CR CR LF bulletins";
-}
-
-// Part k of a file in the framing: raw, `body` after `pad` zero octets; in a bulletin, after its
-// heading and `pad` blanks.
-std::string framed(int framing, int k, const std::string& body, size_t pad = 0) {
-  const std::string n = std::to_string(k);
-  if (framing == 0) return std::string(pad, '\0') + body;
-  if (framing == 1) return "** YTTA9" + n + " KWBC 081200 ***\n" + std::string(pad, ' ') + body + "\n";
-  return std::string("\x01\r\r\n", 4) + "12" + n + "\r\r\nHTRA9" + n + " KWBC 081200\r\r\n" + std::string(pad, ' ') +
-         body + "\r\r\n\x03";
-}
-
-// Octets after the last bulletin or message that hold nothing: zeros, or empty lines.
-std::string filler(int framing, size_t n) { return std::string(n, framing == 0 ? '\0' : '\n'); }
 
 struct Read {
   Fields fields;
