@@ -96,27 +96,13 @@ void name(ZOL::Filename& f, const std::string& data, const std::string& header) 
 
 // Message k (from 1) of a data file in the edition: editions 1 and 2 the values 10k+1 .. 10k+6 on
 // 3 x 2 points, edition 0 the predefined grid 211 (93 x 65) with the value k at every point.
-std::string messageOf(int edition, int k) {
+std::string partMessage(int edition, int k) {
   if (edition == 2) return edition2(10 * k);
   if (edition == 1) return edition1(10 * k);
   return text(grib0(uint32_t(k)));
 }
 float firstValue(int edition, int k) { return edition == 0 ? float(k) : float(10 * k + 1); }
 
-// The framings: raw messages, "** " headings, SOH CR CR LF bulletins.
-constexpr int kFramings[] = {0, 1, 2};
-const char* framingName(int framing) {
-  return framing == 0 ? "raw" : framing == 1 ? "\"** \" headings" : "SOH CR CR LF bulletins";
-}
-
-// Part k of a data file: the message raw, or in bulletin k of the framing.
-std::string framed(int framing, int k, const std::string& message) {
-  const std::string n = std::to_string(k);
-  if (framing == 0) return message;
-  if (framing == 1) return "** YTTA9" + n + " KWBC 081200 ***\n" + message + "\n";
-  return std::string("\x01\r\r\n", 4) + "12" + n + "\r\r\nHTRA9" + n + " KWBC 081200\r\r\n" + message +
-         "\r\r\n\x03";
-}
 std::string headingOf(int framing, int k) {
   const std::string n = std::to_string(k);
   return framing == 0 ? "" : framing == 1 ? "YTTA9" + n + " KWBC 081200" : "HTRA9" + n + " KWBC 081200";
@@ -130,7 +116,7 @@ struct Parts {
   Parts(int edition, int framing, int n = 3) {
     size_t at = 0;
     for (int k = 0; k < n; k++) {
-      part.push_back(framed(framing, k + 1, messageOf(edition, k + 1)));
+      part.push_back(framed(framing, k + 1, partMessage(edition, k + 1)));
       begins.push_back(at);
       message.push_back(at + part[k].find("GRIB"));
       at += part[k].size();
@@ -551,7 +537,7 @@ TEST(GribFileHeader, LineWhoseMessageIsNotWholeYetWaitsForIt) {
   forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
     const Parts parts(edition, framing);
     const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
-    const std::string cut = parts.upTo(1, messageOf(edition, 2).size() / 2);
+    const std::string cut = parts.upTo(1, partMessage(edition, 2).size() / 2);
     const std::string rest1 = parts.whole(2).substr(cut.size());
     const size_t start2 = parts.message[2] - parts.begins[2] + 3;  // its heading and "GRI"
     ASSERT_TRUE(ZOLTest::writeFile(data, cut));
@@ -565,7 +551,7 @@ TEST(GribFileHeader, LineWhoseMessageIsNotWholeYetWaitsForIt) {
     const Step steps[] = {
         {"", "", 1, "", "the first line"},
         {"", "", 0,
-         notWhole(2, parts.named(1, atMessage), messageOf(edition, 2).size(), cut.size() - parts.message[1],
+         notWhole(2, parts.named(1, atMessage), partMessage(edition, 2).size(), cut.size() - parts.message[1],
                   "the line waits"),
          "the second line's message half written"},
         {"", "", 0, "", "the same again: said once"},
@@ -614,7 +600,7 @@ TEST(GribFileHeader, PeekedLineWhoseMessageIsCutBeforeItsReadWaits) {
   forEachForm([&](int edition, int framing, bool atMessage, bool peekAgain) {
     const Parts parts(edition, framing);
     const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
-    const std::string cut = parts.upTo(1, messageOf(edition, 2).size() / 2);
+    const std::string cut = parts.upTo(1, partMessage(edition, 2).size() / 2);
     ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(2)));
     ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
     ZOL::Filename f;
@@ -629,7 +615,7 @@ TEST(GribFileHeader, PeekedLineWhoseMessageIsCutBeforeItsReadWaits) {
     EXPECT_EQ("", said);
     ASSERT_EQ(0, ::truncate(data.c_str(), off_t(cut.size())));
     said = gribLines(ZOLTest::captureStderr([&] { EXPECT_EQ(0, gf.read(g)); }));
-    EXPECT_EQ(notWhole(2, parts.named(1, atMessage), messageOf(edition, 2).size(), cut.size() - parts.message[1],
+    EXPECT_EQ(notWhole(2, parts.named(1, atMessage), partMessage(edition, 2).size(), cut.size() - parts.message[1],
                        "the line waits"),
               said);
     appendTo(data, parts.whole(2).substr(cut.size()));
@@ -652,8 +638,8 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
   forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
     const Parts parts(edition, framing);
     const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
-    const std::string bytes = parts.upTo(2, messageOf(edition, 3).size() / 2);
-    const size_t size = bytes.size(), cutAt = parts.named(2, atMessage), named = messageOf(edition, 3).size(),
+    const std::string bytes = parts.upTo(2, partMessage(edition, 3).size() / 2);
+    const size_t size = bytes.size(), cutAt = parts.named(2, atMessage), named = partMessage(edition, 3).size(),
                  held = size - parts.message[2];
     ASSERT_TRUE(ZOLTest::writeFile(data, bytes));
     const std::string atEnd = number(size) + " f / GRIB2 S7 V11\n";
