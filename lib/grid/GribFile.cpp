@@ -76,6 +76,8 @@ int GribFile::init() {
   cut_loc = -1;
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  bulletin_said = -1;
+  bulletin_known = false;
   resume_at = -1;
   framing_open = false;
   wmo_hdr[0] = '\0';
@@ -300,6 +302,8 @@ int GribFile::rewind() {
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  bulletin_said = -1;
+  bulletin_known = false;
   resume_at = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;

@@ -139,7 +139,17 @@ private:
   static constexpr int kPendingCandidates = 4 * kLengthBatch;  // candidates looked for with a batch
   static void edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, int64_t* out);
   int searchGRIB(bool whole);
+  // What a bulletin holds: -1 a message; else the offset of the next bulletin, kNoneFollows when
+  // none does and the bulletin is known to hold no message (no "GRIB" can begin in the search's
+  // window any more), kRunsOn when it runs to the file's end and may still get its message.
+  static constexpr int64_t kNoneFollows = -2;
+  static constexpr int64_t kRunsOn = -3;
   int64_t bulletinWithoutMessage();
+  // Says that the bulletin at `at`, of the heading given (null: its heading is not whole yet), holds
+  // no message (`known`) or runs to the file's end and waits for it; each once for the bulletin.
+  void sayBulletin(int64_t at, const char* heading, bool known);
+  int64_t bulletin_said = -1;   // the bulletin said last, -1 none
+  bool bulletin_known = false;  // it was said to hold no message (not only to wait)
   int readHeadingLine(char* line, int n);
   // The framing code of a file that begins with the n octets at head (see checkType).
   static int framing(const unsigned char* head, int n);

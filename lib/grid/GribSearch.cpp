@@ -131,6 +131,8 @@ int GribFile::readHeader(bool whole) {
     return 0;
   };
   char line[kLineSize];
+  // A heading line the file ends in before its line end is still being written.
+  auto unended = [&](int got) { return got > 0 && got < kLineSize - 1 && line[got - 1] != '\n'; };
   while (!again && (type == 1 || type == 2)) {
     bool found = false;
     int got = 0;
@@ -149,13 +151,19 @@ int GribFile::readHeader(bool whole) {
       }
     }
     char heading[1] = {line[0]};
+    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
+    const int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
     int start = 3, strip = 5;
     if (type == 2) {
       // The bulletin's sequence number, then the heading line.
-      if (readHeadingLine(line, kLineSize) <= 0) return notYet();
       if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
+      if (!unended(got) && (got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
       start = 0;
       strip = 3;
+    }
+    if (unended(got)) {
+      sayBulletin(begins, nullptr, false);
+      return notYet();
     }
     // A heading shorter than what is stripped is an empty heading.
     int len = int(std::strlen(line)) - start - strip;
@@ -165,9 +173,7 @@ int GribFile::readHeader(bool whole) {
     wmo_hdr[len] = '\0';
     int64_t next = bulletinWithoutMessage();
     if (next == -1) break;
-    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
-    int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
-    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
+    sayBulletin(begins, wmo_hdr, next != kRunsOn);
     if (next < 0 || file.seek(next, SEEK_SET) != 0) return notYet();
   }
   if (!searchGRIB(whole)) return notYet();
@@ -213,8 +219,8 @@ void GribFile::framingAgain(bool settle) {
 
 // A bulletin holds a message when a "GRIB" begins within the search window after its heading and
 // before the next bulletin's start; a text bulletin among GRIB ones is passed over whole, so that it
-// neither ends the scan nor lends its heading to the next bulletin's message. -1 when the bulletin
-// holds a message, else the offset of the next bulletin (-2: none follows).
+// neither ends the scan nor lends its heading to the next bulletin's message. A bulletin that runs to
+// the file's end while its window does not (the file still being written) may yet get its message.
 int64_t GribFile::bulletinWithoutMessage() {
   int64_t body = file.tell();
   int64_t left = file.bytesLeft();
@@ -226,9 +232,24 @@ int64_t GribFile::bulletinWithoutMessage() {
   const int skip = type == 1 ? 1 : 0;
   int64_t at = ahead.find("GRIB", body, body + kSearchWindow);
   int64_t next = ahead.find(mark, body, at >= 0 ? at : body + left);
-  if (file.seek(body, SEEK_SET) != 0) return -2;
+  if (file.seek(body, SEEK_SET) != 0) return kNoneFollows;
   if (at >= 0 && next < 0) return -1;
-  return next >= 0 ? next + skip : -2;
+  if (next >= 0) return next + skip;
+  // The last "GRIB" the window could hold ends 3 octets past it.
+  return left < kSearchWindow + 3 ? kRunsOn : kNoneFollows;
+}
+
+void GribFile::sayBulletin(int64_t at, const char* heading, bool known) {
+  if (at == bulletin_said && (bulletin_known || !known)) return;
+  bulletin_said = at;
+  bulletin_known = known;
+  if (known)
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", heading, at);
+  else if (heading)
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " runs to the file's end before a GRIB message: it waits\n",
+                    heading, at);
+  else
+    Zol::outWarning("GRIB bulletin at offset %" PRId64 " runs to the file's end within its heading: it waits\n", at);
 }
 
 // Passes over the candidates that are not messages (a "GRIB" whose length does not end at a "7777")
