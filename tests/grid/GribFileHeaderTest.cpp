@@ -724,7 +724,9 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
 // line flushed before its message's tail, or before any of its data), while the reader polls: every
 // field is handed out once, in order, under its heading; a line that waits says so once at most,
 // and none is passed over. Every edition, framing and line form, each field read alone or peeked
-// first; the pieces and the polls from a fixed seed.
+// first; the data file empty when the reader opens it (its framing told once its first octets are
+// there), in the last round its first 4 octets there (told at the open); the pieces and the polls
+// from a fixed seed.
 TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
   ZOLTest::TempDir dir;
   int form = 0;
@@ -738,8 +740,7 @@ TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
     for (int round = 0; round < 4; round++) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::mt19937 pick(uint32_t(1000 * form + round));
-      // The framing is told from the data file's first octets when it is opened.
-      size_t written = 4;
+      size_t written = round < 3 ? 0 : 4;
       ASSERT_TRUE(ZOLTest::writeFile(data, bytes.substr(0, written)));
       ASSERT_TRUE(ZOLTest::writeFile(header, ""));
       ZOL::Filename f;
