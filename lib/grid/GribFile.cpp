@@ -719,24 +719,16 @@ GribFile::LineLook GribFile::lineMessage(int64_t off) {
     }
     unsigned char ind[kIndicator2];
     const int n = data.copy(at, kIndicator2, ind);
-    const int edition = n >= kIndicator1 ? ind[7] : -1;
-    if (edition > 2) continue;  // text that spells "GRIB"
+    // Edition 0 gives its length as the sum of its sections' lengths.
+    int64_t sections = 0;
+    if (n >= kIndicator1 && ind[7] == 0) edition0Lengths(data, &at, 1, &sections);
+    const int64_t length = namedLength(ind, n, sections);
+    if (length == kStrayGrib) continue;
     look.at = at;
     look.why = kLineCut;
-    if (n < kIndicator1 || (edition == 2 && n < kIndicator2)) return look;
-    int64_t length = 0;
-    if (edition == 2) {
-      const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    } else if (edition == 1) {
-      length = Octets::getU(ind + 4, 3);
-    } else {
-      // The sum of its sections' lengths; less than -1 when the file ends before they are all seen.
-      edition0Lengths(data, &at, 1, &length);
-      if (length < -1) return look;
-    }
+    if (length == kEndsInside) return look;
     // A length that names no message is the read's to say.
-    if (length <= 0 || length > Limits::kMaxBytes || length <= look.end - at) {
+    if (length == kNoLength || length <= look.end - at) {
       look.why = kLineWhole;
       return look;
     }

@@ -138,6 +138,15 @@ private:
   static constexpr int kLengthBatch = 128;
   static constexpr int kPendingCandidates = 4 * kLengthBatch;  // candidates looked for with a batch
   static void edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, int64_t* out);
+  // The length of the message whose indicator is the n octets at ind (16 asked for), the one rule
+  // of the search and of header lines: editions 1 and 2 from their indicator, edition 0 `sections`,
+  // what edition0Lengths gives of it. kNoLength when it names no message (shorter than the
+  // edition's least message, longer than a message may be), kEndsInside when the file ends before
+  // it is known, kStrayGrib when the edition is none (text that spells "GRIB").
+  static constexpr int64_t kNoLength = -1;
+  static constexpr int64_t kEndsInside = -2;
+  static constexpr int64_t kStrayGrib = -3;
+  static int64_t namedLength(const unsigned char* ind, int n, int64_t sections);
   int searchGRIB(bool whole);
   // What a bulletin holds: -1 a message; else the offset of the next bulletin, kNoneFollows when
   // none does and the bulletin is known to hold no message (no "GRIB" can begin in the search's

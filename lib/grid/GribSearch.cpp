@@ -25,8 +25,6 @@ constexpr int64_t kHeadOctets = 4096;
 constexpr int kSearchWindow = 1000;
 constexpr int kLineSize = 81;       // heading lines: 80 characters
 constexpr int kWmoHeader = 19;
-// edition0Length: the file ends before an edition 0 message's sections are all seen.
-constexpr int64_t kEndsInside = -2;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
@@ -95,6 +93,25 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
     const int i = walking[j];
     out[i] = pos[i] + 4 - at[i];
   }
+}
+
+int64_t GribFile::namedLength(const unsigned char* ind, int n, int64_t sections) {
+  const int edition = n >= kIndicator1 ? ind[7] : -1;
+  if (edition > 2) return kStrayGrib;
+  if (n < kIndicator1 || (edition == 2 && n < kIndicator2)) return kEndsInside;
+  int64_t length;
+  if (edition == 1) {
+    length = Octets::getU(ind + 4, 3);
+  } else if (edition == 2) {
+    const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+    length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
+  } else {
+    if (sections == kEndsInside) return kEndsInside;
+    length = sections;
+  }
+  // The indicator, the sections a message cannot be without and its "7777".
+  const int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
+  return length < minimum || length > Limits::kMaxBytes ? kNoLength : length;
 }
 
 int GribFile::readHeadingLine(char* line, int n) {
@@ -322,22 +339,11 @@ int GribFile::searchGRIB(bool whole) {
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
     int n = ahead.copy(gloc, kIndicator2, ind);
-    int edition = n >= 8 ? ind[7] : -1;
-    int64_t length = 0;
-    bool endsInside = n < kIndicator1 || (edition == 2 && n < kIndicator2);
-    if (edition > 2) {
-      // A stray "GRIB" (text that happens to spell it): passed over.
-      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
-      continue;
-    }
-    if (edition == 1) {
-      length = Octets::getU(ind + 4, 3);
-    } else if (edition == 2 && !endsInside) {
-      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    } else if (edition == 0) {
+    int edition = n >= kIndicator1 ? ind[7] : -1;
+    int64_t sections = 0;
+    if (edition == 0) {
       if (batchNext < batchN && batchAt[batchNext] == gloc) {
-        length = batchLen[batchNext++];
+        sections = batchLen[batchNext++];
       } else {
         // In a block of edition 0 candidates, the next ones' lengths are had together.
         batchN = batchNext = 0;
@@ -351,25 +357,27 @@ int GribFile::searchGRIB(bool whole) {
           if (ahead.copy(c, 8, head) == 8 && head[7] == 0) batchAt[batchN++] = c;
         }
         edition0Lengths(ahead, batchAt, batchN, batchLen);
-        length = batchLen[batchNext++];
+        sections = batchLen[batchNext++];
       }
-      endsInside = length == kEndsInside;
     }
-    if (!endsInside) {
-      int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
-      if (length < minimum || length > Limits::kMaxBytes) {
-        passOver(gloc);
-        continue;
-      }
-      endsInside = fileSize >= 0 && length > fileSize - gloc;
+    const int64_t length = namedLength(ind, n, sections);
+    if (length == kStrayGrib) {
+      // Text that happens to spell "GRIB": passed over.
+      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
+      continue;
     }
+    if (length == kNoLength) {
+      passOver(gloc);
+      continue;
+    }
+    const bool endsInside = length == kEndsInside || (fileSize >= 0 && length > fileSize - gloc);
     if (endsInside) {
       // Taken for a message cut off by the file's end while no message follows it.
       if (cutAt >= 0) {
         passOver(gloc);
       } else {
         cutAt = gloc;
-        cutLength = n < kIndicator1 || (edition == 2 && n < kIndicator2) || edition == 0 ? -1 : length;
+        cutLength = length == kEndsInside || edition == 0 ? -1 : length;
       }
       continue;
     }
