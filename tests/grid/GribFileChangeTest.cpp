@@ -38,6 +38,7 @@ namespace {
 using Fields = std::vector<std::vector<float>>;
 
 using GribReadBack::Fixture;
+using GribReadBack::HeaderReader;
 
 using GribReadBack::values;
 
@@ -882,21 +883,6 @@ TEST(GribFileChange, EveryCandidateIsSaidOnce) {
     }
   }
 }
-
-namespace {
-
-// A reader of the data file at `data` through the header file at `header`.
-struct HeaderReader {
-  ZOL::Filename name;
-  GribFile gf;
-  HeaderReader(const std::string& data, const std::string& header) {
-    name.setName(data.c_str());
-    name.setHeader(header.c_str());
-    gf.open(name);
-  }
-};
-
-}  // namespace
 
 // A file of bulletins opened while it holds too few octets to tell its framing (empty, or the start
 // of its first mark), then written whole: its bulletins are read with their headings, as a fresh

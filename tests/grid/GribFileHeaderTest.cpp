@@ -30,6 +30,7 @@
 using namespace GribBuild;
 using ZOL::GribFile;
 using ZOL::Grid;
+using GribReadBack::HeaderReader;
 
 namespace {
 
@@ -260,10 +261,8 @@ TEST(GribFileHeader, LinesAreReadOnlyWholeAndReadOnAsTheFileGrows) {
         ASSERT_TRUE(ZOLTest::writeFile(data, grows ? "" : unit(form.units[0]) + unit(form.units[1]) +
                                                               unit(form.units[2])));
         ASSERT_TRUE(ZOLTest::writeFile(header, ""));
-        ZOL::Filename f;
-        f.setName(data.c_str());
-        f.setHeader(header.c_str());
-        GribFile gf(f);
+        HeaderReader reader(data, header);
+        GribFile& gf = reader.gf;
         ASSERT_TRUE(gf.isOpen());
         int held = 0;
         std::string said = ZOLTest::captureStderr([&] {
@@ -318,10 +317,8 @@ TEST(GribFileHeader, LongOrBlankLineInPiecesIsReadWhole) {
       {" f / GRIB2 S7 V11\n", 31, "the rest of that line"},
       {"", 0, "the end"},
   };
-  ZOL::Filename f;
-  f.setName(data.c_str());
-  f.setHeader(header.c_str());
-  GribFile gf(f);
+  HeaderReader reader(data, header);
+  GribFile& gf = reader.gf;
   std::string said = ZOLTest::captureStderr([&] {
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
@@ -360,10 +357,8 @@ TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
       const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
       ASSERT_TRUE(ZOLTest::writeFile(data, old));
       ASSERT_TRUE(ZOLTest::writeFile(header, "0 f / GRIB2 S7 V11\n8 f / GRIB2 S7 V11\n"));
-      ZOL::Filename f;
-      f.setName(data.c_str());
-      f.setHeader(header.c_str());
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       Grid g;
       std::string said = ZOLTest::captureStderr([&] { ASSERT_EQ(1, nextField(gf, peekFirst, g)); });
       EXPECT_FLOAT_EQ(11.0f, g.getValue(0, 0)) << said;
@@ -423,10 +418,8 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
       ASSERT_TRUE(ZOLTest::writeFile(header, lines));
       for (bool peekFirst : {false, true}) {
         SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
-        ZOL::Filename f;
-        f.setName(data.c_str());
-        f.setHeader(header.c_str());
-        GribFile gf(f);
+        HeaderReader reader(data, header);
+        GribFile& gf = reader.gf;
         std::vector<float> firsts;
         std::vector<std::string> headings;
         std::string said = ZOLTest::captureStderr([&] {
@@ -525,9 +518,8 @@ TEST(GribFileHeader, LineForAFieldItsMessageLacksIsPassedOver) {
     ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(3)));
     ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(0, atMessage) +
                                                parts.line(1, atMessage)));
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     std::vector<float> firsts;
     const std::string said = gribLines(ZOLTest::captureStderr([&] {
       Grid g;
@@ -577,9 +569,8 @@ TEST(GribFileHeader, LineWhoseMessageIsNotWholeYetWaitsForIt) {
         {parts.part[2].substr(start2), "", 3, "", "its part whole"},
         {"", "", 0, "", "the end"},
     };
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     ASSERT_TRUE(gf.isOpen());
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
@@ -617,9 +608,8 @@ TEST(GribFileHeader, PeekedLineWhoseMessageIsCutBeforeItsReadWaits) {
     const std::string cut = parts.upTo(1, messageOf(edition, 2).size() / 2);
     ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(2)));
     ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     Grid g;
     std::string said = gribLines(ZOLTest::captureStderr([&] {
       ASSERT_EQ(1, nextField(gf, true, g));
@@ -673,9 +663,8 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
     for (const Still& c : stills) {
       SCOPED_TRACE(c.why);
       ASSERT_TRUE(ZOLTest::writeFile(header, c.lines));
-      ZOL::Filename f;
-      name(f, data, header);
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       Grid g;
       const std::string said = gribLines(ZOLTest::captureStderr([&] {
         ASSERT_EQ(1, nextField(gf, peekFirst, g));
@@ -704,9 +693,8 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
          "a line of a whole message"},
         {"", 0, "", "the end"},
     };
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
       appendTo(header, s.header);
@@ -743,9 +731,8 @@ TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
       size_t written = round < 3 ? 0 : 4;
       ASSERT_TRUE(ZOLTest::writeFile(data, bytes.substr(0, written)));
       ASSERT_TRUE(ZOLTest::writeFile(header, ""));
-      ZOL::Filename f;
-      name(f, data, header);
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       size_t linesWritten = 0;
       std::vector<int> fields;
       std::vector<std::string> headings;
