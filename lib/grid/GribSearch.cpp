@@ -25,6 +25,9 @@ constexpr int64_t kHeadOctets = 4096;
 constexpr int kSearchWindow = 1000;
 constexpr int kLineSize = 81;       // heading lines: 80 characters
 constexpr int kWmoHeader = 19;
+// The search takes a message whose "GRIB" begins within 1000 octets of where it starts, after a
+// bulletin's heading lines: a header line's message begins within this many octets of its offset.
+constexpr int64_t kLineReach = 2048;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
@@ -95,23 +98,69 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
   }
 }
 
-int64_t GribFile::namedLength(const unsigned char* ind, int n, int64_t sections) {
-  const int edition = n >= kIndicator1 ? ind[7] : -1;
-  if (edition > 2) return kStrayGrib;
-  if (n < kIndicator1 || (edition == 2 && n < kIndicator2)) return kEndsInside;
-  int64_t length;
-  if (edition == 1) {
-    length = Octets::getU(ind + 4, 3);
-  } else if (edition == 2) {
+// Inline: the search asks it of every candidate.
+inline int64_t GribFile::namedLength(const unsigned char* ind, int n, int64_t sections) {
+  if (n < kIndicator1) return kEndsInside;
+  // The least message: the indicator, the sections a message cannot be without and its "7777".
+  int64_t length, least;
+  if (ind[7] == 2) {
+    if (n < kIndicator2) return kEndsInside;
     const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-    length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-  } else {
+    if (hi >> 31) return kNoLength;
+    length = int64_t((hi << 32) | lo);
+    least = kIndicator2 + 4;
+  } else if (ind[7] == 1) {
+    length = Octets::getU(ind + 4, 3);
+    least = kIndicator1 + 28 + 11 + 4;
+  } else if (ind[7] == 0) {
     if (sections == kEndsInside) return kEndsInside;
     length = sections;
+    least = 4 + 24 + 11 + 4;
+  } else {
+    return kStrayGrib;
   }
-  // The indicator, the sections a message cannot be without and its "7777".
-  const int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
-  return length < minimum || length > Limits::kMaxBytes ? kNoLength : length;
+  return length < least || length > Limits::kMaxBytes ? kNoLength : length;
+}
+
+// A header line's message, looked for as the search would take it: within reach of the line's
+// offset (a bulletin's heading lines before it), its length by the search's rule.
+GribFile::LineLook GribFile::lineMessage(int64_t off) {
+  LineLook look;
+  if (!lookahead()) {
+    look.why = off < 0 ? kLineBeyond : kLineWhole;
+    return look;
+  }
+  fileChanged();
+  GribLookahead& data = *ahead;
+  look.end = data.length();
+  // A file whose length is not known is left to the read to find out.
+  if (off < 0 || (look.end >= 0 && off >= look.end)) look.why = kLineBeyond;
+  if (off < 0 || look.end < 0 || off >= look.end) return look;
+  const int64_t reach = off + kLineReach;
+  for (int64_t at = data.find("GRIB", off, reach);; at = data.find("GRIB", at + 4, reach)) {
+    // No "GRIB" yet: it may still come, unless the file already holds all of the reach.
+    if (at < 0) {
+      if (look.end < reach + 4) look.why = kLineCut;
+      return look;
+    }
+    unsigned char ind[kIndicator2];
+    const int n = data.copy(at, kIndicator2, ind);
+    // Edition 0 gives its length as the sum of its sections' lengths.
+    int64_t sections = 0;
+    if (n >= kIndicator1 && ind[7] == 0) edition0Lengths(data, &at, 1, &sections);
+    const int64_t length = namedLength(ind, n, sections);
+    if (length == kStrayGrib) continue;
+    look.at = at;
+    look.why = kLineCut;
+    if (length == kEndsInside) return look;
+    // A length that names no message is the read's to say.
+    if (length == kNoLength || length <= look.end - at) {
+      look.why = kLineWhole;
+      return look;
+    }
+    look.length = length;
+    return look;
+  }
 }
 
 int GribFile::readHeadingLine(char* line, int n) {
@@ -361,16 +410,17 @@ int GribFile::searchGRIB(bool whole) {
       }
     }
     const int64_t length = namedLength(ind, n, sections);
-    if (length == kStrayGrib) {
+    bool endsInside = true;
+    if (length >= 0) {
+      endsInside = fileSize >= 0 && length > fileSize - gloc;
+    } else if (length == kStrayGrib) {
       // Text that happens to spell "GRIB": passed over.
       Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
       continue;
-    }
-    if (length == kNoLength) {
+    } else if (length == kNoLength) {
       passOver(gloc);
       continue;
     }
-    const bool endsInside = length == kEndsInside || (fileSize >= 0 && length > fileSize - gloc);
     if (endsInside) {
       // Taken for a message cut off by the file's end while no message follows it.
       if (cutAt >= 0) {

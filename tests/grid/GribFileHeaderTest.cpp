@@ -778,3 +778,39 @@ TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
     form++;
   });
 }
+
+// A line naming a candidate whose length is shorter than any message of its edition (the search
+// passes it over as no message), at the end of the data file, does not wait for the octets its
+// length names: they would never make a message. It is passed over at once, as the read finds it,
+// the candidate said as the search says it (a peek describes the line by the line alone). Editions 1 and 2, every framing and line form, each field
+// read alone or peeked first.
+TEST(GribFileHeader, LineNamingACandidateTooShortForAMessageDoesNotWait) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    if (edition == 0) return;
+    // Editions 1 and 2 name 20 and 19 octets, one fewer than the least message of each, more than
+    // the file holds of the candidate.
+    const std::string shortOne = edition == 1 ? std::string("GRIB\0\0\x14\x01", 8)
+                                              : std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\x13", 16);
+    const Parts parts(edition, framing);
+    const std::string candidate = framed(framing, 2, shortOne);
+    const size_t begins = parts.part[0].size(), message = begins + candidate.find("GRIB");
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    ASSERT_TRUE(ZOLTest::writeFile(data, parts.part[0] + candidate.substr(0, message - begins + shortOne.size())));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + std::to_string(atMessage ? message : begins) +
+                                               " f / GRIB2 S7 V11\n"));
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
+    std::vector<float> firsts;
+    const std::string said = gribLines(ZOLTest::captureStderr([&] {
+      Grid g;
+      while (nextField(gf, peekFirst, g)) firsts.push_back(g.isData() ? g.getValue(0, 0) : -1.0f);
+    }));
+    const float first = firstValue(edition, 1);
+    EXPECT_EQ(peekFirst ? (std::vector<float>{first, -1}) : (std::vector<float>{first}), firsts);
+    EXPECT_EQ("GRIB: 1 candidate at offset " + number(message) + " is not a message\n" +
+                  "GRIB header file line 2: no field 1 in a message at offset " + number(atMessage ? message : begins) +
+                  (peekFirst ? ": described by the line alone\n" : ": passed over\n"),
+              said);
+  });
+}
