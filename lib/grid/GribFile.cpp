@@ -17,7 +17,6 @@
 
 #include "base/FileTool.h"
 #include "base/Filename.h"
-#include "base/Limits.h"
 #include "base/StrLib.h"
 #include "base/String.h"
 #include "base/Strings.h"
@@ -36,9 +35,6 @@ namespace {
 constexpr int kIndicator2 = 16;
 constexpr int kIndicator1 = 8;
 constexpr int kHdrLineSize = 121;   // header file lines: 120 characters
-// The search takes a message whose "GRIB" begins within 1000 octets of where it starts, after a
-// bulletin's heading lines: a header line's message begins within this many octets of its offset.
-constexpr int64_t kLineReach = 2048;
 
 }  // namespace
 
@@ -76,6 +72,8 @@ int GribFile::init() {
   cut_loc = -1;
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  bulletin_said = -1;
+  bulletin_known = false;
   resume_at = -1;
   framing_open = false;
   wmo_hdr[0] = '\0';
@@ -300,6 +298,8 @@ int GribFile::rewind() {
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
+  bulletin_said = -1;
+  bulletin_known = false;
   resume_at = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;
@@ -692,53 +692,6 @@ int GribFile::nextHeaderLine() {
   lineWaits(hdr_num, hdr_off, held[0].look);
   if (ahead) ahead->trim();
   return 0;
-}
-
-GribFile::LineLook GribFile::lineMessage(int64_t off) {
-  LineLook look;
-  if (!lookahead()) {
-    look.why = off < 0 ? kLineBeyond : kLineWhole;
-    return look;
-  }
-  fileChanged();
-  GribLookahead& data = *ahead;
-  look.end = data.length();
-  // A file whose length is not known is left to the read to find out.
-  if (off < 0 || (look.end >= 0 && off >= look.end)) look.why = kLineBeyond;
-  if (off < 0 || look.end < 0 || off >= look.end) return look;
-  const int64_t reach = off + kLineReach;
-  for (int64_t at = data.find("GRIB", off, reach);; at = data.find("GRIB", at + 4, reach)) {
-    // No "GRIB" yet: it may still come, unless the file already holds all of the reach.
-    if (at < 0) {
-      if (look.end < reach + 4) look.why = kLineCut;
-      return look;
-    }
-    unsigned char ind[kIndicator2];
-    const int n = data.copy(at, kIndicator2, ind);
-    const int edition = n >= kIndicator1 ? ind[7] : -1;
-    if (edition > 2) continue;  // text that spells "GRIB"
-    look.at = at;
-    look.why = kLineCut;
-    if (n < kIndicator1 || (edition == 2 && n < kIndicator2)) return look;
-    int64_t length = 0;
-    if (edition == 2) {
-      const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    } else if (edition == 1) {
-      length = Octets::getU(ind + 4, 3);
-    } else {
-      // The sum of its sections' lengths; less than -1 when the file ends before they are all seen.
-      edition0Lengths(data, &at, 1, &length);
-      if (length < -1) return look;
-    }
-    // A length that names no message is the read's to say.
-    if (length <= 0 || length > Limits::kMaxBytes || length <= look.end - at) {
-      look.why = kLineWhole;
-      return look;
-    }
-    look.length = length;
-    return look;
-  }
 }
 
 void GribFile::sayHeaderLine(int num, int64_t off, const LineLook& look, bool waits) {

@@ -138,8 +138,27 @@ private:
   static constexpr int kLengthBatch = 128;
   static constexpr int kPendingCandidates = 4 * kLengthBatch;  // candidates looked for with a batch
   static void edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, int64_t* out);
+  // The length of the message whose indicator is the n octets at ind (16 asked for), the one rule
+  // of the search and of header lines: editions 1 and 2 from their indicator, edition 0 `sections`,
+  // what edition0Lengths gives of it. kNoLength when it names no message (shorter than the
+  // edition's least message, longer than a message may be), kEndsInside when the file ends before
+  // it is known, kStrayGrib when the edition is none (text that spells "GRIB").
+  static constexpr int64_t kNoLength = -1;
+  static constexpr int64_t kEndsInside = -2;
+  static constexpr int64_t kStrayGrib = -3;
+  static int64_t namedLength(const unsigned char* ind, int n, int64_t sections);
   int searchGRIB(bool whole);
+  // What a bulletin holds: -1 a message; else the offset of the next bulletin, kNoneFollows when
+  // none does and the bulletin is known to hold no message (no "GRIB" can begin in the search's
+  // window any more), kRunsOn when it runs to the file's end and may still get its message.
+  static constexpr int64_t kNoneFollows = -2;
+  static constexpr int64_t kRunsOn = -3;
   int64_t bulletinWithoutMessage();
+  // Says that the bulletin at `at`, of the heading given (null: its heading is not whole yet), holds
+  // no message (`known`) or runs to the file's end and waits for it; each once for the bulletin.
+  void sayBulletin(int64_t at, const char* heading, bool known);
+  int64_t bulletin_said = -1;   // the bulletin said last, -1 none
+  bool bulletin_known = false;  // it was said to hold no message (not only to wait)
   int readHeadingLine(char* line, int n);
   // The framing code of a file that begins with the n octets at head (see checkType).
   static int framing(const unsigned char* head, int n);

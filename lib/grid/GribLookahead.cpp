@@ -4,22 +4,12 @@
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
-#include <sys/stat.h>
 
 namespace ZOL {
 
 bool GribLookahead::sync() {
-  Seen now;
-  struct stat st;
-  FILE* fp = file.getFP();
-  if (fp && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) {
-    now.size = int64_t(st.st_size);
-    now.modified = int64_t(st.st_mtim.tv_sec);
-    now.modifiedNs = int64_t(st.st_mtim.tv_nsec);
-    now.changed = int64_t(st.st_ctim.tv_sec);
-    now.changedNs = int64_t(st.st_ctim.tv_nsec);
-  }
-  size = now.size;
+  const FileLook now = FileLook::of(file.getFP());
+  size = now.length();
   if (now == seen) return false;
   seen = now;
   forget();

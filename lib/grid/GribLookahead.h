@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/File.h"
+#include "base/FileLook.h"
 
 namespace ZOL {
 
@@ -149,16 +150,7 @@ private:
   unsigned char* arena = nullptr;
   File& file;
   int64_t size = -1;
-  // What the last sync saw of the file.
-  struct Seen {
-    int64_t size = -1;
-    int64_t modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
-    bool operator==(const Seen& o) const {
-      return size == o.size && modified == o.modified && modifiedNs == o.modifiedNs && changed == o.changed &&
-             changedNs == o.changedNs;
-    }
-  };
-  Seen seen;
+  FileLook seen;  // what the last sync saw of the file
   int loaded = 0;  // chunks read since the last release
   // Changes of the kept chunks, never reset: every chunk read counts one, and its number stamps the
   // slot it was read into, so that no two reads leave the same stamp.

@@ -25,8 +25,9 @@ constexpr int64_t kHeadOctets = 4096;
 constexpr int kSearchWindow = 1000;
 constexpr int kLineSize = 81;       // heading lines: 80 characters
 constexpr int kWmoHeader = 19;
-// edition0Length: the file ends before an edition 0 message's sections are all seen.
-constexpr int64_t kEndsInside = -2;
+// The search takes a message whose "GRIB" begins within 1000 octets of where it starts, after a
+// bulletin's heading lines: a header line's message begins within this many octets of its offset.
+constexpr int64_t kLineReach = 2048;
 
 bool startsWith(const char* s, const char* prefix, int n) { return std::memcmp(s, prefix, n) == 0; }
 
@@ -97,6 +98,71 @@ void GribFile::edition0Lengths(GribLookahead& ahead, const int64_t* at, int n, i
   }
 }
 
+// Inline: the search asks it of every candidate.
+inline int64_t GribFile::namedLength(const unsigned char* ind, int n, int64_t sections) {
+  if (n < kIndicator1) return kEndsInside;
+  // The least message: the indicator, the sections a message cannot be without and its "7777".
+  int64_t length, least;
+  if (ind[7] == 2) {
+    if (n < kIndicator2) return kEndsInside;
+    const uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
+    if (hi >> 31) return kNoLength;
+    length = int64_t((hi << 32) | lo);
+    least = kIndicator2 + 4;
+  } else if (ind[7] == 1) {
+    length = Octets::getU(ind + 4, 3);
+    least = kIndicator1 + 28 + 11 + 4;
+  } else if (ind[7] == 0) {
+    if (sections == kEndsInside) return kEndsInside;
+    length = sections;
+    least = 4 + 24 + 11 + 4;
+  } else {
+    return kStrayGrib;
+  }
+  return length < least || length > Limits::kMaxBytes ? kNoLength : length;
+}
+
+// A header line's message, looked for as the search would take it: within reach of the line's
+// offset (a bulletin's heading lines before it), its length by the search's rule.
+GribFile::LineLook GribFile::lineMessage(int64_t off) {
+  LineLook look;
+  if (!lookahead()) {
+    look.why = off < 0 ? kLineBeyond : kLineWhole;
+    return look;
+  }
+  fileChanged();
+  GribLookahead& data = *ahead;
+  look.end = data.length();
+  // A file whose length is not known is left to the read to find out.
+  if (off < 0 || (look.end >= 0 && off >= look.end)) look.why = kLineBeyond;
+  if (off < 0 || look.end < 0 || off >= look.end) return look;
+  const int64_t reach = off + kLineReach;
+  for (int64_t at = data.find("GRIB", off, reach);; at = data.find("GRIB", at + 4, reach)) {
+    // No "GRIB" yet: it may still come, unless the file already holds all of the reach.
+    if (at < 0) {
+      if (look.end < reach + 4) look.why = kLineCut;
+      return look;
+    }
+    unsigned char ind[kIndicator2];
+    const int n = data.copy(at, kIndicator2, ind);
+    // Edition 0 gives its length as the sum of its sections' lengths.
+    int64_t sections = 0;
+    if (n >= kIndicator1 && ind[7] == 0) edition0Lengths(data, &at, 1, &sections);
+    const int64_t length = namedLength(ind, n, sections);
+    if (length == kStrayGrib) continue;
+    look.at = at;
+    look.why = kLineCut;
+    if (length == kEndsInside) return look;
+    // A length that names no message is the read's to say.
+    if (length == kNoLength || length <= look.end - at) {
+      look.why = kLineWhole;
+      return look;
+    }
+    look.length = length;
+    return look;
+  }
+}
+
 int GribFile::readHeadingLine(char* line, int n) {
   bool cut = false;
   return file.readLine(line, n, &cut);
@@ -131,6 +197,8 @@ int GribFile::readHeader(bool whole) {
     return 0;
   };
   char line[kLineSize];
+  // A heading line the file ends in before its line end is still being written.
+  auto unended = [&](int got) { return got > 0 && got < kLineSize - 1 && line[got - 1] != '\n'; };
   while (!again && (type == 1 || type == 2)) {
     bool found = false;
     int got = 0;
@@ -149,13 +217,19 @@ int GribFile::readHeader(bool whole) {
       }
     }
     char heading[1] = {line[0]};
+    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
+    const int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
     int start = 3, strip = 5;
     if (type == 2) {
       // The bulletin's sequence number, then the heading line.
-      if (readHeadingLine(line, kLineSize) <= 0) return notYet();
       if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
+      if (!unended(got) && (got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
       start = 0;
       strip = 3;
+    }
+    if (unended(got)) {
+      sayBulletin(begins, nullptr, false);
+      return notYet();
     }
     // A heading shorter than what is stripped is an empty heading.
     int len = int(std::strlen(line)) - start - strip;
@@ -165,9 +239,7 @@ int GribFile::readHeader(bool whole) {
     wmo_hdr[len] = '\0';
     int64_t next = bulletinWithoutMessage();
     if (next == -1) break;
-    // A bulletin begins at its SOH, not at the ETX that ends the one before on the same line.
-    int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
-    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", wmo_hdr, begins);
+    sayBulletin(begins, wmo_hdr, next != kRunsOn);
     if (next < 0 || file.seek(next, SEEK_SET) != 0) return notYet();
   }
   if (!searchGRIB(whole)) return notYet();
@@ -213,8 +285,8 @@ void GribFile::framingAgain(bool settle) {
 
 // A bulletin holds a message when a "GRIB" begins within the search window after its heading and
 // before the next bulletin's start; a text bulletin among GRIB ones is passed over whole, so that it
-// neither ends the scan nor lends its heading to the next bulletin's message. -1 when the bulletin
-// holds a message, else the offset of the next bulletin (-2: none follows).
+// neither ends the scan nor lends its heading to the next bulletin's message. A bulletin that runs to
+// the file's end while its window does not (the file still being written) may yet get its message.
 int64_t GribFile::bulletinWithoutMessage() {
   int64_t body = file.tell();
   int64_t left = file.bytesLeft();
@@ -226,9 +298,24 @@ int64_t GribFile::bulletinWithoutMessage() {
   const int skip = type == 1 ? 1 : 0;
   int64_t at = ahead.find("GRIB", body, body + kSearchWindow);
   int64_t next = ahead.find(mark, body, at >= 0 ? at : body + left);
-  if (file.seek(body, SEEK_SET) != 0) return -2;
+  if (file.seek(body, SEEK_SET) != 0) return kNoneFollows;
   if (at >= 0 && next < 0) return -1;
-  return next >= 0 ? next + skip : -2;
+  if (next >= 0) return next + skip;
+  // The last "GRIB" the window could hold ends 3 octets past it.
+  return left < kSearchWindow + 3 ? kRunsOn : kNoneFollows;
+}
+
+void GribFile::sayBulletin(int64_t at, const char* heading, bool known) {
+  if (at == bulletin_said && (bulletin_known || !known)) return;
+  bulletin_said = at;
+  bulletin_known = known;
+  if (known)
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " holds no GRIB message: passed over\n", heading, at);
+  else if (heading)
+    Zol::outWarning("GRIB bulletin %s at offset %" PRId64 " runs to the file's end before a GRIB message: it waits\n",
+                    heading, at);
+  else
+    Zol::outWarning("GRIB bulletin at offset %" PRId64 " runs to the file's end within its heading: it waits\n", at);
 }
 
 // Passes over the candidates that are not messages (a "GRIB" whose length does not end at a "7777")
@@ -301,22 +388,11 @@ int GribFile::searchGRIB(bool whole) {
     // The indicator: edition in octet 8; the length in octets 5-7 (edition 1) or 9-16 (edition 2).
     unsigned char ind[kIndicator2];
     int n = ahead.copy(gloc, kIndicator2, ind);
-    int edition = n >= 8 ? ind[7] : -1;
-    int64_t length = 0;
-    bool endsInside = n < kIndicator1 || (edition == 2 && n < kIndicator2);
-    if (edition > 2) {
-      // A stray "GRIB" (text that happens to spell it): passed over.
-      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
-      continue;
-    }
-    if (edition == 1) {
-      length = Octets::getU(ind + 4, 3);
-    } else if (edition == 2 && !endsInside) {
-      uint64_t hi = Octets::getU(ind + 8, 4), lo = Octets::getU(ind + 12, 4);
-      length = hi >> 31 ? -1 : int64_t((hi << 32) | lo);
-    } else if (edition == 0) {
+    int edition = n >= kIndicator1 ? ind[7] : -1;
+    int64_t sections = 0;
+    if (edition == 0) {
       if (batchNext < batchN && batchAt[batchNext] == gloc) {
-        length = batchLen[batchNext++];
+        sections = batchLen[batchNext++];
       } else {
         // In a block of edition 0 candidates, the next ones' lengths are had together.
         batchN = batchNext = 0;
@@ -330,17 +406,20 @@ int GribFile::searchGRIB(bool whole) {
           if (ahead.copy(c, 8, head) == 8 && head[7] == 0) batchAt[batchN++] = c;
         }
         edition0Lengths(ahead, batchAt, batchN, batchLen);
-        length = batchLen[batchNext++];
+        sections = batchLen[batchNext++];
       }
-      endsInside = length == kEndsInside;
     }
-    if (!endsInside) {
-      int minimum = edition == 0 ? 4 + 24 + 11 + 4 : edition == 1 ? kIndicator1 + 28 + 11 + 4 : kIndicator2 + 4;
-      if (length < minimum || length > Limits::kMaxBytes) {
-        passOver(gloc);
-        continue;
-      }
+    const int64_t length = namedLength(ind, n, sections);
+    bool endsInside = true;
+    if (length >= 0) {
       endsInside = fileSize >= 0 && length > fileSize - gloc;
+    } else if (length == kStrayGrib) {
+      // Text that happens to spell "GRIB": passed over.
+      Zol::outDebug(3, "GRIB at %" PRId64 " with edition %d passed over\n", gloc, edition);
+      continue;
+    } else if (length == kNoLength) {
+      passOver(gloc);
+      continue;
     }
     if (endsInside) {
       // Taken for a message cut off by the file's end while no message follows it.
@@ -348,7 +427,7 @@ int GribFile::searchGRIB(bool whole) {
         passOver(gloc);
       } else {
         cutAt = gloc;
-        cutLength = n < kIndicator1 || (edition == 2 && n < kIndicator2) || edition == 0 ? -1 : length;
+        cutLength = length == kEndsInside || edition == 0 ? -1 : length;
       }
       continue;
     }

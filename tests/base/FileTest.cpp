@@ -730,6 +730,27 @@ TEST(File, OpenRegularTakesRegularFilesOnly) {
   EXPECT_FALSE(f.notRegular());
 }
 
+namespace {
+
+// Descriptor 0 of a child made the input named: "pipe" a pipe that holds `text`, its writing end
+// closed; else the path opened. False when it cannot be.
+bool inputOnDescriptor0(const std::string& input, const std::string& text) {
+  int fd = -1;
+  if (input == "pipe") {
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) return false;
+    close(ends[1]);
+    fd = ends[0];
+  } else {
+    fd = open(input.c_str(), O_RDONLY);
+  }
+  if (fd < 0 || dup2(fd, 0) != 0) return false;
+  close(fd);
+  return true;
+}
+
+}  // namespace
+
 // Standard input for a reader that goes back in it: redirected from a regular file, read from where
 // it stands (12 octets in) and repositioned like a file; through a pipe, copied whole so that a
 // rewind reads it again; a device refused for its type. Each in a child whose descriptor 0 is the
@@ -755,17 +776,7 @@ TEST(File, OpenInputToRereadGoesBackInAnyInput) {
     writeFile(result, "");
     int answer = ZOLTest::runToEnd(
         [&] {
-          int fd = -1;
-          if (std::string(c.input) == "pipe") {
-            int ends[2];
-            if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) return 20;
-            close(ends[1]);
-            fd = ends[0];
-          } else {
-            fd = open(std::string(c.input) == "file" ? tmp.file("in.txt").c_str() : c.input, O_RDONLY);
-          }
-          if (fd < 0 || dup2(fd, 0) != 0) return 20;
-          close(fd);
+          if (!inputOnDescriptor0(std::string(c.input) == "file" ? tmp.file("in.txt") : c.input, text)) return 20;
           if (std::string(c.input) == "file") {
             char skip[12];
             if (fread(skip, 1, sizeof skip, stdin) != sizeof skip) return 21;
@@ -824,17 +835,7 @@ TEST(File, OpenInputToRereadSaysWhatItRefusesAndWhy) {
     writeFile(result, "");
     int answer = ZOLTest::runToEnd(
         [&] {
-          int fd = -1;
-          if (c.input == "pipe") {
-            int ends[2];
-            if (pipe(ends) != 0 || write(ends[1], text.data(), text.size()) != ssize_t(text.size())) return 20;
-            close(ends[1]);
-            fd = ends[0];
-          } else {
-            fd = open(c.input.c_str(), O_RDONLY);
-          }
-          if (fd < 0 || dup2(fd, 0) != 0) return 20;
-          close(fd);
+          if (!inputOnDescriptor0(c.input, text)) return 20;
           if (c.tmpdir)
             setenv("TMPDIR", c.tmpdir, 1);
           else

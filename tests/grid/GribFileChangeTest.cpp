@@ -38,6 +38,7 @@ namespace {
 using Fields = std::vector<std::vector<float>>;
 
 using GribReadBack::Fixture;
+using GribReadBack::HeaderReader;
 
 using GribReadBack::values;
 
@@ -823,21 +824,6 @@ TEST(GribFileChange, EveryCandidateIsSaidOnce) {
   }
 }
 
-namespace {
-
-// A reader of the data file at `data` through the header file at `header`.
-struct HeaderReader {
-  ZOL::Filename name;
-  GribFile gf;
-  HeaderReader(const std::string& data, const std::string& header) {
-    name.setName(data.c_str());
-    name.setHeader(header.c_str());
-    gf.open(name);
-  }
-};
-
-}  // namespace
-
 // A file of bulletins opened while it holds too few octets to tell its framing (empty, or the start
 // of its first mark), then written whole: its bulletins are read with their headings, as a fresh
 // reader of the whole file reads them, by a reader that reads alone or peeks first, and through a
@@ -927,6 +913,114 @@ TEST(GribFileChange, MessageWhoseLengthIsWrittenAfterTheNextWasHandedOutIsReadOn
         EXPECT_EQ(1, gf.rewind());
         said = ZOLTest::captureStderr([&] { again = readOn(gf, peekFirst); });
         EXPECT_EQ(fresh, again) << said;
+      }
+    }
+  }
+}
+
+namespace {
+
+// The lines said that name a bulletin.
+std::vector<std::string> bulletinLines(const std::string& said) {
+  std::istringstream in(said);
+  std::vector<std::string> out;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, 13, "GRIB bulletin") == 0) out.push_back(line);
+  return out;
+}
+
+}  // namespace
+
+// A bulletin written in pieces (its heading, the blanks before its message, the first octets of its
+// "GRIB") while a reader reads at each piece: until the file holds its message or what follows it, it
+// runs to the file's end and may yet hold a message, so it waits, said once, and is never said to
+// hold none; its message is read whole once it is there, with its heading. A text bulletin written
+// so, then followed by another, is said to hold no message once that is known, and once only; so is
+// one at the end of a file that stands still, or one longer than the search's window, read again and
+// again.
+TEST(GribFileChange, BulletinWrittenInPiecesWaitsForItsMessage) {
+  Fixture fx;
+  const std::string text = "SOME TEXT OF A FORECAST";
+  for (int framing : {1, 2}) {
+    for (int edition : {1, 2}) {
+      for (bool peekFirst : {false, true}) {
+        const std::string trace = std::string(framingName(framing)) + ", edition " + std::to_string(edition) +
+                                  (peekFirst ? ", each field peeked first" : ", read alone");
+        const std::string a = framed(framing, 1, messageOf(edition, 1));
+        const std::string c = framed(framing, 3, messageOf(edition, 3));
+        {
+          SCOPED_TRACE(trace + ": a bulletin of a message");
+          const std::string b = framed(framing, 2, messageOf(edition, 2), 10);
+          const Read fresh = readFresh(fx, a + b + c);
+          ASSERT_EQ(3u, fresh.fields.size());
+          const std::string path = fx.write(a);
+          GribFile gf(path.c_str());
+          Read got;
+          const size_t grib = b.find("GRIB");
+          std::string said = ZOLTest::captureStderr([&] {
+            got += readOn(gf, peekFirst);
+            for (size_t k = 0; k < grib + 3; k++) {
+              appendTo(path, b.substr(k, 1));
+              got += readOn(gf, peekFirst);
+            }
+            appendTo(path, b.substr(grib + 3));
+            got += readOn(gf, peekFirst);
+            appendTo(path, c);
+            got += readOn(gf, peekFirst);
+          });
+          EXPECT_EQ(fresh, got) << said;
+          EXPECT_EQ(0, occurrences(said, "holds no GRIB message")) << said;
+          const std::vector<std::string> lines = bulletinLines(said);
+          ASSERT_EQ(1u, lines.size()) << said;
+          EXPECT_NE(std::string::npos, lines[0].find(" at offset " + std::to_string(a.size()) + " ")) << lines[0];
+          EXPECT_NE(std::string::npos, lines[0].find("it waits")) << lines[0];
+          EXPECT_EQ("", repeatedLines(said)) << said;
+        }
+        for (size_t length : {text.size(), size_t(3000)}) {
+          SCOPED_TRACE(trace + (length > 1000 ? ": a text longer than the window" : ": a short text"));
+          std::string body;
+          while (body.size() < length) body += text + (framing == 1 ? "\n" : "\r\r\n");
+          const std::string b = framed(framing, 2, body);
+          const Read fresh = readFresh(fx, a + b + c);
+          ASSERT_EQ(2u, fresh.fields.size());
+          const std::string passed =
+              "holds no GRIB message: passed over";
+          {
+            SCOPED_TRACE("written in pieces, then followed by another bulletin");
+            const std::string path = fx.write(a);
+            GribFile gf(path.c_str());
+            Read got;
+            std::string said = ZOLTest::captureStderr([&] {
+              got += readOn(gf, peekFirst);
+              for (size_t k = 0; k < b.size(); k += 7) {
+                appendTo(path, b.substr(k, 7));
+                got += readOn(gf, peekFirst);
+              }
+              appendTo(path, c);
+              got += readOn(gf, peekFirst);
+            });
+            EXPECT_EQ(fresh, got) << said;
+            EXPECT_EQ(1, occurrences(said, "at offset " + std::to_string(a.size()) + " " + passed)) << said;
+            EXPECT_EQ(1, occurrences(said, passed)) << said;
+            EXPECT_EQ("", repeatedLines(said)) << said;
+          }
+          {
+            SCOPED_TRACE("at the end of a file that stands still");
+            const std::string path = fx.write(a + b);
+            GribFile gf(path.c_str());
+            Read got;
+            std::string said = ZOLTest::captureStderr([&] {
+              for (int i = 0; i < 3; i++) got += readOn(gf, peekFirst);
+            });
+            EXPECT_EQ(Fields{fresh.fields[0]}, got.fields) << said;
+            const std::vector<std::string> lines = bulletinLines(said);
+            ASSERT_EQ(1u, lines.size()) << said;
+            EXPECT_NE(std::string::npos, lines[0].find(" at offset " + std::to_string(a.size()) + " ")) << lines[0];
+            // Past the search's window no message can begin any more: it is known to hold none.
+            EXPECT_NE(std::string::npos, lines[0].find(length > 1000 ? passed : "it waits")) << lines[0];
+          }
+        }
       }
     }
   }

@@ -30,6 +30,7 @@
 using namespace GribBuild;
 using ZOL::GribFile;
 using ZOL::Grid;
+using GribReadBack::HeaderReader;
 
 namespace {
 
@@ -246,10 +247,8 @@ TEST(GribFileHeader, LinesAreReadOnlyWholeAndReadOnAsTheFileGrows) {
         ASSERT_TRUE(ZOLTest::writeFile(data, grows ? "" : unit(form.units[0]) + unit(form.units[1]) +
                                                               unit(form.units[2])));
         ASSERT_TRUE(ZOLTest::writeFile(header, ""));
-        ZOL::Filename f;
-        f.setName(data.c_str());
-        f.setHeader(header.c_str());
-        GribFile gf(f);
+        HeaderReader reader(data, header);
+        GribFile& gf = reader.gf;
         ASSERT_TRUE(gf.isOpen());
         int held = 0;
         std::string said = ZOLTest::captureStderr([&] {
@@ -304,10 +303,8 @@ TEST(GribFileHeader, LongOrBlankLineInPiecesIsReadWhole) {
       {" f / GRIB2 S7 V11\n", 31, "the rest of that line"},
       {"", 0, "the end"},
   };
-  ZOL::Filename f;
-  f.setName(data.c_str());
-  f.setHeader(header.c_str());
-  GribFile gf(f);
+  HeaderReader reader(data, header);
+  GribFile& gf = reader.gf;
   std::string said = ZOLTest::captureStderr([&] {
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
@@ -346,10 +343,8 @@ TEST(GribFileHeader, SpanPassedOverIsForgottenWhenTheDataFileIsWrittenOver) {
       const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
       ASSERT_TRUE(ZOLTest::writeFile(data, old));
       ASSERT_TRUE(ZOLTest::writeFile(header, "0 f / GRIB2 S7 V11\n8 f / GRIB2 S7 V11\n"));
-      ZOL::Filename f;
-      f.setName(data.c_str());
-      f.setHeader(header.c_str());
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       Grid g;
       std::string said = ZOLTest::captureStderr([&] { ASSERT_EQ(1, nextField(gf, peekFirst, g)); });
       EXPECT_FLOAT_EQ(11.0f, g.getValue(0, 0)) << said;
@@ -409,10 +404,8 @@ TEST(GribFileHeader, LineNamingTheMessageOfABulletinReadsThatMessage) {
       ASSERT_TRUE(ZOLTest::writeFile(header, lines));
       for (bool peekFirst : {false, true}) {
         SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
-        ZOL::Filename f;
-        f.setName(data.c_str());
-        f.setHeader(header.c_str());
-        GribFile gf(f);
+        HeaderReader reader(data, header);
+        GribFile& gf = reader.gf;
         std::vector<float> firsts;
         std::vector<std::string> headings;
         std::string said = ZOLTest::captureStderr([&] {
@@ -511,9 +504,8 @@ TEST(GribFileHeader, LineForAFieldItsMessageLacksIsPassedOver) {
     ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(3)));
     ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(0, atMessage) +
                                                parts.line(1, atMessage)));
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     std::vector<float> firsts;
     const std::string said = gribLines(ZOLTest::captureStderr([&] {
       Grid g;
@@ -563,9 +555,8 @@ TEST(GribFileHeader, LineWhoseMessageIsNotWholeYetWaitsForIt) {
         {parts.part[2].substr(start2), "", 3, "", "its part whole"},
         {"", "", 0, "", "the end"},
     };
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     ASSERT_TRUE(gf.isOpen());
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
@@ -603,9 +594,8 @@ TEST(GribFileHeader, PeekedLineWhoseMessageIsCutBeforeItsReadWaits) {
     const std::string cut = parts.upTo(1, partMessage(edition, 2).size() / 2);
     ASSERT_TRUE(ZOLTest::writeFile(data, parts.whole(2)));
     ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     Grid g;
     std::string said = gribLines(ZOLTest::captureStderr([&] {
       ASSERT_EQ(1, nextField(gf, true, g));
@@ -659,9 +649,8 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
     for (const Still& c : stills) {
       SCOPED_TRACE(c.why);
       ASSERT_TRUE(ZOLTest::writeFile(header, c.lines));
-      ZOL::Filename f;
-      name(f, data, header);
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       Grid g;
       const std::string said = gribLines(ZOLTest::captureStderr([&] {
         ASSERT_EQ(1, nextField(gf, peekFirst, g));
@@ -690,9 +679,8 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
          "a line of a whole message"},
         {"", 0, "", "the end"},
     };
-    ZOL::Filename f;
-    name(f, data, header);
-    GribFile gf(f);
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
     for (const Step& s : steps) {
       SCOPED_TRACE(s.why);
       appendTo(header, s.header);
@@ -710,7 +698,9 @@ TEST(GribFileHeader, LineThatWaitsIsPassedOverOnlyForALaterWholeMessage) {
 // line flushed before its message's tail, or before any of its data), while the reader polls: every
 // field is handed out once, in order, under its heading; a line that waits says so once at most,
 // and none is passed over. Every edition, framing and line form, each field read alone or peeked
-// first; the pieces and the polls from a fixed seed.
+// first; the data file empty when the reader opens it (its framing told once its first octets are
+// there), in the last round its first 4 octets there (told at the open); the pieces and the polls
+// from a fixed seed.
 TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
   ZOLTest::TempDir dir;
   int form = 0;
@@ -724,13 +714,11 @@ TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
     for (int round = 0; round < 4; round++) {
       SCOPED_TRACE("round " + std::to_string(round));
       std::mt19937 pick(uint32_t(1000 * form + round));
-      // The framing is told from the data file's first octets when it is opened.
-      size_t written = 4;
+      size_t written = round < 3 ? 0 : 4;
       ASSERT_TRUE(ZOLTest::writeFile(data, bytes.substr(0, written)));
       ASSERT_TRUE(ZOLTest::writeFile(header, ""));
-      ZOL::Filename f;
-      name(f, data, header);
-      GribFile gf(f);
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
       size_t linesWritten = 0;
       std::vector<int> fields;
       std::vector<std::string> headings;
@@ -774,5 +762,41 @@ TEST(GribFileHeader, WriterThatFlushesItsHeaderFileFirstIsReadWhole) {
       EXPECT_EQ(occurrences(said, "GRIB"), occurrences(said, ": the line waits\n")) << said;
     }
     form++;
+  });
+}
+
+// A line naming a candidate whose length is shorter than any message of its edition (the search
+// passes it over as no message), at the end of the data file, does not wait for the octets its
+// length names: they would never make a message. It is passed over at once, as the read finds it,
+// the candidate said as the search says it (a peek describes the line by the line alone). Editions 1 and 2, every framing and line form, each field
+// read alone or peeked first.
+TEST(GribFileHeader, LineNamingACandidateTooShortForAMessageDoesNotWait) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    if (edition == 0) return;
+    // Editions 1 and 2 name 20 and 19 octets, one fewer than the least message of each, more than
+    // the file holds of the candidate.
+    const std::string shortOne = edition == 1 ? std::string("GRIB\0\0\x14\x01", 8)
+                                              : std::string("GRIB\0\0\0\x02\0\0\0\0\0\0\0\x13", 16);
+    const Parts parts(edition, framing);
+    const std::string candidate = framed(framing, 2, shortOne);
+    const size_t begins = parts.part[0].size(), message = begins + candidate.find("GRIB");
+    const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+    ASSERT_TRUE(ZOLTest::writeFile(data, parts.part[0] + candidate.substr(0, message - begins + shortOne.size())));
+    ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + std::to_string(atMessage ? message : begins) +
+                                               " f / GRIB2 S7 V11\n"));
+    HeaderReader reader(data, header);
+    GribFile& gf = reader.gf;
+    std::vector<float> firsts;
+    const std::string said = gribLines(ZOLTest::captureStderr([&] {
+      Grid g;
+      while (nextField(gf, peekFirst, g)) firsts.push_back(g.isData() ? g.getValue(0, 0) : -1.0f);
+    }));
+    const float first = firstValue(edition, 1);
+    EXPECT_EQ(peekFirst ? (std::vector<float>{first, -1}) : (std::vector<float>{first}), firsts);
+    EXPECT_EQ("GRIB: 1 candidate at offset " + number(message) + " is not a message\n" +
+                  "GRIB header file line 2: no field 1 in a message at offset " + number(atMessage ? message : begins) +
+                  (peekFirst ? ": described by the line alone\n" : ": passed over\n"),
+              said);
   });
 }

@@ -60,6 +60,7 @@ Bytes threeFields() {
 }
 
 using GribReadBack::Fixture;
+using GribReadBack::HeaderReader;
 
 using GribReadBack::values;
 
@@ -684,10 +685,8 @@ TEST(GribFile, HeaderFile) {
                              "0 third / 7:84 211 12 105 2 13\n" +
                                  off + " fourth / 84 211 18 1 0 14\n" + off + " no slash at all\n",
                              "test.hdr");
-  ZOL::Filename f;
-  f.setName(path.c_str());
-  f.setHeader(hdr.c_str());
-  GribFile gf(f);
+  HeaderReader reader(path, hdr);
+  GribFile& gf = reader.gf;
   Grid g;
   ASSERT_EQ(1, gf.peek(g));
   EXPECT_EQ(11, g.getVar().ind) << "the description comes from the line";
@@ -859,10 +858,8 @@ TEST(GribFile, GetHeaderThroughHeaderFile) {
   Fixture fx;
   std::string path = fx.write(text(threeFields()));
   std::string hdr = fx.write("0 a / GRIB2 S7 V11\n0 b / GRIB2 S7 V12\n0 c / GRIB2 S7 V13\n", "test.hdr");
-  ZOL::Filename f;
-  f.setName(path.c_str());
-  f.setHeader(hdr.c_str());
-  GribFile gf(f);
+  HeaderReader reader(path, hdr);
+  GribFile& gf = reader.gf;
   Grid g;
   for (int k = 0; k < 3; k++) {
     SCOPED_TRACE(k);
@@ -988,10 +985,8 @@ TEST(GribFile, FieldsWhoseValuesAreNotReadDoNotEndAScan) {
       std::string hdr = fx.write("0 a / GRIB2 S7\n" + std::to_string(before.size()) + " b / GRIB2 S7\n" +
                                      std::to_string(before.size() + c.bytes.size()) + " c / GRIB2 S7\n",
                                  "test.hdr");
-      ZOL::Filename f;
-      f.setName(path.c_str());
-      f.setHeader(hdr.c_str());
-      GribFile gf(f);
+      HeaderReader reader(path, hdr);
+      GribFile& gf = reader.gf;
       check(scanFile(gf, "prprprpr"));
     }
     {
@@ -1114,10 +1109,8 @@ TEST(GribFile, TruncatedMessageNamesItsOffsetAndLength) {
     });
     SCOPED_TRACE("header file");
     std::string hdr = fx.write("0 a / GRIB2 S7\n" + std::to_string(good.size()) + " b / GRIB2 S7\n", "test.hdr");
-    ZOL::Filename f;
-    f.setName(path.c_str());
-    f.setHeader(hdr.c_str());
-    GribFile gf(f);
+    HeaderReader reader(path, hdr);
+    GribFile& gf = reader.gf;
     Scan scan = scanFile(gf, "rrr");
     EXPECT_EQ(1u, scan.fields.size());
     // The line's message may yet be written whole: the line waits for it, and says so once.
@@ -1241,10 +1234,8 @@ TEST(GribFile, CandidatesThatAreNotMessagesAreSaidOnce) {
   for (const Lines& l : lines) {
     SCOPED_TRACE(l.why);
     std::string hdr = fx.write(l.header, "test.hdr");
-    ZOL::Filename f;
-    f.setName(path.c_str());
-    f.setHeader(hdr.c_str());
-    GribFile gf(f);
+    HeaderReader reader(path, hdr);
+    GribFile& gf = reader.gf;
     Scan scan = scanFile(gf, "prprpr");
     ASSERT_EQ(2u, scan.fields.size()) << scan.warnings;
     EXPECT_FLOAT_EQ(31.0f, scan.fields[0].getValue(0, 0));
@@ -1269,10 +1260,8 @@ TEST(GribFile, CandidatesMetFromTwoHeaderLinesAreEachSaidOnce) {
     std::string data = std::string(5, '\0') + bad;
     data += std::string(40 - data.size(), '\0') + m;
     data += std::string(806 - data.size(), '\0') + bad + std::string(20, '\0');
-    ZOL::Filename f;
-    f.setName(fx.write(data).c_str());
-    f.setHeader(fx.write("806 a / GRIB2 S7\n0 b / GRIB2 S7\n", "test.hdr").c_str());
-    GribFile gf(f);
+    HeaderReader reader(fx.write(data), fx.write("806 a / GRIB2 S7\n0 b / GRIB2 S7\n", "test.hdr"));
+    GribFile& gf = reader.gf;
     Scan scan = scanFile(gf, "rr");
     ASSERT_EQ(1u, scan.fields.size()) << scan.warnings;
     EXPECT_FLOAT_EQ(31.0f, scan.fields[0].getValue(0, 0));
@@ -1538,10 +1527,8 @@ TEST(GribFile, HeaderLinesThatNameNoMessageArePassedOver) {
     std::string hdr = fx.write("0 a / GRIB2 S7\n" + c.line + at2 + " c / GRIB2 S7\n", "test.hdr");
     for (const char* calls : {"rrrr", "prprprpr"}) {
       SCOPED_TRACE(calls);
-      ZOL::Filename f;
-      f.setName(path.c_str());
-      f.setHeader(hdr.c_str());
-      GribFile gf(f);
+      HeaderReader reader(path, hdr);
+      GribFile& gf = reader.gf;
       Scan scan = scanFile(gf, calls);
       bool empty = c.peekGivesNoValues && calls[0] == 'p';
       ASSERT_EQ(empty ? 3u : 2u, scan.fields.size()) << scan.warnings;

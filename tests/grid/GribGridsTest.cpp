@@ -41,18 +41,25 @@ Bytes withEarth(Bytes gds, const Earth& e) {
   return gds;
 }
 
-// Polar stereographic grid (template 3.20): 4 x 3 points 60 km apart from 40 N 90 W, true at 60 N,
-// about the meridian of 105 W, over the north pole; earth octets as withEarth leaves them.
-Bytes gds20() {
+// The octets of an edition 2 grid section of 4 x 3 points in the template given, up to its first
+// point: the earth's octets as withEarth leaves them.
+Bytes gridStart(int templ) {
   Bytes b;
   put(b, 0, 1);
-  put(b, 12, 4);
+  put(b, 12, 4);  // points
   put(b, 0, 1);
   put(b, 0, 1);
-  put(b, 20, 2);
+  put(b, templ, 2);
   b.insert(b.end(), 16, 0);  // the earth, put in by withEarth
   put(b, 4, 4);
   put(b, 3, 4);
+  return b;
+}
+
+// Polar stereographic grid (template 3.20): 4 x 3 points 60 km apart from 40 N 90 W, true at 60 N,
+// about the meridian of 105 W, over the north pole; earth octets as withEarth leaves them.
+Bytes gds20() {
+  Bytes b = gridStart(20);
   putSM(b, 40000000, 4);
   putSM(b, 270000000, 4);
   put(b, 8, 1);
@@ -68,15 +75,7 @@ Bytes gds20() {
 // Mercator grid (template 3.10): 4 x 3 points from 10 S 20 E to 8 S 23 E, true at 20 N, Di and Dj
 // 100 km; earth octets as withEarth leaves them.
 Bytes gds10() {
-  Bytes b;
-  put(b, 0, 1);
-  put(b, 12, 4);
-  put(b, 0, 1);
-  put(b, 0, 1);
-  put(b, 10, 2);
-  b.insert(b.end(), 16, 0);  // the earth, put in by withEarth
-  put(b, 4, 4);
-  put(b, 3, 4);
+  Bytes b = gridStart(10);
   putSM(b, -10000000, 4);
   putSM(b, 20000000, 4);
   put(b, 48, 1);

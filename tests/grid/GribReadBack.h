@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Filename.h"
+#include "grid/GribFile.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +18,17 @@ struct Fixture {
     std::string path = dir.file(name);
     EXPECT_TRUE(ZOLTest::writeFile(path, bytes));
     return path;
+  }
+};
+
+// A reader of the data file at `data` through the header file at `header`.
+struct HeaderReader {
+  ZOL::Filename name;
+  ZOL::GribFile gf;
+  HeaderReader(const std::string& data, const std::string& header) {
+    name.setName(data.c_str());
+    name.setHeader(header.c_str());
+    gf.open(name);
   }
 };
 

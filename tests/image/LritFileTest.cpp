@@ -30,6 +30,7 @@ using ZOL::Image;
 using ZOL::JpegEncoder;
 using ZOL::LritFile;
 using ZOLTest::rowsOf;
+using ZOLTest::writeOver;
 using namespace ZOLTest::Lrit;
 
 namespace {
@@ -1520,31 +1521,6 @@ TEST(LritFile, PixelsThatCannotBeHadAreRefusedBeforeTheImageIsReserved) {
 }
 
 namespace {
-
-// Writes bytes over the file where it lies (the same file, from its first octet), then cuts it to
-// their length: a writer that rewrites a segment in place. With keepTime the modification time is
-// put back as it was, as a copy that keeps times does; the change time still moves. The system
-// stamps a file's times from a clock that may move in ticks of some milliseconds: the write is made
-// again after a pause until the change time differs from the one the file had, as it does for a
-// writer that comes later than the reader's look.
-bool writeOver(const std::string& path, const std::string& bytes, bool keepTime = false) {
-  struct stat before, now;
-  if (stat(path.c_str(), &before) != 0) return false;
-  int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = true, moved = false;
-  for (int i = 0; ok && !moved && i < 200; i++) {
-    if (i > 0) usleep(1000);
-    ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) && ftruncate(fd, off_t(bytes.size())) == 0;
-    if (ok && keepTime) {
-      struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
-      ok = futimens(fd, times) == 0;
-    }
-    ok = ok && fstat(fd, &now) == 0;
-    moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
-  }
-  return close(fd) == 0 && ok && moved;
-}
 
 // Pixels of a w x h segment that differ from one tone to the next at every pixel.
 std::string tones(int w, int h, int tone) {

@@ -21,6 +21,7 @@
 using ZOL::Image;
 using ZOL::SegmentJoin;
 using ZOLTest::rowsOf;
+using ZOLTest::writeOver;
 using namespace ZOLTest::Lrit;
 
 namespace {
@@ -150,25 +151,6 @@ TEST(SegmentJoin, ImagesWithoutASegmentRecord) {
 }
 
 namespace {
-
-// Writes bytes over the file where it lies (the same file, from its first octet), then cuts it to
-// their length: a writer that rewrites a segment in place. The system stamps a file's times from a
-// clock that may move in ticks of some milliseconds: the write is made again after a pause until the
-// change time differs from the one the file had, as it does for a writer later than the reader's look.
-bool writeOver(const std::string& path, const std::string& bytes) {
-  struct stat before, now;
-  if (stat(path.c_str(), &before) != 0) return false;
-  int fd = ::open(path.c_str(), O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = true, moved = false;
-  for (int i = 0; ok && !moved && i < 200; i++) {
-    if (i > 0) usleep(1000);
-    ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) &&
-         ftruncate(fd, off_t(bytes.size())) == 0 && fstat(fd, &now) == 0;
-    moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
-  }
-  return close(fd) == 0 && ok && moved;
-}
 
 // Segment `seg` of four, 100 columns by 50 lines (5,000 octets of pixels, more than the stream reads
 // ahead), of the channel, with pixels that start at `tone`.

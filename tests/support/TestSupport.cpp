@@ -92,6 +92,25 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+bool writeOver(const std::string& path, const std::string& bytes, bool keepTime) {
+  struct stat before, now;
+  if (stat(path.c_str(), &before) != 0) return false;
+  int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = true, moved = false;
+  for (int i = 0; ok && !moved && i < 200; i++) {
+    if (i > 0) usleep(1000);
+    ok = pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size()) && ftruncate(fd, off_t(bytes.size())) == 0;
+    if (ok && keepTime) {
+      struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+      ok = futimens(fd, times) == 0;
+    }
+    ok = ok && fstat(fd, &now) == 0;
+    moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+  }
+  return close(fd) == 0 && ok && moved;
+}
+
 std::string bigEndian(float v) {
   uint32_t bits;
   std::memcpy(&bits, &v, 4);

@@ -42,6 +42,13 @@ private:
 
 std::string readFile(const std::string& path);
 bool writeFile(const std::string& path, const std::string& bytes);
+// Writes bytes over the file where it lies (the same file, from its first octet), then cuts it to
+// their length: a writer that rewrites a file in place. With keepTime the modification time is put
+// back as it was, as a copy that keeps times does; the change time still moves. The system stamps a
+// file's times from a clock that may move in ticks of some milliseconds: the write is made again
+// after a pause until the change time differs from the one the file had, as it does for a writer
+// that comes later than the reader's look.
+bool writeOver(const std::string& path, const std::string& bytes, bool keepTime = false);
 
 // The four octets of a float, most significant first, as formats that store floats big-endian
 // hold them.
