@@ -297,6 +297,9 @@ int GribFile::rewind() {
   const int64_t start = file.tell();
   tellFraming(head, file.read(head, sizeof head), start);
   file.rewind();
+  // Nor the heading of the last bulletin read: a file whose framing is raw now names none, and one
+  // of bulletins names each field's from its own bulletin.
+  wmo_hdr[0] = '\0';
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;

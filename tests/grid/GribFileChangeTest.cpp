@@ -931,3 +931,58 @@ TEST(GribFileChange, MessageWhoseLengthIsWrittenAfterTheNextWasHandedOutIsReadOn
     }
   }
 }
+
+// A file of bulletins read to its end, then written over at its start so that its first octets no
+// longer make a bulletin's mark (the first one zeroed, or the first four), and rewound: the rewound
+// reader reads the file as raw messages, as a fresh reader of it does, with no heading; not with
+// that of the last bulletin read before the rewind, nor with one cut short by the file's end (the
+// file ending in the start of a next bulletin). Editions 0, 1 and 2, both bulletin framings, each
+// field read alone or peeked first, and through a header file naming each bulletin.
+TEST(GribFileChange, RewoundFileWhoseBulletinMarkIsGoneKeepsNoHeading) {
+  Fixture fx;
+  for (int framing : {1, 2}) {
+    for (int edition : {0, 1, 2}) {
+      for (bool cutHeading : {false, true}) {
+        std::string before, lines;
+        for (int k = 1; k <= 3; k++) {
+          lines += std::to_string(before.size()) + " a / GRIB" + std::to_string(edition) + " S7\n";
+          before += framed(framing, k, messageOf(edition, k));
+        }
+        if (cutHeading) before += framed(framing, 4, "").substr(0, framing == 1 ? 11 : 17);
+        for (size_t zeroed : {size_t(1), size_t(4)}) {
+          std::string after = before;
+          after.replace(0, zeroed, std::string(zeroed, '\0'));
+          for (int way = 0; way < 3; way++) {
+            SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition) +
+                         (cutHeading ? ", ending in a cut heading" : "") + ", " + std::to_string(zeroed) +
+                         " octets zeroed" +
+                         (way == 0 ? ", read alone" : way == 1 ? ", each field peeked first" : ", through a header file"));
+            Read fresh, first, again;
+            const std::string path = fx.write(before);
+            const std::string hdr = fx.write(way == 2 ? lines : "", "test.hdr");
+            ZOLTest::captureStderr([&] {
+              {
+                const std::string freshPath = fx.write(after, "fresh.grb");
+                HeaderReader freshHeader(freshPath, hdr);
+                GribFile freshPlain(freshPath.c_str());
+                fresh = readOn(way == 2 ? freshHeader.gf : freshPlain, false);
+              }
+              HeaderReader h(path, hdr);
+              GribFile plain(path.c_str());
+              GribFile& gf = way == 2 ? h.gf : plain;
+              first = readOn(gf, way == 1);
+              ASSERT_STRNE("", gf.getWmoHeader());
+              writeAt(path, 0, after.substr(0, zeroed));
+              EXPECT_EQ(1, gf.rewind());
+              again = readOn(gf, way == 1);
+            });
+            ASSERT_EQ(3u, first.fields.size());
+            ASSERT_EQ(3u, fresh.fields.size());
+            EXPECT_EQ("", fresh.headings[0]);
+            EXPECT_EQ(fresh, again);
+          }
+        }
+      }
+    }
+  }
+}
