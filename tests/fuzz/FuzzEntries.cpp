@@ -1015,6 +1015,7 @@ private:
 
   void startOver() {
     framingOctets = content.substr(0, 20);
+    framingOpen = markBegun(framingOctets);
     handed.clear();
     handedAt.clear();
     handedValues.clear();
@@ -1027,6 +1028,7 @@ private:
   // describe two fields one after the other).
   bool peekOnce() {
     Grid g;
+    framingLooked();
     const int got = reader.peek(g);
     if (peeked) {
       passed++;
@@ -1040,6 +1042,7 @@ private:
   // A read hands out the field peeked, or the next one.
   bool readOnce() {
     Grid g;
+    framingLooked();
     const bool got = reader.read(g) == 1;
     peeked = false;
     if (got) {
@@ -1048,6 +1051,24 @@ private:
       step("read: nothing");
     }
     return got;
+  }
+
+  // Octets a file begins with that are too few to tell its framing: none, or the start of a
+  // bulletin's first mark (the file may be growing into it).
+  static bool markBegun(const std::string& head) {
+    const size_t n = head.size();
+    return (n < 3 && std::string("** ").compare(0, n, head) == 0) ||
+           (n < 4 && std::string("\x01\r\r\n", 4).compare(0, n, head) == 0);
+  }
+
+  // The reader tells the file's framing from its first octets when it is opened or rewound and,
+  // while these are too few to tell it, again at each peek and read until they do: the framing is
+  // then that of the file's first octets at that look, which the octets written over them since do
+  // not change.
+  void framingLooked() {
+    if (!framingOpen) return;
+    framingOctets = content.substr(0, 20);
+    framingOpen = markBegun(framingOctets);
   }
 
   // What a reader opened now hands out of the file (its warnings unsaid).
@@ -1151,7 +1172,8 @@ private:
            std::to_string(f.size()));
     // A field passed over by a peek is not known by its values: where the reader goes on after it
     // cannot be told. A reader told the framing by the file's first octets when it was opened or
-    // rewound; once these are written over, a fresh reader may read the file in another.
+    // rewound (or at its first look that could tell it); once these are written over, a fresh reader
+    // may read the file in another.
     if (passedSinceHanded > 0 || (handed.empty() && passed > 0)) return;
     if (content.compare(0, framingOctets.size(), framingOctets) != 0) return;
     size_t after = f.size();
@@ -1206,7 +1228,8 @@ private:
   size_t passed = 0;     // fields handed out or passed over since then
   size_t passedSinceHanded = 0;
   bool peeked = false;   // a field was peeked and not yet read
-  std::string framingOctets;  // the file's first octets when the reader was opened or rewound
+  std::string framingOctets;  // the file's first octets when the reader told its framing
+  bool framingOpen = false;   // the reader has not told the framing yet: too few octets to tell it
   std::vector<Handed> fresh;
   bool freshKnown = false;
   std::string steps;
