@@ -986,3 +986,60 @@ TEST(GribFileChange, RewoundFileWhoseBulletinMarkIsGoneKeepsNoHeading) {
     }
   }
 }
+
+// A message that gives no field (an edition 2 message without a data section or whose grid
+// section's number is written over, an edition 1 message on a grid this reader does not know or
+// whose flag for its grid section is cleared) is passed over with its warning, and the reader finds
+// nothing after it. The file then changes: written over from that message's place with a longer
+// message, or mended in place (the octet put back), the reader's search begins again before it and
+// hands out the message now there, as a fresh reader does (it lies before the end of the message
+// passed over); grown by a message after it, the message passed over is not met again and its
+// warning not said again. Raw and in both bulletin framings, each field read alone or peeked first.
+TEST(GribFileChange, MessageWrittenOverOrMendedWhereOneGaveNoFieldIsRead) {
+  Fixture fx;
+  const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  enum Change { kWrittenOver, kMended, kGrown };
+  for (int edition : {1, 2}) {
+    const std::string longer = messageOf(edition, 5);
+    // The octet that, changed, leaves the message without a field: edition 2 the number of its
+    // grid section (after the indicator and the identification section), edition 1 the product
+    // section's flags.
+    const size_t octet = edition == 2 ? 16 + 21 + 4 : 8 + 7;
+    std::string damaged = longer;
+    damaged[octet] = edition == 2 ? '<' : '\0';
+    for (Change change : {kWrittenOver, kMended, kGrown}) {
+      const std::string none = change == kMended ? damaged
+                               : edition == 2     ? text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0)}))
+                                                  : text(grib1({pds1(255, 0), bds1(six, 8)}));
+      ASSERT_GT(longer.size() + (change == kMended ? 1 : 0), none.size());
+      for (int framing : kFramings) {
+        const std::string before = framed(framing, 1, messageOf(edition, 1)) + framed(framing, 2, none);
+        const std::string after = change == kGrown ? before + framed(framing, 3, longer)
+                                                   : framed(framing, 1, messageOf(edition, 1)) + framed(framing, 2, longer);
+        const Read fresh = readFresh(fx, after);
+        ASSERT_EQ(2u, fresh.fields.size());
+        for (bool peekFirst : {false, true}) {
+          SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing) +
+                       (change == kWrittenOver ? ", written over" : change == kMended ? ", mended" : ", grown") +
+                       (peekFirst ? ", each field peeked first" : ", read alone"));
+          const std::string path = fx.write(before);
+          GribFile gf(path.c_str());
+          Read got;
+          const std::string said = ZOLTest::captureStderr([&] {
+            got = readOn(gf, peekFirst);
+            EXPECT_EQ(1u, got.fields.size());
+            if (change == kWrittenOver) writeAt(path, 0, after);
+            if (change == kMended) {
+              const size_t at = before.rfind(none) + octet;
+              writeAt(path, at, after.substr(at, 1));
+            }
+            if (change == kGrown) appendTo(path, after.substr(before.size()));
+            got += readOn(gf, peekFirst);
+          });
+          EXPECT_EQ(fresh, got) << said;
+          EXPECT_EQ("", repeatedLines(readerSaid(said))) << said;
+        }
+      }
+    }
+  }
+}
