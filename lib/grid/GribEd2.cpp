@@ -127,6 +127,14 @@ int GribFile::walkSections() {
   pdb.var.setType(0);
   drs_temp = -1;
   drs_fault = nullptr;
+  // A grid section serves the fields after it in its own message only: the first field of a
+  // message has no grid until the walk meets the message's own section 3. A message without one is
+  // passed over wherever it lies, not placed on the grid of the message read before it.
+  if (!pcont) {
+    grid_ok = false;
+    gds_temp = -1;
+    dv.init();
+  }
   // Sections are read from the file as the walk reaches them; the data section's body is not (the
   // message's last four octets are known to be "7777").
   while (moff >= 0 && moff + 4 <= size) {

@@ -77,6 +77,8 @@ int GribFile::init() {
   resume_at = -1;
   framing_open = false;
   wmo_hdr[0] = '\0';
+  passed_msgs.clear();
+  search_from = -1;
   size = 0;
   num = 0;
   peeked = false;
@@ -295,6 +297,10 @@ int GribFile::rewind() {
   const int64_t start = file.tell();
   tellFraming(head, file.read(head, sizeof head), start);
   file.rewind();
+  // Nor the heading of the last bulletin read: a file whose framing is raw now names none, and one
+  // of bulletins names each field's from its own bulletin.
+  wmo_hdr[0] = '\0';
+  passed_msgs.clear();
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
@@ -384,12 +390,14 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
     }
     r = describe(g);
     if (r == 1) break;
+    if (!pcont) notePassedMessage();
     if (r < 0 && gloc != last) {
       if (empty++ == 0) first = gloc;
       last = gloc;
     }
     g.init();
   }
+  if (r == 1) passed_msgs.clear();
   if (warn && empty == 1) Zol::outWarning("GRIB: the message at offset %" PRId64 " holds no data section\n", first);
   if (warn && empty > 1)
     Zol::outWarning("GRIB: %" PRId64 " messages at offsets %" PRId64 " to %" PRId64 " hold no data section\n", empty,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/BitWriter.h"
 #include "base/Block.h"
@@ -266,6 +267,20 @@ private:
   int64_t resume_moff = 0;
   // The message at gloc is taken again from the file before its walk goes on at `at`.
   void takeAgain(int64_t at);
+  // Messages passed over without a field (no data section, a grid or product this reader does not
+  // read) since the last field described, each with where the search that found it began and a
+  // digest of its first octets (those a peek reads). A search after a change begins again where the
+  // first of them the file no longer holds as it was was looked for, so that a message written over
+  // one, or mended in place, is not lost.
+  struct PassedMessage {
+    int64_t from, at, length;
+    int64_t n;
+    uint64_t digest;
+  };
+  std::vector<PassedMessage> passed_msgs;
+  int64_t search_from = -1;  // where the last search began
+  void notePassedMessage();
+  int64_t passedMessageChanged();
   // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start
   // of a bulletin's first mark) has its framing told again from framing_at before each search, until
   // it can be told; `settle`: once told, it is told for good.

@@ -179,11 +179,16 @@ int GribFile::readHeader(bool whole) {
   // A new message: nothing of the previous one carries over.
   dropMessage();
   described = false;
-  const int64_t begin = file.tell();
+  int64_t begin = file.tell();
   // The file is looked at before anything of it is read. A search from where the last one found
   // nothing, in a file that has not changed since, would find nothing again.
   const bool changed = fileChanged();
   if (changed) framingAgain(false);
+  if (changed) {
+    const int64_t back = passedMessageChanged();
+    if (back >= 0 && file.seek(back, SEEK_SET) == 0) begin = back;
+  }
+  search_from = begin;
   if (!changed && begin >= 0 && begin == idle_at) return 0;
   ploc = dloc = begin;
   // A message whose fields were handed out in part is looked for at its "GRIB", not at a heading.
@@ -539,7 +544,58 @@ int GribFile::hold(int64_t n) {
   return ok;
 }
 
+namespace {
+
+// FNV-1a: tells octets read again from those read before.
+uint64_t digestOf(const unsigned char* p, int64_t n) {
+  uint64_t h = 14695981039346656037ull;
+  for (int64_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+// A message passed over without a field, noted once.
+void GribFile::notePassedMessage() {
+  constexpr size_t kMostNoted = 256;
+  if (search_from < 0 || passed_msgs.size() >= kMostNoted) return;
+  for (const PassedMessage& p : passed_msgs)
+    if (p.at == gloc) return;
+  PassedMessage p;
+  p.from = search_from;
+  p.at = gloc;
+  p.length = size;
+  p.n = std::min({size, msg.size(), kHeadOctets});
+  if (p.n < 4) return;
+  p.digest = digestOf(msg.data(), p.n);
+  passed_msgs.push_back(p);
+}
+
+// Where a search begins again after a change: where the first message passed over without a field
+// that the file no longer holds as it was (its first octets and its end mark where they were) was
+// looked for; -1 when the file holds them all as they were. Those from it on are forgotten.
+int64_t GribFile::passedMessageChanged() {
+  if (passed_msgs.empty()) return -1;
+  const int64_t back = file.tell();
+  int64_t from = -1;
+  size_t i = 0;
+  std::vector<unsigned char> head;
+  for (; i < passed_msgs.size() && from < 0; i++) {
+    const PassedMessage& p = passed_msgs[i];
+    unsigned char mark[4];
+    head.resize(size_t(p.n));
+    const bool same = file.seek(p.at, SEEK_SET) == 0 && file.read(head.data(), int(p.n)) == p.n &&
+                      digestOf(head.data(), p.n) == p.digest && file.seek(p.at + p.length - 4, SEEK_SET) == 0 &&
+                      file.read(mark, 4) == 4 && std::memcmp(mark, "7777", 4) == 0;
+    if (!same) from = p.from;
+  }
+  if (from >= 0) passed_msgs.erase(passed_msgs.begin() + long(i) - 1, passed_msgs.end());
+  if (back >= 0) file.seek(back, SEEK_SET);
+  return from;
+}
+
 int GribFile::seekMessage(int64_t off) {
+  passed_msgs.clear();
   cont = pcont = false;
   resume_at = -1;
   dropMessage();

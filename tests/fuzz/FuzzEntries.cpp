@@ -1015,8 +1015,10 @@ private:
 
   void startOver() {
     framingOctets = content.substr(0, 20);
+    framingOpen = markBegun(framingOctets);
     handed.clear();
     handedAt.clear();
+    passedPeeks.clear();
     handedValues.clear();
     onlyGrew = true;
     passed = passedSinceHanded = 0;
@@ -1027,12 +1029,15 @@ private:
   // describe two fields one after the other).
   bool peekOnce() {
     Grid g;
+    framingLooked();
     const int got = reader.peek(g);
     if (peeked) {
+      passedPeeks.push_back(PassedPeek{passed, peekedAt});
       passed++;
       passedSinceHanded++;
     }
     peeked = got == 1;
+    if (peeked) peekedAt = reader.getMessageOffset();
     step(got == 1 ? "peek: a field" : "peek: nothing");
     return got == 1;
   }
@@ -1040,6 +1045,7 @@ private:
   // A read hands out the field peeked, or the next one.
   bool readOnce() {
     Grid g;
+    framingLooked();
     const bool got = reader.read(g) == 1;
     peeked = false;
     if (got) {
@@ -1050,14 +1056,36 @@ private:
     return got;
   }
 
+  // Octets a file begins with that are too few to tell its framing: none, or the start of a
+  // bulletin's first mark (the file may be growing into it).
+  static bool markBegun(const std::string& head) {
+    const size_t n = head.size();
+    return (n < 3 && std::string("** ").compare(0, n, head) == 0) ||
+           (n < 4 && std::string("\x01\r\r\n", 4).compare(0, n, head) == 0);
+  }
+
+  // The reader tells the file's framing from its first octets when it is opened or rewound and,
+  // while these are too few to tell it, again at each peek and read until they do: the framing is
+  // then that of the file's first octets at that look, which the octets written over them since do
+  // not change.
+  void framingLooked() {
+    if (!framingOpen) return;
+    framingOctets = content.substr(0, 20);
+    framingOpen = markBegun(framingOctets);
+  }
+
   // What a reader opened now hands out of the file (its warnings unsaid).
   const std::vector<Handed>& freshRead() {
     if (!freshKnown) {
       fresh.clear();
+      freshAt.clear();
       Zol::setMessageLevel(0);
       GribFile gf(path.c_str());
       Grid g;
-      for (int k = 0; k < kMostFields && gf.read(g) == 1; k++) fresh.push_back(handedOf(gf, g));
+      for (int k = 0; k < kMostFields && gf.read(g) == 1; k++) {
+        fresh.push_back(handedOf(gf, g));
+        freshAt.push_back(gf.getMessageOffset());
+      }
       Zol::setMessageLevel(6);
       freshKnown = true;
     }
@@ -1089,20 +1117,24 @@ private:
     passedSinceHanded = 0;
   }
 
-  // Whether a fresh reader still gives the fields handed out where the reader gave them. Octets
-  // appended can give those before them another reading (a message whose end was missing and whose
-  // local part held what read as a message of its own): the file has then grown into another one,
-  // and what the reader handed out before cannot be held to a fresh reader's reading of it.
+  // Whether a fresh reader still gives the fields handed out where the reader gave them, and those
+  // passed over by a peek (known by their message's offset) of the messages the reader peeked.
+  // Octets appended can give those before them another reading (a message whose end was missing and
+  // whose local part held what read as a message of its own): the file has then grown into another
+  // one, and what the reader handed out or went past before cannot be held to a fresh reader's
+  // reading of it.
   bool readAsBefore() {
     const std::vector<Handed>& f = freshRead();
-    for (size_t i = 0; i < handed.size(); i++) {
-      if (handedAt[i] >= f.size() || f[handedAt[i]].values != handed[i].values) {
-        step("the octets appended give those before them another reading");
-        onlyGrew = false;
-        return false;
-      }
+    bool same = true;
+    for (size_t i = 0; i < handed.size() && same; i++)
+      same = handedAt[i] < f.size() && f[handedAt[i]].values == handed[i].values;
+    for (size_t i = 0; i < passedPeeks.size() && same; i++)
+      same = passedPeeks[i].place < freshAt.size() && freshAt[passedPeeks[i].place] == passedPeeks[i].at;
+    if (!same) {
+      step("the octets appended give those before them another reading");
+      onlyGrew = false;
     }
-    return true;
+    return same;
   }
 
   // Whether the file holds a whole message at the offset: "GRIB", its length (edition 0: its
@@ -1151,7 +1183,8 @@ private:
            std::to_string(f.size()));
     // A field passed over by a peek is not known by its values: where the reader goes on after it
     // cannot be told. A reader told the framing by the file's first octets when it was opened or
-    // rewound; once these are written over, a fresh reader may read the file in another.
+    // rewound (or at its first look that could tell it); once these are written over, a fresh reader
+    // may read the file in another.
     if (passedSinceHanded > 0 || (handed.empty() && passed > 0)) return;
     if (content.compare(0, framingOctets.size(), framingOctets) != 0) return;
     size_t after = f.size();
@@ -1201,13 +1234,22 @@ private:
   bool any = false;
   std::vector<Handed> handed;  // since the reader was opened or rewound
   std::vector<size_t> handedAt;  // the place of each among the fields a fresh reader gives
+  // A field peeked and then passed over by the next peek: its place among the fields, its message.
+  struct PassedPeek {
+    size_t place;
+    int64_t at;
+  };
+  std::vector<PassedPeek> passedPeeks;  // since the reader was opened or rewound
+  int64_t peekedAt = -1;                // the message of the field peeked last
   std::set<std::string> handedValues;
   bool onlyGrew = true;  // since the reader was opened or rewound
   size_t passed = 0;     // fields handed out or passed over since then
   size_t passedSinceHanded = 0;
   bool peeked = false;   // a field was peeked and not yet read
-  std::string framingOctets;  // the file's first octets when the reader was opened or rewound
+  std::string framingOctets;  // the file's first octets when the reader told its framing
+  bool framingOpen = false;   // the reader has not told the framing yet: too few octets to tell it
   std::vector<Handed> fresh;
+  std::vector<int64_t> freshAt;  // the message of each field a fresh reader gives
   bool freshKnown = false;
   std::string steps;
 };

@@ -1025,3 +1025,115 @@ TEST(GribFileChange, BulletinWrittenInPiecesWaitsForItsMessage) {
     }
   }
 }
+
+// A file of bulletins read to its end, then written over at its start so that its first octets no
+// longer make a bulletin's mark (the first one zeroed, or the first four), and rewound: the rewound
+// reader reads the file as raw messages, as a fresh reader of it does, with no heading; not with
+// that of the last bulletin read before the rewind, nor with one cut short by the file's end (the
+// file ending in the start of a next bulletin). Editions 0, 1 and 2, both bulletin framings, each
+// field read alone or peeked first, and through a header file naming each bulletin.
+TEST(GribFileChange, RewoundFileWhoseBulletinMarkIsGoneKeepsNoHeading) {
+  Fixture fx;
+  for (int framing : {1, 2}) {
+    for (int edition : {0, 1, 2}) {
+      for (bool cutHeading : {false, true}) {
+        std::string before, lines;
+        for (int k = 1; k <= 3; k++) {
+          lines += std::to_string(before.size()) + " a / GRIB" + std::to_string(edition) + " S7\n";
+          before += framed(framing, k, messageOf(edition, k));
+        }
+        if (cutHeading) before += framed(framing, 4, "").substr(0, framing == 1 ? 11 : 17);
+        for (size_t zeroed : {size_t(1), size_t(4)}) {
+          std::string after = before;
+          after.replace(0, zeroed, std::string(zeroed, '\0'));
+          for (int way = 0; way < 3; way++) {
+            SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition) +
+                         (cutHeading ? ", ending in a cut heading" : "") + ", " + std::to_string(zeroed) +
+                         " octets zeroed" +
+                         (way == 0 ? ", read alone" : way == 1 ? ", each field peeked first" : ", through a header file"));
+            Read fresh, first, again;
+            const std::string path = fx.write(before);
+            const std::string hdr = fx.write(way == 2 ? lines : "", "test.hdr");
+            ZOLTest::captureStderr([&] {
+              {
+                const std::string freshPath = fx.write(after, "fresh.grb");
+                HeaderReader freshHeader(freshPath, hdr);
+                GribFile freshPlain(freshPath.c_str());
+                fresh = readOn(way == 2 ? freshHeader.gf : freshPlain, false);
+              }
+              HeaderReader h(path, hdr);
+              GribFile plain(path.c_str());
+              GribFile& gf = way == 2 ? h.gf : plain;
+              first = readOn(gf, way == 1);
+              ASSERT_STRNE("", gf.getWmoHeader());
+              writeAt(path, 0, after.substr(0, zeroed));
+              EXPECT_EQ(1, gf.rewind());
+              again = readOn(gf, way == 1);
+            });
+            ASSERT_EQ(3u, first.fields.size());
+            ASSERT_EQ(3u, fresh.fields.size());
+            EXPECT_EQ("", fresh.headings[0]);
+            EXPECT_EQ(fresh, again);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A message that gives no field (an edition 2 message without a data section or whose grid
+// section's number is written over, an edition 1 message on a grid this reader does not know or
+// whose flag for its grid section is cleared) is passed over with its warning, and the reader finds
+// nothing after it. The file then changes: written over from that message's place with a longer
+// message, or mended in place (the octet put back), the reader's search begins again before it and
+// hands out the message now there, as a fresh reader does (it lies before the end of the message
+// passed over); grown by a message after it, the message passed over is not met again and its
+// warning not said again. Raw and in both bulletin framings, each field read alone or peeked first.
+TEST(GribFileChange, MessageWrittenOverOrMendedWhereOneGaveNoFieldIsRead) {
+  Fixture fx;
+  const std::vector<uint32_t> six = {1, 2, 3, 4, 5, 6};
+  enum Change { kWrittenOver, kMended, kGrown };
+  for (int edition : {1, 2}) {
+    const std::string longer = messageOf(edition, 5);
+    // The octet that, changed, leaves the message without a field: edition 2 the number of its
+    // grid section (after the indicator and the identification section), edition 1 the product
+    // section's flags.
+    const size_t octet = edition == 2 ? 16 + 21 + 4 : 8 + 7;
+    std::string damaged = longer;
+    damaged[octet] = edition == 2 ? '<' : '\0';
+    for (Change change : {kWrittenOver, kMended, kGrown}) {
+      const std::string none = change == kMended ? damaged
+                               : edition == 2     ? text(grib2({ids(), gds0(3, 2, 50, 10, 49, 12, 0), pds(0, 0, 0)}))
+                                                  : text(grib1({pds1(255, 0), bds1(six, 8)}));
+      ASSERT_GT(longer.size() + (change == kMended ? 1 : 0), none.size());
+      for (int framing : kFramings) {
+        const std::string before = framed(framing, 1, messageOf(edition, 1)) + framed(framing, 2, none);
+        const std::string after = change == kGrown ? before + framed(framing, 3, longer)
+                                                   : framed(framing, 1, messageOf(edition, 1)) + framed(framing, 2, longer);
+        const Read fresh = readFresh(fx, after);
+        ASSERT_EQ(2u, fresh.fields.size());
+        for (bool peekFirst : {false, true}) {
+          SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing) +
+                       (change == kWrittenOver ? ", written over" : change == kMended ? ", mended" : ", grown") +
+                       (peekFirst ? ", each field peeked first" : ", read alone"));
+          const std::string path = fx.write(before);
+          GribFile gf(path.c_str());
+          Read got;
+          const std::string said = ZOLTest::captureStderr([&] {
+            got = readOn(gf, peekFirst);
+            EXPECT_EQ(1u, got.fields.size());
+            if (change == kWrittenOver) writeAt(path, 0, after);
+            if (change == kMended) {
+              const size_t at = before.rfind(none) + octet;
+              writeAt(path, at, after.substr(at, 1));
+            }
+            if (change == kGrown) appendTo(path, after.substr(before.size()));
+            got += readOn(gf, peekFirst);
+          });
+          EXPECT_EQ(fresh, got) << said;
+          EXPECT_EQ("", repeatedLines(readerSaid(said))) << said;
+        }
+      }
+    }
+  }
+}

@@ -642,6 +642,77 @@ TEST(GribFile, MessageWithoutDataSection) {
   EXPECT_EQ(0, again.read(any, g)) << "no field was taken";
 }
 
+// An edition 2 message without a grid section has no place for its values, whatever came before
+// it: alone it gives no field, and after a message of any edition (one of two fields too) it gives
+// none either, since a grid section is shared only by the fields of its own message. Raw and in
+// both bulletin framings, each field read alone or peeked first, read again after rewind() (which
+// puts the last message's grid before the first), and through a header file naming each bulletin.
+TEST(GribFile, Edition2MessageWithoutAGridSectionTakesNoneFromTheMessageBefore) {
+  Fixture fx;
+  const std::string noGrid =
+      text(grib2({ids(), pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8))}));
+  const char* passedOver = "GRIB2 field without a grid this reader knows passed over";
+  struct Before {
+    const char* why;
+    std::string bytes;
+    std::vector<std::pair<int, float>> fields;  // columns and first value of each field it gives
+  };
+  const Before befores[] = {
+      {"alone", "", {}},
+      {"after an edition 0 message", messageOf(0, 5), {{93, 5.0f}}},
+      {"after an edition 1 message", messageOf(1, 20), {{3, 21.0f}}},
+      {"after an edition 2 message", messageOf(2, 20), {{3, 21.0f}}},
+      {"after an edition 2 message of two fields", messageOf(2, 20, false, 2), {{3, 21.0f}, {3, 26.0f}}},
+  };
+  for (int framing : kFramings) {
+    for (const Before& b : befores) {
+      SCOPED_TRACE(std::string(framingName(framing)) + ", " + b.why);
+      // The parts, each with a header line for each of its fields.
+      std::vector<std::pair<std::string, size_t>> parts;
+      if (!b.bytes.empty()) parts.push_back({framed(framing, 1, b.bytes), b.fields.size()});
+      parts.push_back({framed(framing, 2, noGrid), 1});
+      parts.push_back({framed(framing, 3, messageOf(2, 40)), 1});
+      std::string data, lines;
+      size_t noGridLine = 0, line = 0;
+      for (const auto& p : parts) {
+        for (size_t k = 0; k < p.second; k++) lines += std::to_string(data.size()) + " f / GRIB2 S7 V11\n";
+        line += p.second;
+        if (p.first.find(noGrid) != std::string::npos) noGridLine = line;
+        data += p.first;
+      }
+      std::vector<std::pair<int, float>> expected = b.fields;
+      expected.push_back({3, 41.0f});
+      const std::string path = fx.write(data);
+      auto given = [](const Scan& scan) {
+        std::vector<std::pair<int, float>> out;
+        for (const Grid& g : scan.fields) out.push_back({g.getNx(), g.isData() ? g.getValue(0, 0) : kMiss});
+        return out;
+      };
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE(peekFirst ? "each field peeked first" : "read alone");
+        const char* calls = peekFirst ? "prprprprpr" : "rrrrr";
+        GribFile gf(path.c_str());
+        Scan first = scanFile(gf, calls);
+        EXPECT_EQ(expected, given(first)) << first.warnings;
+        EXPECT_EQ(1, occurrences(first.warnings, passedOver)) << first.warnings;
+        EXPECT_EQ(1, gf.rewind());
+        Scan again = scanFile(gf, calls);
+        EXPECT_EQ(expected, given(again)) << "rewound\n" << again.warnings;
+        EXPECT_EQ(1, occurrences(again.warnings, passedOver)) << again.warnings;
+      }
+      ZOL::Filename f;
+      f.setName(path.c_str());
+      f.setHeader(fx.write(lines, "test.hdr").c_str());
+      GribFile gf(f);
+      Scan scan = scanFile(gf, "rrrrr");
+      EXPECT_EQ(expected, given(scan)) << "through a header file\n" << scan.warnings;
+      EXPECT_EQ(1, occurrences(scan.warnings, "GRIB header file line " + std::to_string(noGridLine) +
+                                                  ": no field 1 in a message at offset "))
+          << scan.warnings;
+    }
+  }
+}
+
 TEST(GribFile, Edition1IncrementsFromTheCorners) {
   Fixture fx;
   // A latitude-longitude grid section without increments (resolution flag clear): 5 x 3 points
