@@ -438,6 +438,13 @@ EarthPoint placeOfPixel(Image& img, float x, float y) {
   return e;
 }
 
+// The clip of box from src into dst; its answer, with what it said on standard error in said.
+int clipSaying(Image& src, GeomBox& box, Image& dst, std::string& said) {
+  int ok = -1;
+  said = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+  return ok;
+}
+
 }  // namespace
 
 // The clip's map places its pixels where the source's map has the pixels taken: its centre at the
@@ -570,8 +577,8 @@ TEST(ImageMathClip, BoxesAtAnyTurnOfAnImageRoundTheEarth) {
       GeomBox box = r;
       SCOPED_TRACE(box.left);
       Image dst;
-      int ok = -1;
-      std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+      std::string err;
+      int ok = clipSaying(src, box, dst, err);
       EXPECT_EQ(ok, 0);
       char want[100];
       std::snprintf(want, sizeof want, "Clip box at %g, %g refused: its pixels cannot be told apart there\n",
@@ -601,8 +608,8 @@ TEST(ImageMathClip, PixelsToldApartAtTheEdgeOfLongImages) {
     SCOPED_TRACE(c.count);
     Image dst;
     GeomBox across(0, float(c.start), 1, float(c.count)), along(float(c.start), 0, float(c.count), 1);
-    int ok = -1;
-    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(tall, across, dst); });
+    std::string err;
+    int ok = clipSaying(tall, across, dst, err);
     ASSERT_EQ(ok, c.apart ? 1 : 0) << err;
     for (int k = 0; c.apart && k < c.count; k++) EXPECT_EQ(dst.getVal(0, k), (c.start + k) % 200 + 1);
     err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(wide, along, dst); });
@@ -677,8 +684,8 @@ TEST(ImageMathClip, MapOfABoxAtTheLimitStaysOnItsPixels) {
     int w = int(c.box.width), h = int(c.box.height);
     GeomBox box = c.box;
     Image dst;
-    int ok = -1;
-    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    std::string err;
+    int ok = clipSaying(src, box, dst, err);
     ASSERT_EQ(ok, 1);
     ASSERT_EQ(err, "");
     ASSERT_EQ(dst.getDomain().getProj(), d.getProj());
@@ -762,8 +769,8 @@ TEST(ImageMathClip, BoxesPastTheColumnsOfARoundImageTakeTheTurnsCells) {
     Image src = mapImage(c.domain);
     GeomBox box = c.box;
     Image dst;
-    int ok = -1;
-    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    std::string err;
+    int ok = clipSaying(src, box, dst, err);
     ASSERT_EQ(ok, 1);
     EXPECT_EQ(err, "");
     EXPECT_EQ(dst.getDomain().getDx(), c.dx);
@@ -773,8 +780,8 @@ TEST(ImageMathClip, BoxesPastTheColumnsOfARoundImageTakeTheTurnsCells) {
   Image src = mapImage("latlon,0,0,175,10,2.0571429,2");
   GeomBox wide(-8388600, 2, 16777200, 1);
   Image dst;
-  int ok = -1;
-  std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, wide, dst); });
+  std::string err;
+  int ok = clipSaying(src, wide, dst, err);
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(err, "Clip box at -8.3886e+06, 2 of 16777200 columns is too wide to keep a map: the clip has no map\n");
   EXPECT_EQ(dst.getDomain().getProj(), ZOL::Const::MISS);
@@ -808,8 +815,8 @@ TEST(ImageMathClip, BoxesBeyondTheLimitAreZerosOnlyMoreThanAPixelOutside) {
     Image src = mapImage(c.domain);
     GeomBox box = c.box;
     Image dst;
-    int ok = -1;
-    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    std::string err;
+    int ok = clipSaying(src, box, dst, err);
     if (!c.zeros) {
       EXPECT_EQ(ok, 0);
       char want[100];
@@ -853,8 +860,8 @@ TEST(ImageMathClip, BoxesWhoseMiddleIsNoPlaceGiveAClipWithoutAMap) {
     Image src = mapImage(c.domain);
     GeomBox box = c.box;
     Image dst;
-    int ok = -1;
-    std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, box, dst); });
+    std::string err;
+    int ok = clipSaying(src, box, dst, err);
     ASSERT_EQ(ok, 1);
     char want[120];
     std::snprintf(want, sizeof want, "Clip box at %g, %g is no place on the map: the clip has no map\n",
@@ -879,8 +886,8 @@ TEST(ImageMathClip, BoxesWhoseMiddleIsNoPlaceGiveAClipWithoutAMap) {
   Image src = mapImage("latlon,80,0,20,16,1,1");
   GeomBox north(2, -14, 3, 16);
   Image dst;
-  int ok = -1;
-  std::string err = ZOLTest::captureStderr([&] { ok = ImageMath::clip(src, north, dst); });
+  std::string err;
+  int ok = clipSaying(src, north, dst, err);
   ASSERT_EQ(ok, 1);
   EXPECT_EQ(err, "Clip box at 2, -14 is no place on the map: the clip has no map\n") << "latitude 94.5";
   EXPECT_EQ(dst.getVal(0, 14), src.getVal(2, 0));
