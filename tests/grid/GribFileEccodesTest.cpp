@@ -232,7 +232,7 @@ TEST(GribFileEccodes, MercatorRowsOnAnEllipsoid) {
 
 // Mercator grids whose last longitude is the first's (grib_mercator.py, group "rounded"). Di is
 // stored rounded (edition 1 in whole metres, edition 2 in millimetres), and over thousands of
-// columns the rounding alone misses the turn by more than a tenth of a step: the global
+// columns the rounding alone misses the turn by more than a tenth of a step: a global
 // grid of 3600 columns on the IAU 1965 ellipsoid at 60 N, Di 5581.571 m written 5582, is 0.277 of
 // a step past the turn in 3599 steps. Such grids go round, in both editions, on a sphere and an
 // ellipsoid, in nx - 1 steps (the last column on the first one's meridian) or nx columns (which

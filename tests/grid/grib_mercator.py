@@ -236,7 +236,7 @@ def goes_round(earth, lad, di, nx, unit):
 
 if group == 'rounded':
     # Edition 1 keeps Di in whole metres: 3600 columns 5.6 km apart at 60 degrees, rounded, miss the
-    # turn by up to a third of a step over their steps (its rounding over them, 1.8 km). The issue's
+    # turn by up to a third of a step over their steps (its rounding over them, 1.8 km). A global
     # grid: on the IAU 1965 ellipsoid at 60 N from 330 E, the last column the first's meridian, Di
     # 5581.571 m written 5582, 0.277 of a step past the turn in 3599 steps. Edition 2 keeps
     # millimetres: the same comes of 150,000 columns.
