@@ -183,8 +183,8 @@ int GribFile::readHeader(bool whole) {
   // The file is looked at before anything of it is read. A search from where the last one found
   // nothing, in a file that has not changed since, would find nothing again.
   const bool changed = fileChanged();
-  if (changed) framingAgain(false);
   if (changed) {
+    framingAgain(false);
     const int64_t back = passedMessageChanged();
     if (back >= 0 && file.seek(back, SEEK_SET) == 0) begin = back;
   }
