@@ -331,9 +331,9 @@ int GribFile::rewind() {
 int GribFile::describe(Grid& g) {
   g.init();
   int r;
-  // Whether the field continues a message (is not its first), and where its sections begin.
+  // Whether the field continues a message (is not its first), and which field of it it is.
   pcont = cont;
-  field_at = moff;
+  field_num = pcont ? field_num + 1 : 0;
   if (version == 0 || version == 1) {
     r = readPDB(pdb);
     if (r == 1) {
@@ -427,7 +427,7 @@ int GribFile::read(Grid& g) {
     // where the peek's search began, in the file as it is now; a field after the first of its
     // message is read from the message taken again, the fields before it passed over.
     if (pcont)
-      takeAgain(field_at);
+      takeAgain(field_num);
     else
       seekMessage(ploc);
     if (!describeNext(g, true, true)) {

@@ -257,16 +257,20 @@ private:
   int64_t said_to;
   // A file that changes while it is read (GribSearch.cpp).
   // An edition 2 message whose fields are handed out while the file changes: the fields not yet
-  // handed out are read from the message as the file holds it now, once it is whole again. field_at:
-  // where in the message the sections of the field described last begin. resume_at: the offset of
-  // the message while it is to be taken again before its walk goes on (-1 none), resume_size its
-  // length, resume_moff where in it the walk goes on.
-  int64_t field_at = 0;
+  // handed out are read from the message as the file holds it now, once it is whole again, walked
+  // from its first section (its grid, bit map and product as they are now) past as many fields as
+  // were handed out. field_num: which field of its message the field described last is, from 0.
+  // resume_at: the offset of the message while it is to be taken again (-1 none), resume_size its
+  // length, resume_fields the fields of it to walk past.
+  int field_num = 0;
   int64_t resume_at = -1;
   int64_t resume_size = 0;
-  int64_t resume_moff = 0;
-  // The message at gloc is taken again from the file before its walk goes on at `at`.
-  void takeAgain(int64_t at);
+  int resume_fields = 0;
+  // The message at gloc is taken again from the file before its walk goes on after `fields` fields.
+  void takeAgain(int fields);
+  // The message found again where it was, of the length it had: its first `fields` fields walked
+  // past, said nothing of; false when it now holds no field after them.
+  bool walkPast(int fields);
   // Messages passed over without a field (no data section, a grid or product this reader does not
   // read) since the last field described, each with where the search that found it began and a
   // digest of its first octets (those a peek reads). A search after a change begins again where the

@@ -174,7 +174,7 @@ int GribFile::readHeader(bool whole) {
     if (!fileChanged()) return 1;
     // The file has changed since: the message is taken again as the file holds it now, and its
     // walk goes on after the fields handed out; until it is whole again, nothing more of it is.
-    takeAgain(moff);
+    takeAgain(field_num + 1);
   }
   // A new message: nothing of the previous one carries over.
   dropMessage();
@@ -251,22 +251,39 @@ int GribFile::readHeader(bool whole) {
   idle_at = -1;
   if (again) {
     // The message found where it was, of the length it had, is the one whose fields were handed
-    // out in part: its walk goes on after them (its grid and bit map kept). Any other is new.
-    if (gloc == resume_at && size == resume_size) {
-      moff = resume_moff;
-      cont = true;
-    }
+    // out in part: they are walked past as the file holds them now, and the walk goes on after
+    // them. Any other message is new, all its fields to be read. One that now holds no field after
+    // them gives no more: the search goes on after it.
+    const bool same = gloc == resume_at && size == resume_size && version == 2;
     resume_at = -1;
+    if (same && !walkPast(resume_fields)) {
+      dropMessage();
+      cont = pcont = false;
+      if (file.seek(gloc + size, SEEK_SET) != 0) return 0;
+      return readHeader(whole);
+    }
   }
   return 1;
 }
 
-void GribFile::takeAgain(int64_t at) {
+bool GribFile::walkPast(int fields) {
+  const size_t mark = Zol::holdErrors();
+  bool more = true;
+  for (int k = 0; k < fields && more; k++) {
+    pcont = k > 0;
+    field_num = k;
+    more = walkSections() >= 0 && cont;
+  }
+  Zol::releaseErrors(mark, false);
+  return more;
+}
+
+void GribFile::takeAgain(int fields) {
   const int64_t off = gloc, length = size;
   seekMessage(off);
   resume_at = off;
   resume_size = length;
-  resume_moff = at;
+  resume_fields = fields;
 }
 
 void GribFile::tellFraming(const unsigned char* head, int n, int64_t at) {
@@ -447,9 +464,9 @@ int GribFile::searchGRIB(bool whole) {
     discipline = edition == 2 ? ind[6] : -1;
     moff = edition == 2 ? kIndicator2 : edition == 1 ? kIndicator1 : 4;
     Zol::outDebug(3, "GRIB %d\n", edition);
-    // The file now stands at the message's end; the bit map of a previous message is gone (not that
-    // of the message whose fields were handed out in part, taken again).
-    if (gloc != resume_at || length != resume_size) releaseField();
+    // The file now stands at the message's end; the bit map of a previous message is gone (that of
+    // a message taken again is read again from it, as the file holds it now).
+    releaseField();
     found = 1;
     break;
   }

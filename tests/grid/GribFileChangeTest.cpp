@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/Filename.h"
+#include "base/String.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
@@ -1133,6 +1134,125 @@ TEST(GribFileChange, MessageWrittenOverOrMendedWhereOneGaveNoFieldIsRead) {
           EXPECT_EQ(fresh, got) << said;
           EXPECT_EQ("", repeatedLines(readerSaid(said))) << said;
         }
+      }
+    }
+  }
+}
+
+namespace {
+
+// The sections of one 3 x 2 field: values base+1 .. base+6 where `map` (six 0/1 flags, empty: no
+// bit map) sets a point, or the bit map defined before (indicator 254) when `reuse`.
+std::vector<Bytes> fieldOf(int base, int num, const std::vector<uint32_t>& map, bool reuse = false) {
+  std::vector<uint32_t> v;
+  for (int i = 0; i < 6; i++)
+    if (map.empty() || map[size_t(i)]) v.push_back(uint32_t(base + 1 + int(v.size())));
+  const Bytes bm = reuse ? bms(254) : map.empty() ? bms(255) : bms(0, bits(map, 1));
+  return {pds(0, num, 0), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), bm, ds(bits(v, 8))};
+}
+
+std::string messageOfSections(std::vector<std::vector<Bytes>> parts) {
+  std::vector<Bytes> s;
+  for (const auto& p : parts) s.insert(s.end(), p.begin(), p.end());
+  return text(grib2(s));
+}
+
+// A field as a line: its values, its domain and its bulletin's heading.
+std::string fieldLine(GribFile& gf, const Grid& g) {
+  std::ostringstream out;
+  for (float v : values(g)) out << v << " ";
+  ZOL::String domain(200);
+  g.getDomainVal().toString(domain);
+  out << "| " << domain.get() << " | " << gf.getWmoHeader();
+  return out.str();
+}
+
+// The fields handed out from the reader's position until a read answers 0, as lines.
+std::vector<std::string> fieldLines(GribFile& gf, bool peekFirst) {
+  std::vector<std::string> out;
+  Grid g;
+  while ((!peekFirst || gf.peek(g)) && gf.read(g)) out.push_back(fieldLine(gf, g));
+  return out;
+}
+
+// What a message of several fields is written over with, at its own length, between its fields.
+struct OverCase {
+  const char* why;
+  std::string before, after;
+};
+
+}  // namespace
+
+// An edition 2 message of several fields whose first field was handed out is cut and written back
+// at its own length with other contents: its fields not yet handed out are those of the message as
+// the file holds it now, walked from its first section (its grid, bit map and product as they are
+// now) after as many fields as were handed out, as a fresh reader gives them; a message that now
+// holds fewer fields gives no more. In every framing, read alone or each field peeked first, the
+// second field peeked before the change or not.
+TEST(GribFileChange, MessageWrittenOverBetweenItsFieldsGivesItsFieldsAsTheFileHoldsThemNow) {
+  Fixture fx;
+  const Bytes grid = gds0(3, 2, 50, 10, 49, 12, 0), moved = gds0(3, 2, 50.5, 10, 49, 12, 0);
+  const std::vector<uint32_t> sixthMissing = {1, 1, 1, 1, 1, 0}, thirdMissing = {1, 1, 0, 1, 1, 1};
+  // A local section as long as a field's sections keeps a message of another layout at its length.
+  const size_t fieldLength = [&] {
+    size_t n = 0;
+    for (const Bytes& b : fieldOf(0, 0, {})) n += b.size();
+    return n;
+  }();
+  const std::vector<Bytes> local = {section(2, Bytes(fieldLength - 5, 0x55))};
+  const std::vector<OverCase> cases = {
+      {"the first field's bit map changed under the second field's 254",
+       messageOfSections({{ids(), grid}, fieldOf(10, 0, sixthMissing), fieldOf(124, 1, {}, true)}),
+       messageOfSections({{ids(), grid}, fieldOf(10, 0, thirdMissing), fieldOf(124, 1, {}, true)})},
+      {"the grid's first latitude changed",
+       messageOfSections({{ids(), grid}, fieldOf(10, 0, {}), fieldOf(124, 1, {})}),
+       messageOfSections({{ids(), moved}, fieldOf(10, 0, {}), fieldOf(124, 1, {})})},
+      {"three fields where a local section and two fields were",
+       messageOfSections({{ids(), grid}, local, fieldOf(10, 0, {}), fieldOf(124, 1, {})}),
+       messageOfSections({{ids(), grid}, fieldOf(20, 0, {}), fieldOf(30, 1, {}), fieldOf(40, 2, {})})},
+      {"one field where two were",
+       messageOfSections({{ids(), grid}, fieldOf(10, 0, {}), fieldOf(124, 1, {})}),
+       messageOfSections({{ids(), grid}, local, fieldOf(20, 0, {})})},
+  };
+  for (const OverCase& c : cases) {
+    ASSERT_EQ(c.before.size(), c.after.size()) << c.why;
+    for (int framing : kFramings) {
+      for (int way = 0; way < 3; way++) {
+        const bool peekFirst = way > 0, peekedBeforeTheChange = way == 2;
+        SCOPED_TRACE(std::string(c.why) + ", " + framingName(framing) +
+                     (!peekFirst              ? ", read alone"
+                      : peekedBeforeTheChange ? ", each field peeked first, the second before the change"
+                                              : ", each field peeked first"));
+        const std::string tail = framed(framing, 2, messageOf(1, 40));
+        const std::string before = framed(framing, 1, c.before) + tail;
+        const std::string after = framed(framing, 1, c.after) + tail;
+        std::vector<std::string> want;
+        {
+          GribFile fresh(fx.write(after, "fresh.grb").c_str());
+          ZOLTest::captureStderr([&] { want = fieldLines(fresh, false); });
+        }
+        // What the reader hands out after the first field: the fresh reader's fields after its first.
+        ASSERT_GE(want.size(), 2u);
+        want.erase(want.begin());
+        const std::string path = fx.write(before);
+        GribFile gf(path.c_str());
+        Grid g;
+        std::vector<std::string> got;
+        std::string said = ZOLTest::captureStderr([&] {
+          if (peekFirst) {
+            ASSERT_EQ(1, gf.peek(g));
+          }
+          ASSERT_EQ(1, gf.read(g));
+          if (peekedBeforeTheChange) {
+            ASSERT_EQ(1, gf.peek(g));
+          }
+          ASSERT_EQ(0, ::truncate(path.c_str(), off_t(before.find(c.before) + 100)));
+          writeAt(path, 0, after);
+          if (peekedBeforeTheChange && gf.read(g)) got.push_back(fieldLine(gf, g));
+          for (const std::string& line : fieldLines(gf, peekFirst)) got.push_back(line);
+        });
+        EXPECT_EQ(want, got) << said;
+        EXPECT_EQ("", readerSaid(said)) << said;
       }
     }
   }
