@@ -79,6 +79,7 @@ int GribFile::init() {
   wmo_hdr[0] = '\0';
   passed_msgs.clear();
   search_from = -1;
+  field_from = -1;
   size = 0;
   num = 0;
   peeked = false;
@@ -301,6 +302,7 @@ int GribFile::rewind() {
   // of bulletins names each field's from its own bulletin.
   wmo_hdr[0] = '\0';
   passed_msgs.clear();
+  field_from = -1;
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = said_from = said_to = -1;
@@ -382,12 +384,14 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
   // Messages without a data section are said once for the call, as candidates are for a search: a
   // file of many empty messages gives one line, not one per message.
   int64_t empty = 0, first = -1, last = -1;
+  int64_t from = -1;
   int r = 0;
   for (;;) {
     if (!readHeader(whole)) {
       r = 0;
       break;
     }
+    if (searched && from < 0) from = search_from;
     r = describe(g);
     if (r == 1) break;
     if (!pcont) notePassedMessage();
@@ -397,7 +401,10 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
     }
     g.init();
   }
-  if (r == 1) passed_msgs.clear();
+  if (r == 1) {
+    passed_msgs.clear();
+    field_from = from;
+  }
   if (warn && empty == 1) Zol::outWarning("GRIB: the message at offset %" PRId64 " holds no data section\n", first);
   if (warn && empty > 1)
     Zol::outWarning("GRIB: %" PRId64 " messages at offsets %" PRId64 " to %" PRId64 " hold no data section\n", empty,
@@ -423,13 +430,14 @@ int GribFile::read(Grid& g) {
     }
   } else if (fileChanged()) {
     // The file has changed since the field was peeked: what the peek holds of its message may no
-    // longer be what the file holds (the message cut, or written over). It is looked for again
-    // where the peek's search began, in the file as it is now; a field after the first of its
-    // message is read from the message taken again, the fields before it passed over.
+    // longer be what the file holds (the message cut, or written over), and a message may have been
+    // written where the peek passed over octets before it (filler, an empty bulletin). It is looked
+    // for again where the peek's search began, in the file as it is now; a field after the first of
+    // its message is read from the message taken again, the fields before it passed over.
     if (pcont)
       takeAgain(field_num);
     else
-      seekMessage(ploc);
+      seekMessage(field_from >= 0 ? field_from : ploc);
     if (!describeNext(g, true, true)) {
       peeked = false;
       return 0;

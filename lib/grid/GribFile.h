@@ -283,6 +283,11 @@ private:
   };
   std::vector<PassedMessage> passed_msgs;
   int64_t search_from = -1;  // where the last search began
+  bool searched = false;     // the last readHeader searched (did not go on in the message held)
+  // Where the search that found the field described last began (the first search of its describeNext,
+  // before the messages and bulletins it passed over): a read after a peek whose file has changed
+  // looks again from there. -1 none.
+  int64_t field_from = -1;
   void notePassedMessage();
   int64_t passedMessageChanged();
   // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start

@@ -169,6 +169,7 @@ int GribFile::readHeadingLine(char* line, int n) {
 }
 
 int GribFile::readHeader(bool whole) {
+  searched = false;
   if (cont) {
     // The next field of the message held, while the file is as it was when the message was taken.
     if (!fileChanged()) return 1;
@@ -189,6 +190,7 @@ int GribFile::readHeader(bool whole) {
     if (back >= 0 && file.seek(back, SEEK_SET) == 0) begin = back;
   }
   search_from = begin;
+  searched = true;
   if (!changed && begin >= 0 && begin == idle_at) return 0;
   ploc = dloc = begin;
   // A message whose fields were handed out in part is looked for at its "GRIB", not at a heading.

@@ -1257,3 +1257,45 @@ TEST(GribFileChange, MessageWrittenOverBetweenItsFieldsGivesItsFieldsAsTheFileHo
     }
   }
 }
+
+// A message read, then an empty bulletin (in a raw file nothing), 2,000 octets of filler (raw: 900) and a
+// message appended; a peek passes over the empty bulletin and gives the last message. Then a
+// message is written into the filler and the last message's bulletin mark (raw: its "GRIB") is
+// written over. The read after the peek looks again from where the peek's search began, so it gives
+// the message written into the filler, as a fresh reader of the file does.
+TEST(GribFileChange, ReadAfterAPeekLooksAgainFromWhereThePeeksSearchBegan) {
+  Fixture fx;
+  for (int edition : {1, 2}) {
+    for (int framing : kFramings) {
+      SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
+      const std::string first = framed(framing, 1, messageOf(edition, 10));
+      const std::string empty = framing == 0 ? "" : framing == 1 ? "** YTTA92 KWBC 081200 ***\n" : "\x01\r\r\n";
+      const std::string last = framed(framing, 3, messageOf(edition, 30));
+      // Raw messages are looked for within 1,000 octets of where the last one ended.
+      const size_t gap = framing == 0 ? 900 : 2000;
+      const std::string grown = first + empty + filler(framing, gap) + last;
+      std::string after = grown;
+      const std::string written = framed(framing, 4, messageOf(edition, 40));
+      const size_t into = first.size() + empty.size() + 400;
+      after.replace(into, written.size(), written);
+      const size_t mark = first.size() + empty.size() + gap + (framing == 2 ? 1 : 0);
+      after.replace(mark, 8, std::string(8, 'x'));
+      const Read fresh = readFresh(fx, after);
+      ASSERT_EQ(2u, fresh.fields.size());
+      const std::string path = fx.write(first);
+      GribFile gf(path.c_str());
+      Grid g;
+      Read got;
+      std::string said = ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, readOne(gf, false, got));
+        appendTo(path, grown.substr(first.size()));
+        ASSERT_EQ(1, gf.peek(g));
+        writeAt(path, into, written);
+        writeAt(path, mark, std::string(8, 'x'));
+        got += readOn(gf, false);
+      });
+      EXPECT_EQ(fresh, got) << said;
+      EXPECT_EQ("", repeatedLines(said)) << said;
+    }
+  }
+}
