@@ -71,7 +71,8 @@ int GribFile::init() {
   ploc = gloc = dloc = 0;
   cut_loc = -1;
   passed_from = passed_to = -1;
-  idle_at = said_from = said_to = -1;
+  idle_at = -1;
+  said_cands.clear();
   bulletin_said = -1;
   bulletin_known = false;
   resume_at = -1;
@@ -305,7 +306,8 @@ int GribFile::rewind() {
   field_from = -1;
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
-  idle_at = said_from = said_to = -1;
+  idle_at = -1;
+  said_cands.clear();
   bulletin_said = -1;
   bulletin_known = false;
   resume_at = -1;

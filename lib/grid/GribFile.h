@@ -250,11 +250,14 @@ private:
   // while the file has not changed since: a search from there would find nothing again and say it
   // again, and is not made. -1 none.
   int64_t idle_at;
-  // The candidates that searches from said_from said: those up to said_to, met again by a search
-  // from there (once the file has changed, or by the read of a message peeked), are not said again.
-  // -1 none.
-  int64_t said_from;
-  int64_t said_to;
+  // The offsets of the candidates said not to be messages, in order, so that searches that meet
+  // them again (the file changed, the read of a message peeked) do not say them again; at most
+  // kMostSaid of them are kept. A candidate the file's end may still make a message is not said to
+  // be none until the file holds enough of it to tell.
+  static constexpr size_t kMostSaid = size_t(1) << 18;
+  std::vector<int64_t> said_cands;
+  bool candidateSaid(int64_t at) const;
+  void noteCandidateSaid(int64_t at);
   // A file that changes while it is read (GribSearch.cpp).
   // An edition 2 message whose fields are handed out while the file changes: the fields not yet
   // handed out are read from the message as the file holds it now, once it is whole again, walked

@@ -356,19 +356,23 @@ int GribFile::searchGRIB(bool whole) {
   const int64_t fileSize = ahead.length();
   const int64_t farthest = fileSize >= 0 ? fileSize : std::numeric_limits<int64_t>::max() / 2;
   // Candidates that are not messages are said once for the search, with their number and span;
-  // those a search from here said before it found nothing are not said again (`anew`: a candidate
-  // said before as a message cut off).
+  // those said before (by a search that met them before the file changed, or by the peek whose
+  // message is read) are not said again.
   const int64_t from = start;
-  const int64_t saidTo = from == said_from ? said_to : -1;
   int64_t passed = 0, lastPassed = -1, told = 0, firstTold = -1, lastTold = -1;
-  auto passOver = [&](int64_t at, bool anew = false) {
+  auto passOver = [&](int64_t at) {
     lastPassed = passed == 0 ? at : std::max(lastPassed, at);
     passed++;
-    if (at <= saidTo && !anew) return;
+    if (candidateSaid(at)) return;
+    noteCandidateSaid(at);
     firstTold = told == 0 ? at : std::min(firstTold, at);
     lastTold = told == 0 ? at : std::max(lastTold, at);
     told++;
   };
+  // Candidates that run past the file's end after the first: none of them is said while no message
+  // follows them, since the file may yet make each a message; they are not messages once one does.
+  // (Past kMostSaid of them, the rest are said at once.)
+  std::vector<int64_t> runOn;
   // The first candidate that runs past the file's end; its stated length (-1: the file ends before
   // the length is known).
   int64_t cutAt = -1, cutLength = -1;
@@ -448,7 +452,10 @@ int GribFile::searchGRIB(bool whole) {
     if (endsInside) {
       // Taken for a message cut off by the file's end while no message follows it.
       if (cutAt >= 0) {
-        passOver(gloc);
+        if (runOn.size() < kMostSaid)
+          runOn.push_back(gloc);
+        else
+          passOver(gloc);
       } else {
         cutAt = gloc;
         cutLength = length == kEndsInside || edition == 0 ? -1 : length;
@@ -472,16 +479,13 @@ int GribFile::searchGRIB(bool whole) {
     found = 1;
     break;
   }
-  if (found && cutAt >= 0) passOver(cutAt, true);
+  if (found && cutAt >= 0) {
+    passOver(cutAt);
+    for (int64_t at : runOn) passOver(at);
+  }
   if (found && (passed > 0 || joined)) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
-  }
-  // Also when a message was found after them: a search from here again (the read of a message
-  // peeked, the file changed since) passes them over again.
-  if (passed > 0) {
-    said_to = std::max(saidTo, lastPassed);
-    said_from = from;
   }
   if (told == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstTold);
   if (told > 1)
@@ -509,6 +513,18 @@ int GribFile::searchGRIB(bool whole) {
   }
   ahead.trim();
   return found;
+}
+
+bool GribFile::candidateSaid(int64_t at) const {
+  return std::binary_search(said_cands.begin(), said_cands.end(), at);
+}
+
+void GribFile::noteCandidateSaid(int64_t at) {
+  if (said_cands.size() >= kMostSaid) return;
+  if (said_cands.empty() || said_cands.back() < at)
+    said_cands.push_back(at);
+  else
+    said_cands.insert(std::lower_bound(said_cands.begin(), said_cands.end(), at), at);
 }
 
 GribLookahead* GribFile::lookahead() {

@@ -1299,3 +1299,78 @@ TEST(GribFileChange, ReadAfterAPeekLooksAgainFromWhereThePeeksSearchBegan) {
     }
   }
 }
+
+// A candidate that the file's end may still make a message is not said to be none: a "GRIB" naming
+// 4,807 octets, then a message of each edition of which the file holds 3,000 octets, is said as a
+// message cut off at the candidate; once the rest is written, the message is read and the candidate
+// before it (now known to be none) said once. Three candidates that are not messages said by a read
+// are not said again by a peek, a read after four octets are appended, or the read of the message
+// appended after them.
+TEST(GribFileChange, CandidatesAreSaidTrulyAndOnce) {
+  Fixture fx;
+  for (int edition : {0, 1, 2}) {
+    SCOPED_TRACE("edition " + std::to_string(edition));
+    const std::string named = std::string("GRIB\x00\x12\xc7\x01", 8);  // 4,807 octets, edition 1
+    const std::string m = messageOf(edition, 5, true);
+    ASSERT_GT(m.size(), 3000u);
+    const std::string whole = named + m;
+    const Read fresh = readFresh(fx, whole);
+    ASSERT_EQ(1u, fresh.fields.size());
+    const std::string path = fx.write(whole.substr(0, 8 + 3000));
+    GribFile gf(path.c_str());
+    Read got;
+    std::string cut, rest;
+    cut = ZOLTest::captureStderr([&] { got += readOn(gf, false); });
+    rest = ZOLTest::captureStderr([&] {
+      appendTo(path, whole.substr(8 + 3000));
+      got += readOn(gf, false);
+    });
+    EXPECT_EQ(fresh, got) << cut << rest;
+    EXPECT_EQ("GRIB message at 0: 4807 octets named, only 3008 in the file\n", readerSaid(cut));
+    EXPECT_EQ("GRIB: 1 candidate at offset 0 is not a message\n", readerSaid(rest));
+
+    CandidateCase c;
+    c.why = "three candidates said by a read, then a peek, four octets appended, a read, a message appended";
+    const std::string first = messageOf(edition, 1);
+    const std::string bad = notAMessage(edition);
+    c.before = first + bad + bad + bad;
+    c.steps = "rrp";
+    const std::string last = messageOf(edition, 2);
+    c.change = [&c, last](const std::string& path, GribFile& gf, Read&) {
+      appendTo(path, std::string(4, '\0'));
+      Grid g;
+      EXPECT_EQ(0, gf.read(g));
+      appendTo(path, last);
+    };
+    c.after = c.before + std::string(4, '\0') + last;
+    c.candidates = {};
+    for (int k = 0; k < 3; k++) c.candidates.push_back(first.size() + k * bad.size());
+    Fixture other;
+    const Read freshAfter = readFresh(other, c.after);
+    ASSERT_EQ(2u, freshAfter.fields.size());
+    const std::string p2 = other.write(c.before, "b.grb");
+    GribFile g2(p2.c_str());
+    Read got2;
+    std::string said = ZOLTest::captureStderr([&] {
+      Grid g;
+      EXPECT_EQ(1, g2.read(g));
+      got2.fields.push_back(values(g));
+      got2.headings.push_back(g2.getWmoHeader());
+      EXPECT_EQ(0, g2.read(g));
+      EXPECT_EQ(0, g2.peek(g));
+      c.change(p2, g2, got2);
+      got2 += readOn(g2, false);
+    });
+    EXPECT_EQ(freshAfter, got2) << said;
+    // Each of the three said once: in one line or in two (the last one may be said first as a
+    // message the file ends inside of, and known to be none once the file has grown).
+    int told = occurrences(said, "1 candidate at offset");
+    for (size_t at = said.find("GRIB: "); at != std::string::npos; at = said.find("GRIB: ", at + 1)) {
+      long n = 0;
+      int end = 0;
+      if (std::sscanf(said.c_str() + at, "GRIB: %ld candidates at offsets%n", &n, &end) == 1 && end > 0) told += int(n);
+    }
+    EXPECT_EQ(3, told) << said;
+    EXPECT_EQ("", repeatedLines(said)) << said;
+  }
+}
