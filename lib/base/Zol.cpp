@@ -183,6 +183,11 @@ size_t Zol::holdErrors() {
   return held.size();
 }
 
+std::string Zol::heldSince(size_t mark) {
+  if (holds <= 0 || mark >= held.size()) return std::string();
+  return held.substr(mark);
+}
+
 int Zol::releaseErrors(size_t mark, bool say) {
   if (holds <= 0) return 0;
   holds--;

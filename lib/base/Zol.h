@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 #include <cstdint>
 
 #include "base/Const.h"
@@ -84,6 +85,8 @@ public:
   // the outer one.
   static size_t holdErrors();
   static int releaseErrors(size_t mark, bool say);
+  // What has been held since the mark (empty when nothing is held).
+  static std::string heldSince(size_t mark);
 
   // Message mask.
   static int setMessageLevel(int level);          // mask = 2^level - 1

@@ -75,10 +75,12 @@ int GribFile::init() {
   said_cands.clear();
   bulletin_said = -1;
   bulletin_known = false;
+  bulletins_said.clear();
   resume_at = -1;
   framing_open = false;
   wmo_hdr[0] = '\0';
-  passed_msgs.clear();
+  passed_from_msg = -1;
+  passed_said.clear();
   search_from = -1;
   field_from = -1;
   size = 0;
@@ -302,7 +304,8 @@ int GribFile::rewind() {
   // Nor the heading of the last bulletin read: a file whose framing is raw now names none, and one
   // of bulletins names each field's from its own bulletin.
   wmo_hdr[0] = '\0';
-  passed_msgs.clear();
+  passed_from_msg = -1;
+  passed_said.clear();
   field_from = -1;
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
@@ -310,6 +313,7 @@ int GribFile::rewind() {
   said_cands.clear();
   bulletin_said = -1;
   bulletin_known = false;
+  bulletins_said.clear();
   resume_at = -1;
   cut_loc = -1;
   ploc = gloc = dloc = 0;
@@ -394,17 +398,27 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
       break;
     }
     if (searched && from < 0) from = search_from;
+    // What a message passed over says is held: one met again as it was (a search after a change
+    // goes over the messages passed since the last field again) says nothing new.
+    const size_t mark = Zol::holdErrors();
     r = describe(g);
-    if (r == 1) break;
-    if (!pcont) notePassedMessage();
-    if (r < 0 && gloc != last) {
+    if (r == 1) {
+      Zol::releaseErrors(mark, true);
+      break;
+    }
+    const bool again = passedAgain(Zol::heldSince(mark) + (r < 0 ? "no data section" : ""));
+    Zol::releaseErrors(mark, !again);
+    // A field after the first of its message is not a message passed over: a search after a change
+    // must not go back before the fields of its message handed out.
+    if (!pcont && passed_from_msg < 0) passed_from_msg = search_from;
+    if (r < 0 && gloc != last && !again) {
       if (empty++ == 0) first = gloc;
       last = gloc;
     }
     g.init();
   }
   if (r == 1) {
-    passed_msgs.clear();
+    passed_from_msg = -1;
     field_from = from;
   }
   if (warn && empty == 1) Zol::outWarning("GRIB: the message at offset %" PRId64 " holds no data section\n", first);

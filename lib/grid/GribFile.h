@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/BitWriter.h"
@@ -160,6 +161,9 @@ private:
   void sayBulletin(int64_t at, const char* heading, bool known);
   int64_t bulletin_said = -1;   // the bulletin said last, -1 none
   bool bulletin_known = false;  // it was said to hold no message (not only to wait)
+  // The bulletins said to hold no message, by offset, so that a search after a change that goes
+  // over them again does not say them again (at most kMostSaid).
+  std::vector<int64_t> bulletins_said;
   int readHeadingLine(char* line, int n);
   // The framing code of a file that begins with the n octets at head (see checkType).
   static int framing(const unsigned char* head, int n);
@@ -274,25 +278,30 @@ private:
   // The message found again where it was, of the length it had: its first `fields` fields walked
   // past, said nothing of; false when it now holds no field after them.
   bool walkPast(int fields);
-  // Messages passed over without a field (no data section, a grid or product this reader does not
-  // read) since the last field described, each with where the search that found it began and a
-  // digest of its first octets (those a peek reads). A search after a change begins again where the
-  // first of them the file no longer holds as it was was looked for, so that a message written over
-  // one, or mended in place, is not lost.
+  // Where the search began that found the first message passed over without a field (no data
+  // section, a grid or product this reader does not read) since the last field described, -1 none.
+  // A search after a change begins again there, so that a message written over one of them, mended
+  // in place anywhere, or written into the octets passed over before them, is not lost.
+  int64_t passed_from_msg = -1;
+  // The messages passed over without a field, each with what was said of it (a digest of its
+  // warnings), so that one met again as it was (by a search after a change) is not said again. At
+  // most kMostPassedSaid are kept.
   struct PassedMessage {
-    int64_t from, at, length;
-    int64_t n;
-    uint64_t digest;
+    int64_t at, length;
+    int field;
+    uint64_t said;
   };
-  std::vector<PassedMessage> passed_msgs;
+  static constexpr size_t kMostPassedSaid = 4096;
+  std::vector<PassedMessage> passed_said;
+  // True when the field field_num of the message at gloc was passed over before with the same
+  // warnings as `said` now; otherwise it is noted with them.
+  bool passedAgain(const std::string& said);
   int64_t search_from = -1;  // where the last search began
   bool searched = false;     // the last readHeader searched (did not go on in the message held)
   // Where the search that found the field described last began (the first search of its describeNext,
   // before the messages and bulletins it passed over): a read after a peek whose file has changed
   // looks again from there. -1 none.
   int64_t field_from = -1;
-  void notePassedMessage();
-  int64_t passedMessageChanged();
   // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start
   // of a bulletin's first mark) has its framing told again from framing_at before each search, until
   // it can be told; `settle`: once told, it is told for good.

@@ -186,8 +186,8 @@ int GribFile::readHeader(bool whole) {
   const bool changed = fileChanged();
   if (changed) {
     framingAgain(false);
-    const int64_t back = passedMessageChanged();
-    if (back >= 0 && file.seek(back, SEEK_SET) == 0) begin = back;
+    if (passed_from_msg >= 0 && file.seek(passed_from_msg, SEEK_SET) == 0) begin = passed_from_msg;
+    passed_from_msg = -1;
   }
   search_from = begin;
   searched = true;
@@ -331,6 +331,11 @@ int64_t GribFile::bulletinWithoutMessage() {
 
 void GribFile::sayBulletin(int64_t at, const char* heading, bool known) {
   if (at == bulletin_said && (bulletin_known || !known)) return;
+  if (known) {
+    auto it = std::lower_bound(bulletins_said.begin(), bulletins_said.end(), at);
+    if (it != bulletins_said.end() && *it == at) return;
+    if (bulletins_said.size() < kMostSaid) bulletins_said.insert(it, at);
+  }
   bulletin_said = at;
   bulletin_known = known;
   if (known)
@@ -582,55 +587,29 @@ int GribFile::hold(int64_t n) {
 namespace {
 
 // FNV-1a: tells octets read again from those read before.
-uint64_t digestOf(const unsigned char* p, int64_t n) {
+uint64_t digestOf(const unsigned char* p, size_t n) {
   uint64_t h = 14695981039346656037ull;
-  for (int64_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
+  for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
 
 }  // namespace
 
-// A message passed over without a field, noted once.
-void GribFile::notePassedMessage() {
-  constexpr size_t kMostNoted = 256;
-  if (search_from < 0 || passed_msgs.size() >= kMostNoted) return;
-  for (const PassedMessage& p : passed_msgs)
-    if (p.at == gloc) return;
-  PassedMessage p;
-  p.from = search_from;
-  p.at = gloc;
-  p.length = size;
-  p.n = std::min({size, msg.size(), kHeadOctets});
-  if (p.n < 4) return;
-  p.digest = digestOf(msg.data(), p.n);
-  passed_msgs.push_back(p);
-}
-
-// Where a search begins again after a change: where the first message passed over without a field
-// that the file no longer holds as it was (its first octets and its end mark where they were) was
-// looked for; -1 when the file holds them all as they were. Those from it on are forgotten.
-int64_t GribFile::passedMessageChanged() {
-  if (passed_msgs.empty()) return -1;
-  const int64_t back = file.tell();
-  int64_t from = -1;
-  size_t i = 0;
-  std::vector<unsigned char> head;
-  for (; i < passed_msgs.size() && from < 0; i++) {
-    const PassedMessage& p = passed_msgs[i];
-    unsigned char mark[4];
-    head.resize(size_t(p.n));
-    const bool same = file.seek(p.at, SEEK_SET) == 0 && file.read(head.data(), int(p.n)) == p.n &&
-                      digestOf(head.data(), p.n) == p.digest && file.seek(p.at + p.length - 4, SEEK_SET) == 0 &&
-                      file.read(mark, 4) == 4 && std::memcmp(mark, "7777", 4) == 0;
-    if (!same) from = p.from;
+bool GribFile::passedAgain(const std::string& said) {
+  const uint64_t digest = digestOf(reinterpret_cast<const unsigned char*>(said.data()), said.size());
+  for (PassedMessage& p : passed_said) {
+    if (p.at != gloc || p.field != field_num) continue;
+    const bool same = p.length == size && p.said == digest;
+    p.length = size;
+    p.said = digest;
+    return same;
   }
-  if (from >= 0) passed_msgs.erase(passed_msgs.begin() + long(i) - 1, passed_msgs.end());
-  if (back >= 0) file.seek(back, SEEK_SET);
-  return from;
+  if (passed_said.size() < kMostPassedSaid) passed_said.push_back({gloc, size, field_num, digest});
+  return false;
 }
 
 int GribFile::seekMessage(int64_t off) {
-  passed_msgs.clear();
+  passed_from_msg = -1;
   cont = pcont = false;
   resume_at = -1;
   dropMessage();

@@ -1374,3 +1374,95 @@ TEST(GribFileChange, CandidatesAreSaidTrulyAndOnce) {
     EXPECT_EQ("", repeatedLines(said)) << said;
   }
 }
+
+namespace {
+
+// A message of one 3 x 2 field whose grid template is `gridTemplate` and whose data section is
+// numbered `dataNumber` (7 when it is one), with a local section of `local` octets before its grid.
+std::string fieldMessage(int base, int gridTemplate, int dataNumber, size_t local = 0) {
+  Bytes grid = gds0(3, 2, 50, 10, 49, 12, 0);
+  grid[12] = uint8_t(gridTemplate >> 8);
+  grid[13] = uint8_t(gridTemplate & 0xff);
+  std::vector<Bytes> s = {ids()};
+  if (local) s.push_back(section(2, Bytes(local, 0x55)));
+  s.push_back(grid);
+  for (const Bytes& b : fieldOf(base, 0, {})) s.push_back(b);
+  s.back()[4] = uint8_t(dataNumber);
+  return text(grib2(s));
+}
+
+}  // namespace
+
+// What a search looks at again once the file has changed: everything after the last field handed
+// out. A message written into the octets passed over before a message that gave no field, a message
+// that gave none mended in place past its first 4,096 octets (its grid template, its data section's
+// number), or the 300th of such messages mended, is read as a fresh reader reads it; the messages
+// met again as they were are not said again.
+TEST(GribFileChange, SearchAfterAChangeLooksAgainAtAllPassedSinceTheLastField) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    const std::string first = framed(framing, 1, messageOf(2, 10));
+    const std::string noData = framed(framing, 2, fieldMessage(20, 0, 8));
+    struct Mend {
+      const char* why;
+      std::string before;
+      size_t at;
+      std::string octets;
+    };
+    std::vector<Mend> mends;
+    // The data section of fieldMessage is its last: 5 octets of header and 6 values.
+    auto dataNumberAt = [](const std::string& file, const std::string& message, size_t from) {
+      return file.find(message, from) + message.size() - 4 - 11 + 4;
+    };
+    {
+      const std::string m = framed(framing, 3, messageOf(1, 30));
+      ASSERT_LT(m.size(), 225u);
+      mends.push_back({"a message written into the octets before a message without a data section",
+                       first + filler(framing, 235) + noData, first.size() + 5, m});
+    }
+    {
+      const std::string unknownGrid = fieldMessage(40, 999, 7, 5000);
+      const std::string before = first + framed(framing, 2, unknownGrid);
+      const size_t at = before.find(unknownGrid) + 16 + ids().size() + 5005 + 12;
+      ASSERT_EQ(999, (uint8_t(before[at]) << 8) + uint8_t(before[at + 1])) << "the grid template";
+      mends.push_back({"a grid template past the first 4,096 octets mended", before, at, std::string(2, '\0')});
+    }
+    {
+      const std::string unnumbered = fieldMessage(50, 0, 8, 5100);
+      const std::string before = first + framed(framing, 2, unnumbered);
+      mends.push_back({"a data section's number past the first 4,096 octets mended", before,
+                       dataNumberAt(before, unnumbered, first.size()), "\x07"});
+    }
+    {
+      std::string before = first;
+      const std::string m = fieldMessage(60, 0, 8);
+      size_t at = 0;
+      for (int k = 0; k < 300; k++) {
+        if (k == 299) at = dataNumberAt(before + framed(framing, 2, m), m, before.size());
+        before += framed(framing, 2, m);
+      }
+      mends.push_back({"the 300th message without a data section mended", before, at, "\x07"});
+    }
+    for (const Mend& m : mends) {
+      if (m.octets == "\x07") {
+        ASSERT_EQ('\x08', m.before[m.at]) << "the data section's number";
+      }
+      SCOPED_TRACE(std::string(framingName(framing)) + ", " + m.why);
+      std::string after = m.before;
+      after.replace(m.at, m.octets.size(), m.octets);
+      const Read fresh = readFresh(fx, after);
+      ASSERT_EQ(2u, fresh.fields.size());
+      const std::string path = fx.write(m.before);
+      GribFile gf(path.c_str());
+      Read got;
+      std::string said = ZOLTest::captureStderr([&] {
+        got = readOn(gf, false);
+        ASSERT_EQ(1u, got.fields.size());
+        writeAt(path, m.at, m.octets);
+        got += readOn(gf, false);
+      });
+      EXPECT_EQ(fresh, got) << said;
+      EXPECT_EQ("", repeatedLines(said)) << said;
+    }
+  }
+}
