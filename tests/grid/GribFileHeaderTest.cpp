@@ -800,3 +800,148 @@ TEST(GribFileHeader, LineNamingACandidateTooShortForAMessageDoesNotWait) {
               said);
   });
 }
+
+// rewind() while a line waits for its message starts the header file afresh: no line is held from
+// before it, so none is said to be passed over. With the data file still cut, the reader hands out
+// the first field again and the line waits again, said anew; with the data file whole by then, it
+// hands out both fields and says nothing. Every edition, framing and line form.
+TEST(GribFileHeader, RewoundWhileALineWaitsHoldsNoLine) {
+  ZOLTest::TempDir dir;
+  forEachForm([&](int edition, int framing, bool atMessage, bool peekFirst) {
+    const Parts parts(edition, framing);
+    const std::string cut = parts.upTo(1, partMessage(edition, 2).size() / 2);
+    const std::string waits = notWhole(2, parts.named(1, atMessage), partMessage(edition, 2).size(),
+                                       cut.size() - parts.message[1], "the line waits");
+    for (bool written : {false, true}) {
+      SCOPED_TRACE(written ? "the data file whole before the rewind" : "the data file still cut");
+      const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+      ASSERT_TRUE(ZOLTest::writeFile(data, cut));
+      ASSERT_TRUE(ZOLTest::writeFile(header, parts.line(0, atMessage) + parts.line(1, atMessage)));
+      HeaderReader reader(data, header);
+      GribFile& gf = reader.gf;
+      Grid g;
+      std::string said = gribLines(ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, nextField(gf, peekFirst, g));
+        EXPECT_EQ(0, nextField(gf, peekFirst, g));
+      }));
+      EXPECT_EQ(waits, said);
+      if (written) appendTo(data, parts.whole(2).substr(cut.size()));
+      std::vector<float> firsts;
+      said = gribLines(ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, gf.rewind());
+        for (int i = 0; i < 3; i++) {
+          if (nextField(gf, peekFirst, g)) {
+            expectField(gf, g, edition, framing, atMessage, int(firsts.size()) + 1);
+            firsts.push_back(g.getValue(0, 0));
+          }
+        }
+      }));
+      EXPECT_EQ(written ? 2u : 1u, firsts.size());
+      EXPECT_EQ(written ? "" : waits, said);
+    }
+  });
+}
+
+// A line whose message lies far from the offset it gives (in a bulletin, 1,025 octets after its
+// first octet, or the farthest the search takes it: 999 blanks after its heading), or behind a text
+// "GRIB" of no edition (9), and the data file holds the message only in part: the line waits for it
+// as for any message not whole yet, said once, and its field is handed out once it is whole, never
+// passed over. Every edition; the far message in both bulletin framings, the text in all three (a
+// raw line names the text's offset); each field read alone or peeked first.
+TEST(GribFileHeader, LineWhoseMessageLiesFarOrBehindTextWaitsForIt) {
+  ZOLTest::TempDir dir;
+  enum Where { k1025, kFarthest, kText };
+  for (int edition : {0, 1, 2}) {
+    for (int framing : kFramings) {
+      for (Where where : {k1025, kFarthest, kText}) {
+        if (framing == 0 && where != kText) continue;
+        for (bool peekFirst : {false, true}) {
+          SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing) +
+                       (where == k1025      ? ", 1025 octets after the line's offset"
+                        : where == kFarthest ? ", 999 blanks after the heading"
+                                             : ", behind a text GRIB of edition 9") +
+                       (peekFirst ? ", each field peeked first" : ", read alone"));
+          const std::string first = framed(framing, 1, partMessage(edition, 1));
+          const std::string message = partMessage(edition, 2);
+          const std::string text = where == kText ? std::string("GRIBxyz\x09 ") : "";
+          const size_t heading = framing == 0 ? 0 : framed(framing, 2, "X").find('X');
+          const size_t pad = where == k1025 ? 1025 - heading : where == kFarthest ? 999 : 10;
+          const std::string second = framed(framing, 2, text + message, pad);
+          const size_t named = first.size() + (framing == 0 ? pad : 0);
+          const size_t at = first.size() + second.find(message);
+          if (where == k1025) {
+            ASSERT_EQ(named + 1025, at);
+          }
+          const std::string whole = first + second;
+          const std::string cut = whole.substr(0, at + message.size() / 2);
+          const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+          ASSERT_TRUE(ZOLTest::writeFile(data, cut));
+          ASSERT_TRUE(ZOLTest::writeFile(header, "0 f / GRIB2 S7 V11\n" + number(named) + " f / GRIB2 S7 V11\n"));
+          HeaderReader reader(data, header);
+          GribFile& gf = reader.gf;
+          Grid g;
+          std::string said = gribLines(ZOLTest::captureStderr([&] {
+            ASSERT_EQ(1, nextField(gf, peekFirst, g));
+            EXPECT_FLOAT_EQ(firstValue(edition, 1), g.getValue(0, 0));
+            EXPECT_EQ(0, nextField(gf, peekFirst, g));
+            EXPECT_EQ(0, nextField(gf, peekFirst, g));
+          }));
+          EXPECT_EQ(notWhole(2, named, message.size(), cut.size() - at, "the line waits"), said);
+          appendTo(data, whole.substr(cut.size()));
+          said = gribLines(ZOLTest::captureStderr([&] {
+            ASSERT_EQ(1, nextField(gf, peekFirst, g));
+            ASSERT_TRUE(g.isData());
+            EXPECT_FLOAT_EQ(firstValue(edition, 2), g.getValue(0, 0));
+            EXPECT_EQ(framing == 0 ? "" : headingOf(framing, 2), std::string(gf.getWmoHeader()));
+            EXPECT_EQ(0, nextField(gf, peekFirst, g));
+          }));
+          EXPECT_EQ("", said);
+        }
+      }
+    }
+  }
+}
+
+// A data file opened empty whose first message is raw is read as raw messages for good, through its
+// header file too: written over since as bulletins, the line naming the second bulletin hands out
+// its message without the bulletin's heading (the framing is told again only by rewind()).
+TEST(GribFileHeader, DataFileOpenedEmptyThatGotARawMessageStaysRaw) {
+  ZOLTest::TempDir dir;
+  for (int bulletins : {1, 2}) {
+    for (int edition : {0, 1, 2}) {
+      for (bool peekFirst : {false, true}) {
+        SCOPED_TRACE(std::string("written over as ") + framingName(bulletins) + ", edition " + std::to_string(edition) +
+                     (peekFirst ? ", each field peeked first" : ", read alone"));
+        const std::string raw = partMessage(edition, 1);
+        const std::string b1 = framed(bulletins, 1, raw);
+        const std::string now = b1 + framed(bulletins, 2, partMessage(edition, 2));
+        const std::string data = dir.file("run.grb"), header = dir.file("run.hdr");
+        ASSERT_TRUE(ZOLTest::writeFile(data, ""));
+        ASSERT_TRUE(ZOLTest::writeFile(header, ""));
+        HeaderReader reader(data, header);
+        GribFile& gf = reader.gf;
+        std::vector<float> firsts;
+        std::vector<std::string> headings;
+        const std::string said = gribLines(ZOLTest::captureStderr([&] {
+          Grid g;
+          EXPECT_EQ(0, nextField(gf, peekFirst, g));
+          appendTo(data, raw);
+          appendTo(header, "0 f / GRIB2 S7 V11\n");
+          for (int k = 1; k <= 2; k++) {
+            if (k == 2) {
+              ASSERT_TRUE(ZOLTest::writeFile(data, now));
+              appendTo(header, number(b1.size()) + " f / GRIB2 S7 V11\n");
+            }
+            ASSERT_EQ(1, nextField(gf, peekFirst, g)) << "field " << k;
+            firsts.push_back(g.getValue(0, 0));
+            headings.push_back(gf.getWmoHeader());
+          }
+          EXPECT_EQ(0, nextField(gf, peekFirst, g));
+        }));
+        EXPECT_EQ((std::vector<float>{firstValue(edition, 1), firstValue(edition, 2)}), firsts);
+        EXPECT_EQ((std::vector<std::string>{"", ""}), headings);
+        EXPECT_EQ("", said);
+      }
+    }
+  }
+}
