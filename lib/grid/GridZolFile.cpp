@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 #include "base/Block.h"
 #include "base/Const.h"
@@ -86,6 +87,12 @@ uint32_t bitsFromFloat(float v) {
   return bits;
 }
 
+// Whether descriptor 0 is a folder (looked at on what is open, not on a name).
+bool inputIsFolder() {
+  struct stat st;
+  return fstat(fileno(stdin), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 GridZolFile::GridZolFile() : access(0), ver(4), type(TEXT), opened(false), header(false) { init(); }
@@ -123,6 +130,11 @@ int GridZolFile::open(const char* fname, int acc, int typ) {
       Zol::outWarning("Grid file %s: %s\n", fname, file.openFailure(errno));
       return 0;
     }
+  } else if (acc == FileAttr::READ && inputIsFolder()) {
+    // Standard input that is a folder ("prog - < /tmp") opens as a stream and then reads nothing:
+    // refused with the system's reason, as a folder named is.
+    Zol::outWarning("Grid file %s: %s\n", fname, strerror(EISDIR));
+    return 0;
   } else if (!OutputFile::openByAccess(acc, fname, file, output)) {
     return 0;
   }

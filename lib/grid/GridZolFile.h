@@ -49,6 +49,8 @@ public:
   int init();  // version 4, the default value format
   // access 0 reads, 1 writes (through a temporary name that takes the final name once the grid was
   // written whole); type 1 text, 2 binary values (0 counts as text; a file read tells its own).
+  // A name that opens no regular file, and standard input that is a folder, are refused with one
+  // warning naming it and the reason ("Grid file -: Is a directory").
   int open(const char* name, int access, int type);
   int open(const char* name) { return open(name, 0, 0); }
   bool isOpen() const { return opened; }

@@ -863,3 +863,100 @@ TEST(File, OpenInputToRereadSaysWhatItRefusesAndWhy) {
     EXPECT_EQ(readFile(result), c.said);
   }
 }
+
+// The copy of piped input is made in the folder TMPDIR names, and in /tmp when TMPDIR is unset or
+// set empty: an empty value names no folder (taken as one, the copy would go to the root,
+// "/zol-input-..."). The copy is unnamed at once; the system still tells where it lies through
+// the descriptor's link in /proc ("/tmp/zol-input-Ab12Cd (deleted)").
+TEST(File, OpenInputToRereadCopiesIntoTheFolderTmpdirNames) {
+  if (access("/proc/self/fd", R_OK) != 0) GTEST_SKIP() << "no /proc/self/fd to tell where a file lies";
+  TempDir tmp;
+  struct Case {
+    const char* tmpdir;  // TMPDIR in the child; unset when null
+    std::string folder;  // where the copy lies
+    const char* why;
+  };
+  const Case cases[] = {
+      {tmp.path().c_str(), tmp.path(), "TMPDIR names a folder"},
+      {nullptr, "/tmp", "TMPDIR unset"},
+      {"", "/tmp", "TMPDIR set empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string result = tmp.file("result.txt");
+    writeFile(result, "");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          if (!inputOnDescriptor0("pipe", "first\n")) return 20;
+          if (c.tmpdir)
+            setenv("TMPDIR", c.tmpdir, 1);
+          else
+            unsetenv("TMPDIR");
+          File f;
+          if (f.openInputToReread() != 1) return 21;
+          char link[4096];
+          const std::string fd = "/proc/self/fd/" + std::to_string(fileno(f.getFP()));
+          ssize_t n = readlink(fd.c_str(), link, sizeof link - 1);
+          if (n <= 0) return 22;
+          return writeFile(result, std::string(link, size_t(n))) ? 0 : 23;
+        },
+        tmp.file("err.txt"));
+    ASSERT_EQ(answer, 0) << "20: the input, 21: the open, 22: the descriptor's link";
+    const std::string where = readFile(result);
+    EXPECT_EQ(where.rfind(c.folder + "/zol-input-", 0), 0u) << where;
+    EXPECT_NE(where.find(" (deleted)"), std::string::npos) << where;
+  }
+}
+
+// Why an open failed is said for that open alone: after piped input whose copy could not be made
+// (TMPDIR naming a file, "Not a directory"), the next open of a name that is not there gives the
+// system's reason for it, by File::open and by openRegular, not the temporary folder's of before;
+// and a folder on standard input then gives its own.
+TEST(File, TheReasonOfAFailedCopyIsNotKeptForTheNextOpen) {
+  TempDir tmp;
+  writeFile(tmp.file("plain"), "x\n");
+  const std::string missing = tmp.file("missing");
+  const std::string copyFailure =
+      "no copy of it can be made in the temporary folder " + tmp.file("plain") + " (TMPDIR): Not a directory";
+  struct Case {
+    const char* next;  // the open after the failed copy
+    const char* said;
+  };
+  const Case cases[] = {
+      {"open", "No such file or directory"},
+      {"openRegular", "No such file or directory"},
+      {"folder on standard input", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.next);
+    const std::string result = tmp.file("result.txt");
+    writeFile(result, "");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          if (!inputOnDescriptor0("pipe", "first\n")) return 20;
+          setenv("TMPDIR", tmp.file("plain").c_str(), 1);
+          File f;
+          errno = 0;
+          if (f.openInputToReread() != 0) return 21;
+          std::string said = f.openFailure(errno);
+          said += "|";
+          errno = 0;
+          int opened = 1;
+          if (std::string(c.next) == "open") {
+            opened = f.open(missing.c_str(), "r");
+          } else if (std::string(c.next) == "openRegular") {
+            opened = f.openRegular(missing.c_str());
+          } else {
+            if (!inputOnDescriptor0(tmp.path(), "")) return 20;
+            opened = f.openInputToReread();
+          }
+          int err = errno;
+          if (opened != 0) return 22;
+          said += f.openFailure(err);
+          return writeFile(result, said) ? 0 : 23;
+        },
+        tmp.file("err.txt"));
+    ASSERT_EQ(answer, 0) << "20: the input, 21: the copy made, 22: the next open";
+    EXPECT_EQ(readFile(result), copyFailure + "|" + c.said);
+  }
+}

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/String.h"
 #include "geo/DomainTool.h"
@@ -753,6 +754,144 @@ TEST(Domain, CellsMillionsOfColumnsOutKeepTheirPlace) {
   EarthPoint none;
   EXPECT_EQ(domain("latlon,0,0,24,10,15,15").placeOfCell(NAN, 1, none), 0);
   EXPECT_EQ(none.lat, kMiss);
+}
+
+// The exact plane of the first cell is used only while the limits are the ones the domain made: a
+// caller that sets the limits itself moves the grid with them. latlon,0,0,11,11,1,1 has row 0 at
+// 5 N and column 0 at 5 W; with the limits moved up and east by 5, row 0 lies at 10 N and column 0
+// at 0, both ways.
+TEST(Domain, CellsFollowTheLimitsACallerSets) {
+  Domain d = domain("latlon,0,0,11,11,1,1");
+  EarthPoint e;
+  d.tran(GridPoint(0, 0), e);
+  EXPECT_FLOAT_EQ(e.lat, 5);
+  EXPECT_FLOAT_EQ(e.lon, -5);
+  d.limits.set(0, 0, 10, 10);
+  d.tran(GridPoint(0, 0), e);
+  EXPECT_FLOAT_EQ(e.lat, 10);
+  EXPECT_FLOAT_EQ(e.lon, 0);
+  ASSERT_EQ(d.placeOfCell(2.5, 4, e), 1);
+  EXPECT_FLOAT_EQ(e.lat, 6);
+  EXPECT_FLOAT_EQ(e.lon, 2.5);
+  EarthPoint place(10, 0);
+  double gx = kMiss, gy = kMiss;
+  ASSERT_EQ(d.cellOfPlace(place, gx, gy), 1);
+  EXPECT_DOUBLE_EQ(gx, 0);
+  EXPECT_DOUBLE_EQ(gy, 0);
+}
+
+// A grid point with a missing coordinate has no place, and a cell size of 0 gives no cell, on the
+// maps too (whose cells are placed in full precision): on latlon,0,0,11,11,0.01,0.01 column -9999
+// taken as a number would lie at 100.04 W, and a cell of 0 degrees would give an infinite column.
+TEST(Domain, MissingCoordinatesAndEmptyCellsHaveNoPlace) {
+  Domain fine = domain("latlon,0,0,11,11,0.01,0.01");
+  for (GridPoint g : {GridPoint(kMiss, 0), GridPoint(0, kMiss), GridPoint(kMiss, kMiss)}) {
+    SCOPED_TRACE(testing::Message() << g.gx << " " << g.gy);
+    EarthPoint e(1, 2);
+    fine.tran(g, e);
+    EXPECT_EQ(e.lat, kMiss);
+    EXPECT_EQ(e.lon, kMiss);
+  }
+  for (const char* text : {"latlon,0,0,11,11,0,1", "latlon,0,0,11,11,1,0", "merc:0:0:::,0,0,11,11,0,1",
+                           "ps,60,0,11,11,1,0"}) {
+    SCOPED_TRACE(text);
+    Domain d = domain(text);
+    EarthPoint off(d.getCLat() + 1, d.getCLon() + 1);
+    double gx = 0, gy = 0;
+    EXPECT_EQ(d.cellOfPlace(off, gx, gy), 0);
+    EXPECT_EQ(gx, kMiss);
+    EXPECT_EQ(gy, kMiss);
+    GridPoint g;
+    d.tran(off, g);
+    EXPECT_EQ(g.gx, kMiss);
+  }
+}
+
+// A latitude-longitude grid wider than a turn holds a longitude in more than one column; a plane x
+// more than a turn east (west) of the western edge is taken a turn back. latlon,0,0,1000,11,1,1
+// runs from 499.5 W: longitude 100 E (plane x 100) is 599.5 columns east of its edge and is taken
+// at column 239.5, longitude 0 at 139.5, 100 W at 39.5; 140 W, within a turn of the edge, stays
+// at 359.5. A plane x of -900, 400.5 columns west of the edge, is taken at column -40.5.
+TEST(Domain, LatitudeLongitudeColumnsMoreThanATurnOutComeBackOne) {
+  Domain d = domain("latlon,0,0,1000,11,1,1");
+  struct Case {
+    float lon;
+    double gx;
+  };
+  const Case cases[] = {{100, 239.5}, {0, 139.5}, {-100, 39.5}, {-140, 359.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lon);
+    EarthPoint e(2, c.lon);
+    double gx = 0, gy = 0;
+    ASSERT_EQ(d.cellOfPlace(e, gx, gy), 1);
+    EXPECT_DOUBLE_EQ(gx, c.gx);
+    EXPECT_DOUBLE_EQ(gy, 3);
+    GridPoint g;
+    ASSERT_EQ(d.tran(Point(c.lon, 2), g), 1);
+    EXPECT_FLOAT_EQ(g.gx, float(c.gx));
+    EXPECT_FLOAT_EQ(g.gy, 3);
+  }
+  GridPoint g;
+  ASSERT_EQ(d.tran(Point(-900, 2), g), 1);
+  EXPECT_FLOAT_EQ(g.gx, -40.5);
+}
+
+// Plane points are floats: one that a float cannot hold is none, even where the double it was
+// computed in still is. A cell 1e38 columns of 10 degrees out lies at a plane x of 1e39, and the
+// skew-T point of 0 C at 10 hPa on skewt,0,1000,10,10,1e19,1e-19 (x skewed by dx / dy = 1e38 per
+// unit of -ln p above 1000 hPa) at 1e38 x ln 100 = 4.6e38, past the largest float (3.4e38).
+TEST(Domain, PlanePointsAFloatCannotHoldAreNone) {
+  Domain ll = domain("latlon,0,0,11,11,10,10");
+  EarthPoint e;
+  EXPECT_EQ(ll.placeOfCell(1e38, 0, e), 0);
+  EXPECT_EQ(e.lat, kMiss);
+  EXPECT_EQ(ll.placeOfCell(0, 1e38, e), 0);
+  EXPECT_EQ(e.lat, kMiss);
+  ASSERT_EQ(ll.placeOfCell(1e6, 0, e), 1);  // 1e7 degrees: a turn of them is still a place
+  EXPECT_FLOAT_EQ(e.lon, float(std::remainder(-50 + 1e7, 360)));
+
+  Domain skewt = domain("skewt,0,1000,10,10,1e19,1e-19");
+  Point p;
+  EarthPoint high(0, 10);
+  EXPECT_EQ(skewt.tran(high, p), 0);
+  EXPECT_EQ(p.x, kMiss);
+  EXPECT_EQ(p.y, kMiss);
+  EarthPoint low(0, 100);  // 1e38 x ln 10 = 2.3e38: held
+  ASSERT_EQ(skewt.tran(low, p), 1);
+  EXPECT_NEAR(p.x / (1e38 * std::log(10.0)), 1, 2e-6);
+}
+
+// A fine geostationary grid keeps its rows apart to a quarter of a row: its cells are placed in
+// full precision, as on the other maps. Near 70 N on the tangent plane seen from 75 W, a row of
+// 1e-5 is 4.2e-5 degrees of latitude, and a float plane y there (63.1) steps by 3.8e-6, more than
+// a quarter row. The truth is PROJ's geostationary view on the sphere: its forward transform of
+// the centre, the rows added, and its inverse.
+TEST(Domain, QuarterRowsOfAFineGeostationaryGridStandApart) {
+  ZOL_REQUIRE_TOOL("proj");
+  const double satRad = 421.64, height = (421.64 - 63.7122) * 1e5, dy = 1e-5;
+  const std::string geos = "+proj=geos +sweep=y +lon_0=-75 +h=" + std::to_string(height) + " +R=6371220 -f %.12f";
+  double cx = 0, cy = 0;
+  ASSERT_TRUE(ZOLTest::runProj(geos, -75, 70, cx, cy));
+  const double centreY = satRad * std::tan(cy / height);  // the plane's y: the tangent of the scan angle
+  Domain d = domain("sat:0:-75:::,70,-75,5,5,1e-5,1e-5");
+  ZOLTest::ProjPairs rows;
+  std::vector<double> gys;
+  for (double gy = 1; gy <= 3; gy += 0.25) {
+    gys.push_back(gy);
+    rows.push_back({0, std::atan((centreY + (2 - gy) * dy) / satRad) * height});
+  }
+  const ZOLTest::ProjPairs truth = ZOLTest::runProj("-I " + geos, rows);
+  ASSERT_EQ(truth.size(), rows.size());
+  float before = 91;
+  for (size_t i = 0; i < gys.size(); i++) {
+    SCOPED_TRACE(gys[i]);
+    EarthPoint e;
+    ASSERT_EQ(d.placeOfCell(2, gys[i], e), 1);
+    EXPECT_NEAR(e.lat, truth[i].second, 5e-6);
+    EXPECT_NEAR(e.lon, -75, 1e-6);
+    EXPECT_LT(e.lat, before) << "a quarter row further south";
+    before = e.lat;
+  }
 }
 
 TEST(Domain, LatitudeClamps) {

@@ -263,6 +263,17 @@ TEST(GribFileEccodes, MercatorRowsOnTheFirstLatitudeRunInTheScanningDirection) {
   EXPECT_EQ(4, checkMercatorPoints(nullptr, nullptr, "rows"));
 }
 
+// Edition 2 Mercator grids of 100,000 columns whose last longitude is the first's (330 E), along
+// the equator of the sphere of 6371.229 km (group "millimetre"), scanning east and west: Di is
+// stored in millimetres, and its rounding is worth half a millimetre a step, 50 m over the columns.
+// Di 400.315 m misses the turn by 112.4 m, more than that and a tenth of a step: the grid does not
+// go round, its columns Di apart as ecCodes puts them (a whole millimetre a step would take it
+// round). Di 400.316 m misses it by 12.4 m and goes round, Di 400.314 m by 212.4 m and does not.
+TEST(GribFileEccodes, MercatorOfAHundredThousandColumnsAllowsHalfAMillimetreAStep) {
+  ZOL_REQUIRE_ECCODES();
+  EXPECT_EQ(6, checkMercatorPoints(nullptr, nullptr, "millimetre"));
+}
+
 // Mercator grids whose last longitude is the first's, or whose last latitude is the first's (rows
 // 10 m apart, the same latitude in millidegrees; in edition 2 written so), with Di or Dj missing
 // (all ones): nothing tells how far the columns or rows stand apart, and the field is passed over

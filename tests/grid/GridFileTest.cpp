@@ -292,6 +292,61 @@ TEST(GridFileOpen, ANameThatOpensNoFileIsRefusedWithTheReason) {
   }
 }
 
+// Standard input that is a folder ("prog - < /tmp") is refused at the open with the system's
+// reason, for every type: the own format as text, as binary and recognised, under each name of
+// standard input, in the words used for a folder named ("Grid file -: Is a directory"), and GRIB in
+// its reader's own; it used to open and then read nothing, without a word. Standard input
+// redirected from a grid file is still read. Each case runs in a child whose descriptor 0 is the
+// folder or the file, as a shell leaves it.
+TEST(GridFileOpen, StandardInputThatIsAFolderIsRefusedWithTheReason) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+  Grid g = maskGrid();
+  ASSERT_EQ(GridFile().write(dir.file("own.grd").c_str(), 2, g), 1);
+  struct Case {
+    int code;
+    const char* name;
+    std::string input;  // opened as descriptor 0
+    int answer;         // 0 refused at the open, 1 opened and the grid read
+    std::string said;
+    const char* why;
+  };
+  const std::string folder = dir.file("folder"), own = dir.file("own.grd");
+  const Case cases[] = {
+      {GridFile::ZOL_TEXT, "-", folder, 0, "Grid file -: Is a directory\n", "own format, text"},
+      {GridFile::ZOL_BINARY, "-", folder, 0, "Grid file -: Is a directory\n", "own format, binary"},
+      {GridFile::RECOGNISE, "-", folder, 0, "Grid file -: Is a directory\n", "recognised"},
+      {GridFile::RECOGNISE, "STD", folder, 0, "Grid file STD: Is a directory\n", "recognised, named std"},
+      {GridFile::ZOL_BINARY, "stdn", folder, 0, "Grid file stdn: Is a directory\n", "binary, named stdn"},
+      {GridFile::GRIB, "-", folder, 0, "GRIB: standard input cannot be read: Is a directory\n", "GRIB"},
+      {GridFile::RECOGNISE, "-", own, 1, "", "a grid file, recognised"},
+      {GridFile::ZOL_BINARY, "-", own, 1, "", "a grid file, binary"},
+      {GridFile::ZOL_TEXT, "std", own, 1, "", "a grid file, text, named std"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string err = dir.file("err.txt");
+    int answer = runToEnd(
+        [&] {
+          int fd = ::open(c.input.c_str(), O_RDONLY);
+          if (fd < 0 || dup2(fd, 0) != 0) return 20;
+          ::close(fd);
+          clearerr(stdin);
+          GridFile f;
+          if (!f.open(c.name, 0, c.code)) return f.isOpen() ? 21 : 0;
+          Grid back;
+          return f.read(back) == 1 && back.getNx() == 3 && back.getValue(2, 0) == 2 ? 1 : 22;
+        },
+        err);
+    EXPECT_EQ(answer, c.answer) << "20: the input, 21: refused but open, 22: opened, the grid not read";
+    // A grid read says what its tables lack, which is not looked at here.
+    if (c.answer == 0)
+      EXPECT_EQ(readFile(err), c.said);
+    else
+      EXPECT_EQ(readFile(err).find("Grid file"), std::string::npos) << readFile(err);
+  }
+}
+
 // A caller that looked at a file's type and then opens it by that type, while a FIFO has taken the
 // file's place in between, is refused at once as well: the readers look at what they opened, not
 // at the name as it was.

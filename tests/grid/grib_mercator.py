@@ -26,7 +26,9 @@ The fixtures come in groups, one written per run:
             round;
   earth     the earth of the message: edition 2's axes in kilometres, a radius with a scale factor,
             and edition 1's IAU 1965 ellipsoid at the edge of a turn;
-  rows      rows whose last latitude is the first's, stored north to south.
+  rows      rows whose last latitude is the first's, stored north to south;
+  millimetre  edition 2 grids of 100,000 columns at the edge of what Di's rounding to millimetres
+            allows.
 
     grib_mercator.py folder [group]
 """
@@ -306,5 +308,21 @@ if group == 'rows':
         for north in (True, False):
             fixture('flat_rows_%s' % ('south' if north else 'north'), edition, 5, 100000.0, 20.0, ny=3, dj=10.0,
                     la1=10.0, la2=10.0, north=north, expect='corners', tol=2e-6)
+
+if group == 'millimetre':
+    # Edition 2 keeps Di in millimetres, so Di may be off by half a millimetre a step: over 100,000
+    # columns that comes to 50 m, and a tenth of a step to 40 m more. Along the equator of the sphere
+    # of 6371.229 km (shape 6, a turn of 40,031,612.4 m), 100,000 columns of Di 400.315 m miss the
+    # turn by 112.4 m, past both (a whole millimetre a step would let them through): the columns
+    # stand Di apart from 330 E, however close they come to it again. A millimetre more misses it
+    # by 12.4 m, within a tenth of a step: the grid goes round, Di apart; a millimetre less by
+    # 212.4 m, and it does not.
+    nx = 100000
+    for di, turn in [(400.314, 0), (400.315, 0), (400.316, nx)]:
+        assert goes_round(SPHERE6, 0.0, di, nx, 0.001) == (turn > 0), di
+        assert goes_round(SPHERE6, 0.0, di, nx, 0.002) == (di > 400.3145), di
+        for west in (False, True):
+            fixture('mm_%s%d' % ('west_' if west else '', round(di * 1000)), 2, nx, di, 330.0, lo2=330.0, west=west,
+                    ny=1, lad=0.0, earth=SPHERE6, turn=turn)
 
 print('\n'.join(written))
