@@ -228,9 +228,14 @@ int GribFile::readHeader(bool whole) {
     const int64_t begins = type == 2 && heading[0] == '\x03' ? ploc + 1 : ploc;
     int start = 3, strip = 5;
     if (type == 2) {
-      // The bulletin's sequence number, then the heading line.
-      if ((got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
-      if (!unended(got) && (got = readHeadingLine(line, kLineSize)) <= 0) return notYet();
+      // The bulletin's sequence number, then the heading line; a file that ends before either is
+      // begun holds a bulletin whose heading is still being written.
+      auto headingCut = [&]() {
+        sayBulletin(begins, nullptr, false);
+        return notYet();
+      };
+      if ((got = readHeadingLine(line, kLineSize)) <= 0) return headingCut();
+      if (!unended(got) && (got = readHeadingLine(line, kLineSize)) <= 0) return headingCut();
       start = 0;
       strip = 3;
     }

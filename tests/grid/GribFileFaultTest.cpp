@@ -414,6 +414,8 @@ TEST(GribFileFault, BulletinCutByTheFileEndSaysItWaits) {
   const Case cases[] = {
       {1, "** ", withinHeading, 0, true, "a \"** \" mark"},
       {1, "** YTTA92 KWB", withinHeading, 0, true, "a \"** \" heading line not yet ended"},
+      {2, soh, withinHeading, 0, true, "a SOH CR CR LF mark alone"},
+      {2, soh + "122\r\r\n", withinHeading, 0, true, "a sequence number line and no heading line yet"},
       {2, soh + "12", withinHeading, 0, true, "a sequence number line not yet ended"},
       {2, soh + "122\r\r\nHTRA92 KW", withinHeading, 0, true, "a heading line not yet ended"},
       {1, "** YTTA92 KWBC 081200 ***\n", beforeMessage("YTTA92 KWBC 081200"), 0, true, "a \"** \" heading"},
