@@ -58,8 +58,11 @@ class Image;
 // A segment written over, cut or grown while it is read (its length, modification or change time
 // differs after the reading from what it was at the open) is read again from its start, by its name,
 // up to kReadings times in all; only the last reading's warnings are given. One that changes every
-// time, or standard input that changes, is refused with a warning that says so, and the image then
-// keeps no pixels: a segment is never read as a mix of the file before and after a write.
+// time, one whose name no longer opens a file when it must be read again, or standard input that
+// changes, is refused with a warning that says so, and the image then keeps no pixels: a segment is
+// never read as a mix of the file before and after a write. The look after the reading is taken of
+// the file open, which is what was read: a segment removed, renamed away or replaced under its name
+// while it is read (only its change time moves) is read from the reading in hand.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -103,7 +106,8 @@ public:
   // decodes only with warnings (cut off, corrupt), answer 0 with a warning that names the file; the
   // rows decoded stay.
   int read(Image& image);
-  // The last read() was refused because the file changed at every reading.
+  // The last read() was refused because the file changed at every reading, or changed and could not
+  // be opened again by its name.
   bool changedWhileRead() const { return changed; }
   // Told at every reading, between the header and the pixels, once the first octets of the pixels
   // were looked at (a test writes the file over there, with the start of the old pixels read ahead).
@@ -187,6 +191,9 @@ private:
   // `whose`) when the factors or the middle leave them unplaced.
   int domainOf(int lines, DomainVal& dv, String& why, const char* whose) const;
   bool tellOnce(int64_t factors);           // true the first time these factors are met (remembered)
+  // The name the file was opened by leads to another file now, or to none: removed, renamed away,
+  // replaced. False for standard input, which has no name to ask.
+  bool nameLeadsElsewhere() const;
   int readOnce(Image& image);  // one reading of the header and the pixels, without the file's look
   int readRaw(Image& image);
   int readJpeg(Image& image);
@@ -195,7 +202,7 @@ private:
   String path;  // the name the file was opened by, for the warnings of its image data
   bool opened;
   FileLook look;  // the file as it looked when it was opened, before anything was read
-  bool changed;   // the last read() was refused: the file changed at every reading
+  bool changed;   // the last read() was refused: the file changed and was not read whole
   std::function<void()> afterHeader;
   Date date;
   int type;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Const.h"
@@ -1650,4 +1651,105 @@ TEST(LritFile, StandardInputWrittenOverWhileItIsReadIsRefused) {
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(ZOLTest::readFile(errPath), c.err);
   }
+}
+
+namespace {
+
+// The change time of the file open on fd.
+std::pair<int64_t, int64_t> changeTime(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {-1, -1};
+  return {int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec)};
+}
+
+}  // namespace
+
+// The reading is of the file open: a segment whose name is taken from it while it is read (removed,
+// renamed away, a FIFO, a folder or another file in its place) keeps its length and modification
+// time, only its change time moves, and the reading in hand is the segment whole. The name serves
+// only to read a segment again that was written over: one whose name then no longer opens a file is
+// refused with that reason; one whose name leads to another file is read again from that file. A
+// segment whose change time alone moved while its name still leads to it (its attributes set, or a
+// write with the modification time put back) is read again. Each case checks that the open file's
+// change time did move, so that the reader had something to judge.
+TEST(LritFile, ASegmentTakenFromItsNameWhileItIsReadIsReadFromTheOpenFile) {
+  const int w = 100, h = 120;  // 12,000 octets of pixels: more than the stream reads ahead
+  const std::string a = segment(structure(8, w, h, 0), tones(w, h, 1));
+  const std::string b = segment(structure(8, w, h, 0), tones(w, h, 2));
+  const std::string c = segment(structure(8, w, h + 10, 0), tones(w, h + 10, 3));
+  enum Then { kNothing, kRemove, kRenameAway, kFifo, kFolder, kRenameOver, kChmod };
+  struct Case {
+    bool writeOverFirst;  // the open file written over before its name is taken
+    Then then;
+    int answer;
+    int readings;
+    const std::string* rows;  // the segment whose rows the image holds; null for none
+    const char* reason;       // the refusal's reason; null for none
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, kRemove, 1, 1, &a, nullptr, "removed"},
+      {false, kRenameAway, 1, 1, &a, nullptr, "renamed away"},
+      {false, kFifo, 1, 1, &a, nullptr, "a FIFO in its place"},
+      {false, kFolder, 1, 1, &a, nullptr, "a folder in its place"},
+      {false, kRenameOver, 1, 1, &a, nullptr, "another file renamed over its name"},
+      {false, kChmod, 1, 2, &a, nullptr, "its attributes set: the name still leads to it"},
+      {true, kNothing, 1, 2, &b, nullptr, "written over, the name left alone"},
+      {true, kRemove, 0, 1, nullptr, "No such file or directory", "written over, then removed"},
+      {true, kRenameAway, 0, 1, nullptr, "No such file or directory", "written over, then renamed away"},
+      {true, kFifo, 0, 1, nullptr, "not a regular file", "written over, then a FIFO in its place"},
+      {true, kFolder, 0, 1, nullptr, "Is a directory", "written over, then a folder in its place"},
+      {true, kRenameOver, 1, 2, &c, nullptr, "written over, then another file renamed over its name"},
+  };
+  alarm(60);  // a FIFO opened for reading must not wait for a writer
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    Reader r;
+    const std::string path = r.dir.file("seg001");
+    ASSERT_TRUE(ZOLTest::writeFile(path, a));
+    ASSERT_TRUE(ZOLTest::writeFile(path + ".new", c));
+    ASSERT_EQ(r.lrit.open(path.c_str()), 1);
+    int readings = 0;
+    bool moved = false;
+    r.lrit.setAfterHeader([&] {
+      if (++readings > 1) return;
+      int fd = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      const auto before = changeTime(fd);
+      ASSERT_TRUE(ZOLTest::awaitNextChangeTime(path));
+      if (k.writeOverFirst) {
+        ASSERT_TRUE(writeOver(path, b));
+      }
+      switch (k.then) {
+        case kNothing: break;
+        case kRemove: ASSERT_EQ(unlink(path.c_str()), 0); break;
+        case kRenameAway: ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0); break;
+        case kFifo: ASSERT_TRUE(unlink(path.c_str()) == 0 && mkfifo(path.c_str(), 0644) == 0); break;
+        case kFolder: ASSERT_TRUE(unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0755) == 0); break;
+        case kRenameOver: ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0); break;
+        case kChmod: ASSERT_EQ(chmod(path.c_str(), 0600), 0); break;
+      }
+      moved = changeTime(fd) != before;
+      close(fd);
+    });
+    int answer = -1;
+    std::string err = ZOLTest::captureStderr([&] { answer = r.lrit.read(r.img); });
+    r.lrit.close();
+    EXPECT_TRUE(moved) << "the open file's change time stood still";
+    EXPECT_EQ(answer, k.answer);
+    EXPECT_EQ(readings, k.readings);
+    EXPECT_EQ(r.lrit.changedWhileRead(), k.answer == 0);
+    if (k.rows) {
+      Reader truth;
+      truth.read(*k.rows);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(r.img.getHeight(), truth.img.getHeight());
+      EXPECT_TRUE(rowsOf(r.img) == rowsOf(truth.img)) << "the rows are not the segment's";
+    } else {
+      EXPECT_EQ(err, "LritFile: " + path + " changed while it was being read and cannot be read again by its name (" +
+                         k.reason + "): not read\n");
+      EXPECT_FALSE(r.img.validData()) << "the image keeps pixels of a file that changed";
+    }
+  }
+  alarm(0);
 }
