@@ -53,7 +53,9 @@ class Image;
 //
 // Raw and JPEG lines alike are stored in the order of the file, whatever the sign of LFAC: the same
 // image reads the same, compressed or not. The file is opened as a regular file only (a FIFO, a
-// socket or a device is refused without waiting), unless it is standard input.
+// socket or a device is refused without waiting), unless it is standard input; read() refuses
+// standard input that is not a regular file ("a pipe cannot be read"): the reader seeks in the file.
+// The header alone (readHeader) is read in order and is read from a pipe too.
 //
 // A segment written over, cut or grown while it is read (its length, modification or change time
 // differs after the reading from what it was at the open) is read again from its start, by its name,
@@ -104,7 +106,7 @@ public:
   // file changed at every reading, or the data part is shorter than the image (the missing pixels
   // then repeat the last value read, with a warning). JPEG data that the library cannot decode, or
   // decodes only with warnings (cut off, corrupt), answer 0 with a warning that names the file; the
-  // rows decoded stay.
+  // rows decoded stay. Standard input that is not a regular file is refused before it is read.
   int read(Image& image);
   // The last read() was refused because the file changed at every reading, or changed and could not
   // be opened again by its name.

@@ -1753,3 +1753,66 @@ TEST(LritFile, ASegmentTakenFromItsNameWhileItIsReadIsReadFromTheOpenFile) {
   }
   alarm(0);
 }
+
+// A segment on standard input is read from a regular file only: the reader seeks to the pixels, looks
+// ahead into a JPEG stream and reads a changed segment again, none of which a pipe allows. A pipe
+// (anonymous, or a FIFO given as standard input) is refused with that reason, at once and without
+// waiting for a writer to end it; its header alone is read in order. Standard input from a file reads.
+TEST(LritFile, StandardInputOnAPipeIsRefusedWithItsReason) {
+  ZOLTest::TempDir dir;
+  const std::string bytes = segment(structure(8, 100, 120, 0), tones(100, 120, 1));
+  ASSERT_LT(bytes.size(), 65536u) << "the segment must fit in a pipe's buffer";
+  const std::string file = dir.file("seg001"), fifo = dir.file("fifo");
+  ASSERT_TRUE(ZOLTest::writeFile(file, bytes));
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  enum Input { kFile, kPipe, kFifo };
+  struct Case {
+    Input input;
+    int answer;
+    std::string err;
+    const char* why;
+  };
+  const std::string refused = "LritFile: -: a pipe cannot be read: the reader seeks in the file: not read\n";
+  const Case cases[] = {
+      {kFile, 1, "", "a regular file"},
+      {kPipe, 0, refused, "a pipe"},
+      {kFifo, 0, refused, "a FIFO held open by its writer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string errPath = dir.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = -1;
+          if (c.input == kFile) {
+            fd = ::open(file.c_str(), O_RDONLY);
+          } else if (c.input == kPipe) {
+            int ends[2];
+            if (pipe(ends) != 0) return 99;
+            if (write(ends[1], bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 99;
+            close(ends[1]);
+            fd = ends[0];
+          } else {
+            // Open for reading and writing: the open does not wait, and the stream never ends.
+            fd = ::open(fifo.c_str(), O_RDWR);
+            if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 99;
+          }
+          if (fd < 0 || dup2(fd, 0) != 0) return 99;
+          LritFile lrit;
+          if (!lrit.open("-")) return 98;
+          Image img;
+          int ok = lrit.read(img);
+          if (ok != (rowsOf(img) == tones(100, 120, 1))) return 97;
+          if (!ok && (img.validData() || lrit.changedWhileRead())) return 96;
+          if (ok || c.input != kPipe) return ok;
+          // The pipe is still whole: the header alone reads in order.
+          Image head;
+          LritFile header;
+          if (!header.open("-") || header.readHeader(head) != 1 || head.getWidth() != 100) return 95;
+          return ok;
+        },
+        errPath);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(ZOLTest::readFile(errPath), c.err);
+  }
+}
