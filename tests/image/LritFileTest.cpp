@@ -1496,6 +1496,10 @@ TEST(LritFile, PixelsThatCannotBeHadAreRefusedBeforeTheImageIsReserved) {
        "a scan before any frame header"},
       {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string(2, '\x08'), "JPEG: P: " + noFrame,
        "a frame header too short to hold its size"},
+      // Read past its length, the frame header would take the next marker for its size: 255 lines of 50176.
+      {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string("\x08\x00", 2) + std::string("\xFF\xC4", 2) +
+                 be16(2) + eoi,
+       "JPEG: P: " + noFrame, "a frame header of length 4 before more markers"},
       {8, 2, frame(16, 16384, 16384), "JPEG: P: 16-bit samples are not supported\n", "16-bit samples"},
       {8, 2, frame(8, 8, 8), "JPEG: P: a frame of 8 x 8 for an image of 16384 x 16384\n", "a frame of 8 x 8"},
       {8, 2, frame(8, 16384, 16383), "JPEG: P: a frame of 16384 x 16383 for an image of 16384 x 16384\n",
@@ -1752,6 +1756,48 @@ TEST(LritFile, ASegmentTakenFromItsNameWhileItIsReadIsReadFromTheOpenFile) {
     }
   }
   alarm(0);
+}
+
+// Whether a read was refused for a change is told of that read alone: a reader that refused a
+// segment written over at every reading reads the next file, good or bad, without a change to tell.
+TEST(LritFile, AChangeIsToldOnlyForTheReadThatSawIt) {
+  const std::string a = segment(structure(8, 100, 120, 0), tones(100, 120, 1));
+  const std::string b = segment(structure(8, 100, 120, 0), tones(100, 120, 2));
+  struct Case {
+    const char* next;  // what the reader reads after the refusal; null for a read without an open file
+    int answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"good", 1, "a good segment"},
+      {"bad", 0, "a file that is not a segment"},
+      {nullptr, 0, "nothing open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    const std::string path = r.dir.file("seg001");
+    ASSERT_TRUE(ZOLTest::writeFile(path, a));
+    ASSERT_EQ(r.lrit.open(path.c_str()), 1);
+    int readings = 0;
+    r.lrit.setAfterHeader([&] {
+      readings++;
+      ASSERT_TRUE(writeOver(path, readings % 2 ? b : a));
+    });
+    ZOLTest::captureStderr([&] { EXPECT_EQ(r.lrit.read(r.img), 0); });
+    r.lrit.close();
+    ASSERT_TRUE(r.lrit.changedWhileRead());
+    r.lrit.setAfterHeader({});
+    int answer = -1;
+    ZOLTest::captureStderr([&] {
+      if (c.next)
+        answer = r.read(std::string(c.next) == "good" ? b : std::string("not a segment"), "seg002");
+      else
+        answer = r.lrit.read(r.img);
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(r.lrit.changedWhileRead()) << "a change told that this read did not see";
+  }
 }
 
 // A segment on standard input is read from a regular file only: the reader seeks to the pixels, looks
