@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 #include "base/Block.h"
 #include "base/Const.h"
@@ -41,12 +40,6 @@ constexpr int kRecordHead = 3;  // type octet and two length octets
 constexpr int kDays1958To1970 = 4382;
 constexpr int kNoCompression = 0;
 constexpr int kJpeg = 2;
-
-// Whether the stream is on a pipe (or a socket, read the same way): what was read of it is gone.
-bool onPipe(FILE* fp) {
-  struct stat st;
-  return fp && fstat(fileno(fp), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-}
 
 }  // namespace
 
@@ -85,8 +78,10 @@ int LritFile::open(const char* name) {
   if (!name) return 0;
   // The file is read from its header to its image data and, by a program that joins segments, more
   // than once: a FIFO (whose open waits for a writer), a socket or a device is refused at once, also
-  // when it took a regular file's place after the caller looked. Standard input stays readable.
-  int ok = FileTool::isStdio(name) ? file.open(name, "r") : file.openRegular(name);
+  // when it took a regular file's place after the caller looked. The reader seeks from the header to
+  // the pixels and looks ahead into a JPEG stream: standard input from a pipe is read from a copy,
+  // which the open makes once the writer has closed its end; from a terminal or a device it is refused.
+  int ok = FileTool::isStdio(name) ? file.openInputToReread() : file.openRegular(name);
   if (!ok) return 0;
   // How the file looks before anything of it is read: read() compares it with how it looks after.
   look = FileLook::of(file.getFP());
@@ -548,15 +543,6 @@ int LritFile::read(Image& image) {
   image.init();
   changed = false;
   if (!opened) return 0;
-  // The reader seeks to where the header says the pixels begin, looks ahead into a JPEG stream and
-  // comes back, and reads a segment that changes again from its start: a stream that can do none of
-  // these (standard input on a pipe, a terminal or a device; a name is opened as a regular file only)
-  // is refused before anything of it is taken.
-  if (!look.known()) {
-    Zol::outWarning("LritFile: %s: %s cannot be read: the reader seeks in the file: not read\n", path.get(),
-                    onPipe(file.getFP()) ? "a pipe" : "a stream that is not a regular file");
-    return 0;
-  }
   // A segment is often read while it is still being delivered, and may be written over in place
   // while it is read: the header and the octets the stream read ahead are then the old file's, the
   // rest the new one's. The file's look before the reading (taken as it was opened) and after it

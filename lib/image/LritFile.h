@@ -53,9 +53,10 @@ class Image;
 //
 // Raw and JPEG lines alike are stored in the order of the file, whatever the sign of LFAC: the same
 // image reads the same, compressed or not. The file is opened as a regular file only (a FIFO, a
-// socket or a device is refused without waiting), unless it is standard input; read() refuses
-// standard input that is not a regular file ("a pipe cannot be read"): the reader seeks in the file.
-// The header alone (readHeader) is read in order and is read from a pipe too.
+// socket or a device is refused without waiting), unless it is standard input. The reader seeks in
+// the file: standard input from a pipe, a FIFO or a socket is copied to its end into an unnamed
+// temporary file first (the open waits until the writer has closed its end) and read from there; from
+// a terminal or a device it is refused ("not a regular file").
 //
 // A segment written over, cut or grown while it is read (its length, modification or change time
 // differs after the reading from what it was at the open) is read again from its start, by its name,
@@ -89,7 +90,8 @@ public:
   int init();                   // header counters and directions back to their start; 1
   int open(const char* name);   // init, forget the previous segment, open for reading; 1 or 0
   // Why the last open failed, for err the errno taken right after it: "not a regular file" for a
-  // FIFO, socket or device, else the system's reason.
+  // FIFO, socket or device (standard input on a terminal or a device), else the system's reason or
+  // why the copy of piped standard input could not be made.
   const char* openFailure(int err) const { return file.openFailure(err); }
   int close();                  // 1
   bool isOpen() const { return opened; }
@@ -106,7 +108,7 @@ public:
   // file changed at every reading, or the data part is shorter than the image (the missing pixels
   // then repeat the last value read, with a warning). JPEG data that the library cannot decode, or
   // decodes only with warnings (cut off, corrupt), answer 0 with a warning that names the file; the
-  // rows decoded stay. Standard input that is not a regular file is refused before it is read.
+  // rows decoded stay.
   int read(Image& image);
   // The last read() was refused because the file changed at every reading, or changed and could not
   // be opened again by its name.

@@ -1800,61 +1800,78 @@ TEST(LritFile, AChangeIsToldOnlyForTheReadThatSawIt) {
   }
 }
 
-// A segment on standard input is read from a regular file only: the reader seeks to the pixels, looks
-// ahead into a JPEG stream and reads a changed segment again, none of which a pipe allows. A pipe
-// (anonymous, or a FIFO given as standard input) is refused with that reason, at once and without
-// waiting for a writer to end it; its header alone is read in order. Standard input from a file reads.
-TEST(LritFile, StandardInputOnAPipeIsRefusedWithItsReason) {
+// The reader seeks from the header to the pixels and looks ahead into a JPEG stream: a segment on
+// standard input from a pipe (anonymous, or a FIFO) is read from a copy of it, raw and JPEG alike,
+// as the same segment reads from a file. Standard input on a device holds no file and is refused
+// with that reason. Each writer has closed its end before the reader opens, so nothing waits.
+TEST(LritFile, StandardInputFromAPipeIsReadFromItsCopy) {
   ZOLTest::TempDir dir;
-  const std::string bytes = segment(structure(8, 100, 120, 0), tones(100, 120, 1));
-  ASSERT_LT(bytes.size(), 65536u) << "the segment must fit in a pipe's buffer";
-  const std::string file = dir.file("seg001"), fifo = dir.file("fifo");
-  ASSERT_TRUE(ZOLTest::writeFile(file, bytes));
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  enum Input { kFile, kPipe, kFifo };
+  const int w = 100, h = 120;
+  const std::string pixels = tones(w, h, 1);
+  const std::string raw = segment(structure(8, w, h, 0), pixels);
+  const std::string jpeg =
+      segment(structure(8, w, h, 2), encode8(dir, std::vector<unsigned char>(pixels.begin(), pixels.end()), w, h));
+  ASSERT_LT(raw.size(), 65536u) << "a segment must fit in a pipe's buffer";
+  ASSERT_LT(jpeg.size(), 65536u) << "a segment must fit in a pipe's buffer";
+  enum Input { kFile, kPipe, kFifo, kDevice };
   struct Case {
     Input input;
-    int answer;
+    const std::string* bytes;
+    int answer;  // 1 or 0 from read(); 90 when the open is refused
     std::string err;
     const char* why;
   };
-  const std::string refused = "LritFile: -: a pipe cannot be read: the reader seeks in the file: not read\n";
   const Case cases[] = {
-      {kFile, 1, "", "a regular file"},
-      {kPipe, 0, refused, "a pipe"},
-      {kFifo, 0, refused, "a FIFO held open by its writer"},
+      {kFile, &raw, 1, "", "raw, from a file"},
+      {kPipe, &raw, 1, "", "raw, from a pipe"},
+      {kPipe, &jpeg, 1, "", "JPEG, from a pipe"},
+      {kFifo, &raw, 1, "", "raw, from a FIFO"},
+      {kFifo, &jpeg, 1, "", "JPEG, from a FIFO"},
+      {kDevice, &raw, 90, "not a regular file\n", "a device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+    const std::string& bytes = *c.bytes;
+    // The truth: the same segment read from a file.
+    Reader truth;
+    ASSERT_EQ(truth.read(bytes), 1);
+    const std::string wantRows = rowsOf(truth.img);
+    const std::string file = dir.file("seg001"), fifo = dir.file("fifo");
+    ASSERT_TRUE(ZOLTest::writeFile(file, bytes));
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::string errPath = dir.file("err.txt");
     int answer = ZOLTest::runToEnd(
         [&] {
           int fd = -1;
           if (c.input == kFile) {
             fd = ::open(file.c_str(), O_RDONLY);
-          } else if (c.input == kPipe) {
-            int ends[2];
-            if (pipe(ends) != 0) return 99;
+          } else if (c.input == kDevice) {
+            fd = ::open("/dev/null", O_RDONLY);
+          } else {
+            int ends[2] = {-1, -1};
+            if (c.input == kPipe) {
+              if (pipe(ends) != 0) return 99;
+            } else {
+              // The reading end first, without waiting for a writer; then the writer, which finds it.
+              ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+              ends[1] = ::open(fifo.c_str(), O_WRONLY);
+              if (ends[0] < 0 || ends[1] < 0 || fcntl(ends[0], F_SETFL, 0) != 0) return 99;
+            }
             if (write(ends[1], bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 99;
             close(ends[1]);
             fd = ends[0];
-          } else {
-            // Open for reading and writing: the open does not wait, and the stream never ends.
-            fd = ::open(fifo.c_str(), O_RDWR);
-            if (fd < 0 || write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 99;
           }
           if (fd < 0 || dup2(fd, 0) != 0) return 99;
           LritFile lrit;
-          if (!lrit.open("-")) return 98;
+          errno = 0;
+          if (!lrit.open("-")) {
+            std::fprintf(stderr, "%s\n", lrit.openFailure(errno));
+            return 90;
+          }
           Image img;
           int ok = lrit.read(img);
-          if (ok != (rowsOf(img) == tones(100, 120, 1))) return 97;
-          if (!ok && (img.validData() || lrit.changedWhileRead())) return 96;
-          if (ok || c.input != kPipe) return ok;
-          // The pipe is still whole: the header alone reads in order.
-          Image head;
-          LritFile header;
-          if (!header.open("-") || header.readHeader(head) != 1 || head.getWidth() != 100) return 95;
+          if (ok && rowsOf(img) != wantRows) return 97;
           return ok;
         },
         errPath);
