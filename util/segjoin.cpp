@@ -13,7 +13,9 @@
 // Each segment is read once, header and image together, so that a segment replaced while the run
 // goes on (segments are often joined while they are still being delivered) is joined as it was
 // compared. A segment written over in place, cut or grown while it is read is read again whole, as
-// it is then, up to three readings; one that changes at every reading ends the run with NODATA.
+// it is then, up to three readings; one that changes at every reading, or whose name no longer opens
+// a file when it must be read again, ends the run with NODATA. A segment removed or replaced under its
+// name while it is read is joined from what was read: the open file stood still.
 //
 // A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
 // scaling factors and offsets, its number in the sequence, its first line, the image data function:

@@ -1,6 +1,7 @@
 #include "image/LritFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -77,8 +78,10 @@ int LritFile::open(const char* name) {
   if (!name) return 0;
   // The file is read from its header to its image data and, by a program that joins segments, more
   // than once: a FIFO (whose open waits for a writer), a socket or a device is refused at once, also
-  // when it took a regular file's place after the caller looked. Standard input stays readable.
-  int ok = FileTool::isStdio(name) ? file.open(name, "r") : file.openRegular(name);
+  // when it took a regular file's place after the caller looked. The reader seeks from the header to
+  // the pixels and looks ahead into a JPEG stream: standard input from a pipe is read from a copy,
+  // which the open makes once the writer has closed its end; from a terminal or a device it is refused.
+  int ok = FileTool::isStdio(name) ? file.openInputToReread() : file.openRegular(name);
   if (!ok) return 0;
   // How the file looks before anything of it is read: read() compares it with how it looks after.
   look = FileLook::of(file.getFP());
@@ -528,6 +531,14 @@ int LritFile::compareJoin(const LritFile& first, int place, bool placed, const L
   return apart || !follows || elsewhere ? 0 : 1;
 }
 
+bool LritFile::nameLeadsElsewhere() const {
+  // Standard input has no name to ask.
+  if (FileTool::isStdio(path.get())) return false;
+  String name;
+  FileTool::addUserPath(path.get(), name);
+  return !FileLook::ofName(name.get()).sameFile(look);
+}
+
 int LritFile::read(Image& image) {
   image.init();
   changed = false;
@@ -538,6 +549,12 @@ int LritFile::read(Image& image) {
   // tell whether it stood still; if not, it is read again from its start, as it is now, and what the
   // thrown-away reading said is not said. A file that changes at every reading is refused, and the
   // image keeps no pixels: never a mix of two files.
+  //
+  // The look is of the file open, which is what was read. Its name is needed only to read it again:
+  // a file removed, renamed away or replaced under its name while it is read keeps its length and
+  // modification time, and only its change time moves; what was read of it stands. Where only the
+  // change time moved and the name still leads to the file, it may have been written over with its
+  // modification time put back, and it is read again.
   for (int reading = 1;; reading++) {
     int64_t toldBefore[kTold];
     std::memcpy(toldBefore, told, sizeof told);
@@ -545,7 +562,7 @@ int LritFile::read(Image& image) {
     const size_t said = Zol::holdErrors();
     int ok = readOnce(image);
     const FileLook now = FileLook::of(file.getFP());
-    if (now == look) {
+    if (now == look || (now.sameContent(look) && nameLeadsElsewhere())) {
       Zol::releaseErrors(said, true);
       return ok;
     }
@@ -555,10 +572,20 @@ int LritFile::read(Image& image) {
     image.init();
     // Read again by its name: standard input cannot be.
     String name(path);
-    if (reading >= kReadings || FileTool::isStdio(name.get()) || !open(name.get())) {
+    if (reading >= kReadings || FileTool::isStdio(name.get())) {
       changed = true;
       Zol::outWarning("LritFile: %s changed while it was being read, %d time%s: not read\n", name.get(), reading,
                       reading == 1 ? "" : "s");
+      return 0;
+    }
+    errno = 0;
+    if (!open(name.get())) {
+      // The file read is gone from its name, or the name leads to what the reader does not open.
+      const char* why = openFailure(errno);
+      changed = true;
+      Zol::outWarning("LritFile: %s changed while it was being read and cannot be read again by its name (%s): "
+                      "not read\n",
+                      name.get(), why);
       return 0;
     }
   }

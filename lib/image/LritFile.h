@@ -53,13 +53,19 @@ class Image;
 //
 // Raw and JPEG lines alike are stored in the order of the file, whatever the sign of LFAC: the same
 // image reads the same, compressed or not. The file is opened as a regular file only (a FIFO, a
-// socket or a device is refused without waiting), unless it is standard input.
+// socket or a device is refused without waiting), unless it is standard input. The reader seeks in
+// the file: standard input from a pipe, a FIFO or a socket is copied to its end into an unnamed
+// temporary file first (the open waits until the writer has closed its end) and read from there; from
+// a terminal or a device it is refused ("not a regular file").
 //
 // A segment written over, cut or grown while it is read (its length, modification or change time
 // differs after the reading from what it was at the open) is read again from its start, by its name,
 // up to kReadings times in all; only the last reading's warnings are given. One that changes every
-// time, or standard input that changes, is refused with a warning that says so, and the image then
-// keeps no pixels: a segment is never read as a mix of the file before and after a write.
+// time, one whose name no longer opens a file when it must be read again, or standard input that
+// changes, is refused with a warning that says so, and the image then keeps no pixels: a segment is
+// never read as a mix of the file before and after a write. The look after the reading is taken of
+// the file open, which is what was read: a segment removed, renamed away or replaced under its name
+// while it is read (only its change time moves) is read from the reading in hand.
 class LritFile {
 public:
   // Largest text part of one record that is kept (a projection name, an annotation); the rest is cut.
@@ -84,7 +90,8 @@ public:
   int init();                   // header counters and directions back to their start; 1
   int open(const char* name);   // init, forget the previous segment, open for reading; 1 or 0
   // Why the last open failed, for err the errno taken right after it: "not a regular file" for a
-  // FIFO, socket or device, else the system's reason.
+  // FIFO, socket or device (standard input on a terminal or a device), else the system's reason or
+  // why the copy of piped standard input could not be made.
   const char* openFailure(int err) const { return file.openFailure(err); }
   int close();                  // 1
   bool isOpen() const { return opened; }
@@ -103,7 +110,8 @@ public:
   // decodes only with warnings (cut off, corrupt), answer 0 with a warning that names the file; the
   // rows decoded stay.
   int read(Image& image);
-  // The last read() was refused because the file changed at every reading.
+  // The last read() was refused because the file changed at every reading, or changed and could not
+  // be opened again by its name.
   bool changedWhileRead() const { return changed; }
   // Told at every reading, between the header and the pixels, once the first octets of the pixels
   // were looked at (a test writes the file over there, with the start of the old pixels read ahead).
@@ -187,6 +195,9 @@ private:
   // `whose`) when the factors or the middle leave them unplaced.
   int domainOf(int lines, DomainVal& dv, String& why, const char* whose) const;
   bool tellOnce(int64_t factors);           // true the first time these factors are met (remembered)
+  // The name the file was opened by leads to another file now, or to none: removed, renamed away,
+  // replaced. False for standard input, which has no name to ask.
+  bool nameLeadsElsewhere() const;
   int readOnce(Image& image);  // one reading of the header and the pixels, without the file's look
   int readRaw(Image& image);
   int readJpeg(Image& image);
@@ -195,7 +206,7 @@ private:
   String path;  // the name the file was opened by, for the warnings of its image data
   bool opened;
   FileLook look;  // the file as it looked when it was opened, before anything was read
-  bool changed;   // the last read() was refused: the file changed at every reading
+  bool changed;   // the last read() was refused: the file changed and was not read whole
   std::function<void()> afterHeader;
   Date date;
   int type;

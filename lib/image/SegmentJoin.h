@@ -14,8 +14,10 @@ class Image;
 // Each segment is read once, its header and its image together, and kept until the last is read (so
 // the join holds up to twice the image's pixels for a while): a segment replaced while the join runs
 // is joined as it was compared. A segment written over in place (or cut, or grown) while it is read is
-// read again whole, as it is then; one that changes at every reading ends the join (NODATA). Its rows
-// never mix two versions of the file. A segment narrower than the first lies under the columns its own
+// read again whole, as it is then; one that changes at every reading, or whose name no longer opens
+// a file when it must be read again, ends the join (NODATA). Its rows never mix two versions of the
+// file. A segment removed, renamed away or replaced under its name while it is read is joined as it
+// was read: the file open is what was read, and it stood still. A segment narrower than the first lies under the columns its own
 // numbers name: at the left edge, or at the right edge when its columns are numbered westwards.
 //
 // A segment whose header disagrees with the first segment's (width, bits per pixel, projection name,
@@ -44,8 +46,8 @@ public:
   void setAfterHeader(std::function<void(const char* name)> tell) { afterHeader = std::move(tell); }
 
   // Joins num segments into out. NOERR; NOFILE when a segment cannot be opened (named, with the
-  // reason); NODATA when a segment is not a whole LRIT segment, changed at every reading or does not
-  // fit the mosaic, or the
+  // reason); NODATA when a segment is not a whole LRIT segment, changed at every reading (or changed
+  // and could not be opened again by its name) or does not fit the mosaic, or the
   // segments make an image too large to hold; NOMEMORY when the mosaic cannot be had. The prefix is
   // at most kPrefixMax characters.
   Zol::Error join(const char* prefix, int num, Image& out);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Const.h"
@@ -1495,6 +1496,10 @@ TEST(LritFile, PixelsThatCannotBeHadAreRefusedBeforeTheImageIsReserved) {
        "a scan before any frame header"},
       {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string(2, '\x08'), "JPEG: P: " + noFrame,
        "a frame header too short to hold its size"},
+      // Read past its length, the frame header would take the next marker for its size: 255 lines of 50176.
+      {8, 2, soi + std::string("\xFF\xC0", 2) + be16(4) + std::string("\x08\x00", 2) + std::string("\xFF\xC4", 2) +
+                 be16(2) + eoi,
+       "JPEG: P: " + noFrame, "a frame header of length 4 before more markers"},
       {8, 2, frame(16, 16384, 16384), "JPEG: P: 16-bit samples are not supported\n", "16-bit samples"},
       {8, 2, frame(8, 8, 8), "JPEG: P: a frame of 8 x 8 for an image of 16384 x 16384\n", "a frame of 8 x 8"},
       {8, 2, frame(8, 16384, 16383), "JPEG: P: a frame of 16384 x 16383 for an image of 16384 x 16384\n",
@@ -1644,6 +1649,229 @@ TEST(LritFile, StandardInputWrittenOverWhileItIsReadIsRefused) {
           int ok = lrit.read(img);
           if (ok && rowsOf(img) != tones(100, 120, 1)) return 97;
           if (!ok && (img.validData() || !lrit.changedWhileRead())) return 96;
+          return ok;
+        },
+        errPath);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(ZOLTest::readFile(errPath), c.err);
+  }
+}
+
+namespace {
+
+// The change time of the file open on fd.
+std::pair<int64_t, int64_t> changeTime(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return {-1, -1};
+  return {int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec)};
+}
+
+}  // namespace
+
+// The reading is of the file open: a segment whose name is taken from it while it is read (removed,
+// renamed away, a FIFO, a folder or another file in its place) keeps its length and modification
+// time, only its change time moves, and the reading in hand is the segment whole. The name serves
+// only to read a segment again that was written over: one whose name then no longer opens a file is
+// refused with that reason; one whose name leads to another file is read again from that file. A
+// segment whose change time alone moved while its name still leads to it (its attributes set, or a
+// write with the modification time put back) is read again. Each case checks that the open file's
+// change time did move, so that the reader had something to judge.
+TEST(LritFile, ASegmentTakenFromItsNameWhileItIsReadIsReadFromTheOpenFile) {
+  const int w = 100, h = 120;  // 12,000 octets of pixels: more than the stream reads ahead
+  const std::string a = segment(structure(8, w, h, 0), tones(w, h, 1));
+  const std::string b = segment(structure(8, w, h, 0), tones(w, h, 2));
+  const std::string c = segment(structure(8, w, h + 10, 0), tones(w, h + 10, 3));
+  enum Then { kNothing, kRemove, kRenameAway, kFifo, kFolder, kRenameOver, kChmod };
+  struct Case {
+    bool writeOverFirst;  // the open file written over before its name is taken
+    Then then;
+    int answer;
+    int readings;
+    const std::string* rows;  // the segment whose rows the image holds; null for none
+    const char* reason;       // the refusal's reason; null for none
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, kRemove, 1, 1, &a, nullptr, "removed"},
+      {false, kRenameAway, 1, 1, &a, nullptr, "renamed away"},
+      {false, kFifo, 1, 1, &a, nullptr, "a FIFO in its place"},
+      {false, kFolder, 1, 1, &a, nullptr, "a folder in its place"},
+      {false, kRenameOver, 1, 1, &a, nullptr, "another file renamed over its name"},
+      {false, kChmod, 1, 2, &a, nullptr, "its attributes set: the name still leads to it"},
+      {true, kNothing, 1, 2, &b, nullptr, "written over, the name left alone"},
+      {true, kRemove, 0, 1, nullptr, "No such file or directory", "written over, then removed"},
+      {true, kRenameAway, 0, 1, nullptr, "No such file or directory", "written over, then renamed away"},
+      {true, kFifo, 0, 1, nullptr, "not a regular file", "written over, then a FIFO in its place"},
+      {true, kFolder, 0, 1, nullptr, "Is a directory", "written over, then a folder in its place"},
+      {true, kRenameOver, 1, 2, &c, nullptr, "written over, then another file renamed over its name"},
+  };
+  alarm(60);  // a FIFO opened for reading must not wait for a writer
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    Reader r;
+    const std::string path = r.dir.file("seg001");
+    ASSERT_TRUE(ZOLTest::writeFile(path, a));
+    ASSERT_TRUE(ZOLTest::writeFile(path + ".new", c));
+    ASSERT_EQ(r.lrit.open(path.c_str()), 1);
+    int readings = 0;
+    bool moved = false;
+    r.lrit.setAfterHeader([&] {
+      if (++readings > 1) return;
+      int fd = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      const auto before = changeTime(fd);
+      ASSERT_TRUE(ZOLTest::awaitNextChangeTime(path));
+      if (k.writeOverFirst) {
+        ASSERT_TRUE(writeOver(path, b));
+      }
+      switch (k.then) {
+        case kNothing: break;
+        case kRemove: ASSERT_EQ(unlink(path.c_str()), 0); break;
+        case kRenameAway: ASSERT_EQ(std::rename(path.c_str(), (path + ".away").c_str()), 0); break;
+        case kFifo: ASSERT_TRUE(unlink(path.c_str()) == 0 && mkfifo(path.c_str(), 0644) == 0); break;
+        case kFolder: ASSERT_TRUE(unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0755) == 0); break;
+        case kRenameOver: ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0); break;
+        case kChmod: ASSERT_EQ(chmod(path.c_str(), 0600), 0); break;
+      }
+      moved = changeTime(fd) != before;
+      close(fd);
+    });
+    int answer = -1;
+    std::string err = ZOLTest::captureStderr([&] { answer = r.lrit.read(r.img); });
+    r.lrit.close();
+    EXPECT_TRUE(moved) << "the open file's change time stood still";
+    EXPECT_EQ(answer, k.answer);
+    EXPECT_EQ(readings, k.readings);
+    EXPECT_EQ(r.lrit.changedWhileRead(), k.answer == 0);
+    if (k.rows) {
+      Reader truth;
+      truth.read(*k.rows);
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(r.img.getHeight(), truth.img.getHeight());
+      EXPECT_TRUE(rowsOf(r.img) == rowsOf(truth.img)) << "the rows are not the segment's";
+    } else {
+      EXPECT_EQ(err, "LritFile: " + path + " changed while it was being read and cannot be read again by its name (" +
+                         k.reason + "): not read\n");
+      EXPECT_FALSE(r.img.validData()) << "the image keeps pixels of a file that changed";
+    }
+  }
+  alarm(0);
+}
+
+// Whether a read was refused for a change is told of that read alone: a reader that refused a
+// segment written over at every reading reads the next file, good or bad, without a change to tell.
+TEST(LritFile, AChangeIsToldOnlyForTheReadThatSawIt) {
+  const std::string a = segment(structure(8, 100, 120, 0), tones(100, 120, 1));
+  const std::string b = segment(structure(8, 100, 120, 0), tones(100, 120, 2));
+  struct Case {
+    const char* next;  // what the reader reads after the refusal; null for a read without an open file
+    int answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"good", 1, "a good segment"},
+      {"bad", 0, "a file that is not a segment"},
+      {nullptr, 0, "nothing open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Reader r;
+    const std::string path = r.dir.file("seg001");
+    ASSERT_TRUE(ZOLTest::writeFile(path, a));
+    ASSERT_EQ(r.lrit.open(path.c_str()), 1);
+    int readings = 0;
+    r.lrit.setAfterHeader([&] {
+      readings++;
+      ASSERT_TRUE(writeOver(path, readings % 2 ? b : a));
+    });
+    ZOLTest::captureStderr([&] { EXPECT_EQ(r.lrit.read(r.img), 0); });
+    r.lrit.close();
+    ASSERT_TRUE(r.lrit.changedWhileRead());
+    r.lrit.setAfterHeader({});
+    int answer = -1;
+    ZOLTest::captureStderr([&] {
+      if (c.next)
+        answer = r.read(std::string(c.next) == "good" ? b : std::string("not a segment"), "seg002");
+      else
+        answer = r.lrit.read(r.img);
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_FALSE(r.lrit.changedWhileRead()) << "a change told that this read did not see";
+  }
+}
+
+// The reader seeks from the header to the pixels and looks ahead into a JPEG stream: a segment on
+// standard input from a pipe (anonymous, or a FIFO) is read from a copy of it, raw and JPEG alike,
+// as the same segment reads from a file. Standard input on a device holds no file and is refused
+// with that reason. Each writer has closed its end before the reader opens, so nothing waits.
+TEST(LritFile, StandardInputFromAPipeIsReadFromItsCopy) {
+  ZOLTest::TempDir dir;
+  const int w = 100, h = 120;
+  const std::string pixels = tones(w, h, 1);
+  const std::string raw = segment(structure(8, w, h, 0), pixels);
+  const std::string jpeg =
+      segment(structure(8, w, h, 2), encode8(dir, std::vector<unsigned char>(pixels.begin(), pixels.end()), w, h));
+  ASSERT_LT(raw.size(), 65536u) << "a segment must fit in a pipe's buffer";
+  ASSERT_LT(jpeg.size(), 65536u) << "a segment must fit in a pipe's buffer";
+  enum Input { kFile, kPipe, kFifo, kDevice };
+  struct Case {
+    Input input;
+    const std::string* bytes;
+    int answer;  // 1 or 0 from read(); 90 when the open is refused
+    std::string err;
+    const char* why;
+  };
+  const Case cases[] = {
+      {kFile, &raw, 1, "", "raw, from a file"},
+      {kPipe, &raw, 1, "", "raw, from a pipe"},
+      {kPipe, &jpeg, 1, "", "JPEG, from a pipe"},
+      {kFifo, &raw, 1, "", "raw, from a FIFO"},
+      {kFifo, &jpeg, 1, "", "JPEG, from a FIFO"},
+      {kDevice, &raw, 90, "not a regular file\n", "a device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string& bytes = *c.bytes;
+    // The truth: the same segment read from a file.
+    Reader truth;
+    ASSERT_EQ(truth.read(bytes), 1);
+    const std::string wantRows = rowsOf(truth.img);
+    const std::string file = dir.file("seg001"), fifo = dir.file("fifo");
+    ASSERT_TRUE(ZOLTest::writeFile(file, bytes));
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string errPath = dir.file("err.txt");
+    int answer = ZOLTest::runToEnd(
+        [&] {
+          int fd = -1;
+          if (c.input == kFile) {
+            fd = ::open(file.c_str(), O_RDONLY);
+          } else if (c.input == kDevice) {
+            fd = ::open("/dev/null", O_RDONLY);
+          } else {
+            int ends[2] = {-1, -1};
+            if (c.input == kPipe) {
+              if (pipe(ends) != 0) return 99;
+            } else {
+              // The reading end first, without waiting for a writer; then the writer, which finds it.
+              ends[0] = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+              ends[1] = ::open(fifo.c_str(), O_WRONLY);
+              if (ends[0] < 0 || ends[1] < 0 || fcntl(ends[0], F_SETFL, 0) != 0) return 99;
+            }
+            if (write(ends[1], bytes.data(), bytes.size()) != ssize_t(bytes.size())) return 99;
+            close(ends[1]);
+            fd = ends[0];
+          }
+          if (fd < 0 || dup2(fd, 0) != 0) return 99;
+          LritFile lrit;
+          errno = 0;
+          if (!lrit.open("-")) {
+            std::fprintf(stderr, "%s\n", lrit.openFailure(errno));
+            return 90;
+          }
+          Image img;
+          int ok = lrit.read(img);
+          if (ok && rowsOf(img) != wantRows) return 97;
           return ok;
         },
         errPath);

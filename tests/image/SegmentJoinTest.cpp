@@ -274,3 +274,72 @@ TEST(SegmentJoin, AJoinIsPlacedOnlyByItsOwnGeostationaryView) {
     EXPECT_EQ(out.getDomainVal().proj, c.placed ? ZOL::DomainVal::SAT : -9999);
   }
 }
+
+// A segment whose name is taken from it while the join reads it (removed, a FIFO or a folder in its
+// place) is joined from the reading in hand: the file open is what was read, and it stood still. One
+// that was written over first must be read again, and its name no longer opens a file: the join ends
+// with NODATA and the warning says why.
+TEST(SegmentJoin, ASegmentTakenFromItsNameWhileItIsReadIsJoinedFromTheOpenFile) {
+  enum Then { kRemove, kFifo, kFolder };
+  struct Case {
+    bool writeOverFirst;
+    Then then;
+    ZOL::Zol::Error code;
+    const char* reason;  // the refusal's reason
+    const char* why;
+  };
+  const Case cases[] = {
+      {false, kRemove, ZOL::Zol::NOERR, "", "segment 3 removed"},
+      {false, kFifo, ZOL::Zol::NOERR, "", "a FIFO in the place of segment 3"},
+      {false, kFolder, ZOL::Zol::NOERR, "", "a folder in the place of segment 3"},
+      {true, kRemove, ZOL::Zol::NODATA, "No such file or directory", "segment 3 written over, then removed"},
+      {true, kFifo, ZOL::Zol::NODATA, "not a regular file", "segment 3 written over, then a FIFO in its place"},
+  };
+  alarm(60);  // a FIFO opened for reading must not wait for a writer
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    std::string want;
+    for (int seg = 1; seg <= 4; seg++) {
+      const std::string bytes = wide(seg, "WV", seg);
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file("a00" + std::to_string(seg)), bytes));
+      ASSERT_TRUE(ZOLTest::writeFile(dir.file("copy"), bytes));
+      ZOL::LritFile lrit(dir.file("copy").c_str());
+      Image alone;
+      ASSERT_EQ(lrit.read(alone), 1);
+      want += rowsOf(alone);
+    }
+    const std::string target = dir.file("a003");
+    SegmentJoin join;
+    int readings = 0;
+    join.setAfterHeader([&](const char* name) {
+      if (name != target || ++readings > 1) return;
+      ASSERT_TRUE(ZOLTest::awaitNextChangeTime(target));
+      if (c.writeOverFirst) {
+        ASSERT_TRUE(writeOver(target, wide(3, "WV", 103)));
+      }
+      ASSERT_EQ(unlink(target.c_str()), 0);
+      if (c.then == kFifo) {
+        ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+      }
+      if (c.then == kFolder) {
+        ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+      }
+    });
+    Image out;
+    ZOL::Zol::Error code = ZOL::Zol::MISC;
+    std::string err = ZOLTest::captureStderr([&] { code = join.join(dir.file("a").c_str(), 4, out); });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(readings, 1);
+    if (c.code != ZOL::Zol::NOERR) {
+      EXPECT_EQ(err, "LritFile: " + target + " changed while it was being read and cannot be read again by its name (" +
+                         c.reason + "): not read\nsegjoin: " + target +
+                         " is not joined: it changed while it was being read\n");
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(rowsOf(out) == want) << "the rows are not the segments as they were read";
+    EXPECT_EQ(out.getDomainVal().proj, ZOL::DomainVal::SAT);
+  }
+  alarm(0);
+}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -109,6 +110,19 @@ bool writeOver(const std::string& path, const std::string& bytes, bool keepTime)
     moved = ok && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
   }
   return close(fd) == 0 && ok && moved;
+}
+
+bool awaitNextChangeTime(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  for (int i = 0; i < 1000; i++) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec))
+      return true;
+    usleep(1000);
+  }
+  return false;
 }
 
 std::string bigEndian(float v) {

@@ -49,6 +49,10 @@ bool writeFile(const std::string& path, const std::string& bytes);
 // after a pause until the change time differs from the one the file had, as it does for a writer
 // that comes later than the reader's look.
 bool writeOver(const std::string& path, const std::string& bytes, bool keepTime = false);
+// Waits until the next change to the file at path (a write, a removal, a rename) will give it a change
+// time of its own: until the coarse clock the system stamps with has passed the file's last change.
+// False when the file is missing, or after a second.
+bool awaitNextChangeTime(const std::string& path);
 
 // The four octets of a float, most significant first, as formats that store floats big-endian
 // hold them.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -958,6 +959,62 @@ TEST(Segjoin, SegmentThatIsNotARegularFileIsRefused) {
     std::string want = c.err;
     EXPECT_EQ(err.substr(err.size() - std::min(err.size(), want.size())), want) << err;
     EXPECT_FALSE(exists(dir.file("x.imgz")));
+  }
+}
+
+namespace {
+
+const std::string kTakeName = std::string(ZOL_BINARY_DIR) + "/tests/libTakeNameAtSeek.so";
+
+}  // namespace
+
+// A segment whose name is taken from it while segjoin reads it (removed, a FIFO or a folder in its
+// place) is joined from what was read: the file open stood still, and the join is whole (status 0,
+// checked row by row against a copy of the segment). One written over in place and then removed
+// cannot be read again: NODATA, with the reason, and no output. The test's preload library takes the
+// name at segjoin's seek from the header to the pixels.
+TEST(Segjoin, ASegmentTakenFromItsNameWhileItIsReadIsJoinedFromTheOpenFile) {
+  ASSERT_TRUE(exists(kTakeName)) << kTakeName;
+  struct Case {
+    const char* action;
+    int status;
+    const char* err;  // the end of standard error
+    const char* why;
+  };
+  const Case cases[] = {
+      {"remove", 0, "", "removed"},
+      {"fifo", 0, "", "a FIFO in its place"},
+      {"folder", 0, "", "a folder in its place"},
+      {"write-remove", 10,
+       "LritFile: seg003 changed while it was being read and cannot be read again by its name (No such file or "
+       "directory): not read\nsegjoin: seg003 is not joined: it changed while it was being read\n",
+       "written over, then removed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ZOLTest::TempDir dir;
+    ASSERT_TRUE(makeLrit(dir, "-n 4 -c 100 -l 50 seg"));
+    ASSERT_TRUE(ZOLTest::writeFile(dir.file("kept003"), ZOLTest::readFile(dir.file("seg003"))));
+    int status = -1;
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string(asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+    ZOLTest::runCapture("cd '" + dir.path() + "' && timeout 60 env LD_PRELOAD='" + kTakeName + "' ZOL_TAKE_NAME='" +
+                            c.action + ":" + dir.file("seg003") + "' ASAN_OPTIONS='" + asanOptions + "' '" + kSegjoin +
+                            "' seg 4 out.imgz >/dev/null 2>err.txt",
+                        &status);
+    EXPECT_EQ(status, c.status);
+    std::string err = ZOLTest::readFile(dir.file("err.txt"));
+    EXPECT_EQ(err.substr(err.size() - std::min(err.size(), strlen(c.err))), c.err) << err;
+    struct stat st;
+    bool taken = lstat(dir.file("seg003").c_str(), &st) != 0 || !S_ISREG(st.st_mode);
+    EXPECT_TRUE(taken) << "the name was not taken";
+    if (c.status != 0) {
+      EXPECT_FALSE(exists(dir.file("out.imgz")));
+      continue;
+    }
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(check(dir, "out.imgz", "seg001 seg002 kept003 seg004"), "OK 100 200\n");
   }
 }
 
