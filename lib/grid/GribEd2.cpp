@@ -213,7 +213,7 @@ int GribFile::walkSections() {
       gridName(2, gds_temp, kind, sizeof kind);
       notRead("%s is not read", kind);
     } else {
-      Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
+      notRead("GRIB2 field without a grid this reader knows passed over");
     }
     return 0;
   }

@@ -648,11 +648,12 @@ TEST(GribFile, MessageWithoutDataSection) {
 // none either, since a grid section is shared only by the fields of its own message. Raw and in
 // both bulletin framings, each field read alone or peeked first, read again after rewind() (which
 // puts the last message's grid before the first), and through a header file naming each bulletin.
+// The warning names the message's offset.
 TEST(GribFile, Edition2MessageWithoutAGridSectionTakesNoneFromTheMessageBefore) {
   Fixture fx;
   const std::string noGrid =
       text(grib2({ids(), pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8))}));
-  const char* passedOver = "GRIB2 field without a grid this reader knows passed over";
+  const char* noGridSaid = "GRIB2 field without a grid this reader knows passed over";
   struct Before {
     const char* why;
     std::string bytes;
@@ -674,13 +675,18 @@ TEST(GribFile, Edition2MessageWithoutAGridSectionTakesNoneFromTheMessageBefore) 
       parts.push_back({framed(framing, 2, noGrid), 1});
       parts.push_back({framed(framing, 3, messageOf(2, 40)), 1});
       std::string data, lines;
-      size_t noGridLine = 0, line = 0;
+      size_t noGridLine = 0, line = 0, noGridAt = 0;
       for (const auto& p : parts) {
         for (size_t k = 0; k < p.second; k++) lines += std::to_string(data.size()) + " f / GRIB2 S7 V11\n";
         line += p.second;
-        if (p.first.find(noGrid) != std::string::npos) noGridLine = line;
+        if (p.first.find(noGrid) != std::string::npos) {
+          noGridLine = line;
+          noGridAt = data.size() + p.first.find(noGrid);
+        }
         data += p.first;
       }
+      // The warning names the message passed over.
+      const std::string passedOver = "GRIB message at " + std::to_string(noGridAt) + ": " + noGridSaid;
       std::vector<std::pair<int, float>> expected = b.fields;
       expected.push_back({3, 41.0f});
       const std::string path = fx.write(data);
