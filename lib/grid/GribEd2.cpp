@@ -133,7 +133,21 @@ int GribFile::walkSections() {
   if (!pcont) {
     grid_ok = false;
     gds_temp = -1;
+    grid_points = -1;
     dv.init();
+    // Nor does a bit map: indicator 254 in a message that defined none names none.
+    bm_defined = -1;
+  }
+  // The field has no bit map until its own section says which applies; the one defined last is
+  // kept for a later field that names it again.
+  bm_field = -1;
+  bm_unknown = -1;
+  if (bmb) {
+    delete[] bm_kept;
+    bm_kept = bmb;
+    bm_kept_len = bmlen;
+    bmb = nullptr;
+    bmlen = 0;
   }
   // Sections are read from the file as the walk reaches them; the data section's body is not (the
   // message's last four octets are known to be "7777").
@@ -199,7 +213,7 @@ int GribFile::walkSections() {
       gridName(2, gds_temp, kind, sizeof kind);
       notRead("%s is not read", kind);
     } else {
-      Zol::outWarning("GRIB2 field without a grid this reader knows passed over\n");
+      notRead("GRIB2 field without a grid this reader knows passed over");
     }
     return 0;
   }
@@ -230,9 +244,12 @@ int GribFile::readIDS(GribPDB& p, const Block& s) {
 
 int GribFile::readGDS(DomainVal& d, const Block& s) {
   d.init();
-  releaseField();
+  // The thinned rows belong to the grid replaced; the bit map defined last stays, for the fields
+  // after this section that name it again.
+  releaseGrid();
   int temp = int(u(s, 13, 2));
   gds_temp = temp;
+  grid_points = s.has(0, 10) ? int64_t(u(s, 7, 4)) : -1;
   Zol::outDebug(2, "Grid description section %d\n", temp);
   if (!isPlaced2(temp)) {
     // Named by the walk, field by field, as it passes them over.
@@ -585,15 +602,30 @@ int GribFile::readDRS(const Block& s) {
 int GribFile::readBMS(const Block& s) {
   if (!s.has(0, 6)) return 0;
   int indicator = int(u(s, 6, 1));
+  bm_field = indicator;
   if (indicator == 254) {
+    // The bit map defined last in the message, by a field with one of its own: a field that went
+    // without one (255) defined none. Whether there is one, and whether it fits this field's grid,
+    // is said when the values are read.
     Zol::outDebug(3, "Bit Map Section0-reuse: %d\n", indicator);
-    return 1;  // the previous field's bit map stays
+    if (bm_defined > 0) bm_unknown = bm_defined;
+    if (bm_defined == 0 && bm_kept) {
+      bmb = bm_kept;
+      bmlen = bm_kept_len;
+      bm_kept = nullptr;
+      bm_kept_len = 0;
+    }
+    return 1;
   }
+  if (indicator == 255) return 1;  // no bit map; the one defined before stays kept
   delete[] bmb;
   bmb = nullptr;
   bmlen = 0;
-  bm_unknown = -1;
-  if (indicator == 255) return 1;
+  delete[] bm_kept;
+  bm_kept = nullptr;
+  bm_kept_len = 0;
+  bm_defined = indicator;
+  bm_points = grid_points;
   if (indicator != 0) {
     bm_unknown = indicator;  // the field cannot be placed: said when its values are read
     return 0;
@@ -611,6 +643,16 @@ int GribFile::readDS(Grid& g) {
   Zol::outDebug(3, "Data section %" PRId64 "\n", doff);
   if (drs_fault) return notRead("%s", drs_fault);
   if (bm_unknown >= 0) return notRead("GRIB2 predefined bit map %d is not known", bm_unknown);
+  if (bm_field == 254 && bm_defined < 0)
+    return notRead("GRIB2 field takes bit map 254 but its message defines none before it");
+  // A bit map holds one bit for each point of the grid it was defined on.
+  if (bm_field == 254 && bm_points != grid_points) {
+    if (bm_points < 0)
+      return notRead("GRIB2 bit map defined before the message's grid section does not fit this field's grid of "
+                     "%" PRId64 " points", grid_points);
+    return notRead("GRIB2 bit map defined before, for a grid of %" PRId64 " points, does not fit this field's grid "
+                   "of %" PRId64 " points", bm_points, grid_points);
+  }
   if (doff <= 0) return 0;
   int nx = g.getNx(), ny = g.getNy();
   if (!Limits::isSizeAllowed(nx, ny)) return 0;

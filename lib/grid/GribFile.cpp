@@ -141,15 +141,25 @@ int GribFile::init() {
 }
 
 void GribFile::releaseField() {
+  releaseGrid();
+  delete[] bmb;
+  bmb = nullptr;
+  bmlen = 0;
+  bm_unknown = -1;
+  delete[] bm_kept;
+  bm_kept = nullptr;
+  bm_kept_len = 0;
+  bm_defined = -1;
+  bm_points = -1;
+  bm_field = -1;
+}
+
+void GribFile::releaseGrid() {
   delete[] thin_val;
   thin_val = nullptr;
   thin_n = 0;
   thin = 0;
   thin_round = false;
-  delete[] bmb;
-  bmb = nullptr;
-  bmlen = 0;
-  bm_unknown = -1;
 }
 
 int GribFile::setParam(const char* text) {

@@ -223,7 +223,8 @@ private:
   int closeOutput();
   // Values shared by both editions (GribFile.cpp).
   int placeValues(Grid& g, int64_t values, const GribUnpack::Row* rows);
-  void releaseField();
+  void releaseField();  // the grid's rows and the bit maps
+  void releaseGrid();   // the grid's thinned rows alone
 
   File file;
   int access;
@@ -346,9 +347,18 @@ private:
   double ref, sfac, dscale;
   int max_val;
   int data_type;
-  unsigned char* bmb;
+  unsigned char* bmb;  // the bit map the current field's values are spread over, null none
   int64_t bmlen;
   int bm_unknown;  // edition 2: the predefined bit map named that is not known, -1 none
+  // Edition 2: the bit map defined last in the message (indicator 0, or a predefined one), which a
+  // later field names again by indicator 254, on the grid section of as many points as the one it
+  // was defined on. bm_kept holds it while the current field goes without it (bmb null then).
+  unsigned char* bm_kept = nullptr;
+  int64_t bm_kept_len = 0;
+  int bm_defined = -1;       // -1 none yet in the message, 0 one of its own, else the predefined one
+  int64_t bm_points = -1;    // the points of the grid section it was defined after, -1 none
+  int bm_field = -1;         // the current field's indicator, -1 no bit map section
+  int64_t grid_points = -1;  // the points of the message's last grid section, -1 none yet
   int bpval;
   int num_bits;
   int split_method, miss_type;

@@ -15,6 +15,7 @@
 #include "grid/GribFile.h"
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
+#include "GribBuild.h"
 
 namespace {
 
@@ -336,4 +337,30 @@ TEST(GribFileEccodes, MercatorWithoutWidthOrHeightNeedsItsIncrement) {
     EXPECT_NE(std::string::npos, out.find(c.said)) << out;
     EXPECT_NE(std::string::npos, out.find(c.rows ? "has no height" : "has no width")) << out;
   }
+}
+
+// Bit map 254 after a grid section repeated in the message (the same grid of 6 points), in the
+// second field and in the third after a second field that took it too: ecCodes spreads the values
+// over the bit map defined in the first field, and so does the reader.
+TEST(GribFileEccodes, BitMap254AfterARepeatedGridSection) {
+  ZOL_REQUIRE_ECCODES();
+  using namespace GribBuild;
+  const Bytes grid = gds0(3, 2, 50, 10, 49, 12, 0);
+  auto field = [](int num, const Bytes& bitmap, const std::vector<uint32_t>& v) {
+    return std::vector<Bytes>{pds(0, num, 6 * num), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), bitmap, ds(bits(v, 8))};
+  };
+  auto message = [](const std::vector<std::vector<Bytes>>& parts) {
+    std::vector<Bytes> s = {ids()};
+    for (const auto& p : parts) s.insert(s.end(), p.begin(), p.end());
+    return text(grib2(s));
+  };
+  const std::string bytes =
+      message({{grid}, field(0, bms(0, {0xf8}), {1, 2, 3, 4, 5}), {grid},
+               field(1, bms(254), {125, 126, 127, 128, 129})}) +
+      message({{grid}, field(0, bms(0, {0xb4}), {1, 2, 3, 4}), field(1, bms(254), {5, 6, 7, 8}), {grid},
+               field(2, bms(254), {9, 10, 11, 12})});
+  ZOLTest::TempDir dir;
+  const std::string path = dir.file("bitmap_254.grib2");
+  ASSERT_TRUE(ZOLTest::writeFile(path, bytes));
+  EXPECT_EQ("", disagreements(path));
 }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -647,11 +648,12 @@ TEST(GribFile, MessageWithoutDataSection) {
 // none either, since a grid section is shared only by the fields of its own message. Raw and in
 // both bulletin framings, each field read alone or peeked first, read again after rewind() (which
 // puts the last message's grid before the first), and through a header file naming each bulletin.
+// The warning names the message's offset.
 TEST(GribFile, Edition2MessageWithoutAGridSectionTakesNoneFromTheMessageBefore) {
   Fixture fx;
   const std::string noGrid =
       text(grib2({ids(), pds(0, 0, 0), drs0(6, 0.0f, 0, 0, 8), bms(255), ds(bits({1, 2, 3, 4, 5, 6}, 8))}));
-  const char* passedOver = "GRIB2 field without a grid this reader knows passed over";
+  const char* noGridSaid = "GRIB2 field without a grid this reader knows passed over";
   struct Before {
     const char* why;
     std::string bytes;
@@ -673,13 +675,18 @@ TEST(GribFile, Edition2MessageWithoutAGridSectionTakesNoneFromTheMessageBefore) 
       parts.push_back({framed(framing, 2, noGrid), 1});
       parts.push_back({framed(framing, 3, messageOf(2, 40)), 1});
       std::string data, lines;
-      size_t noGridLine = 0, line = 0;
+      size_t noGridLine = 0, line = 0, noGridAt = 0;
       for (const auto& p : parts) {
         for (size_t k = 0; k < p.second; k++) lines += std::to_string(data.size()) + " f / GRIB2 S7 V11\n";
         line += p.second;
-        if (p.first.find(noGrid) != std::string::npos) noGridLine = line;
+        if (p.first.find(noGrid) != std::string::npos) {
+          noGridLine = line;
+          noGridAt = data.size() + p.first.find(noGrid);
+        }
         data += p.first;
       }
+      // The warning names the message passed over.
+      const std::string passedOver = "GRIB message at " + std::to_string(noGridAt) + ": " + noGridSaid;
       std::vector<std::pair<int, float>> expected = b.fields;
       expected.push_back({3, 41.0f});
       const std::string path = fx.write(data);
@@ -2228,4 +2235,105 @@ TEST(GribFile, OpenTakesOnlyRegularFilesWithoutWaiting) {
   } else {
     EXPECT_EQ(0, framing.get());
   }
+}
+
+// ---- Bit map 254 -------------------------------------------------------------------------------
+
+namespace {
+
+// Sections 4 to 7 of a field: product number num, the values given (8 bits) under the bit map
+// section given.
+std::vector<Bytes> mappedField(int num, const Bytes& bitmap, const std::vector<uint32_t>& v) {
+  return {pds(0, num, 6 * num), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), bitmap, ds(bits(v, 8))};
+}
+
+// A message of the identification section and the parts given, one after the other.
+std::string messageOfParts(const std::vector<std::vector<Bytes>>& parts) {
+  std::vector<Bytes> s = {ids()};
+  for (const auto& p : parts) s.insert(s.end(), p.begin(), p.end());
+  return text(grib2(s));
+}
+
+// What a reader gives of each field: its values, none when it has no values.
+std::vector<std::vector<float>> fieldValues(const Scan& scan) {
+  std::vector<std::vector<float>> out;
+  for (const Grid& g : scan.fields) out.push_back(g.isData() ? values(g) : std::vector<float>{});
+  return out;
+}
+
+}  // namespace
+
+// Indicator 254 names the bit map defined last in the message by a field with one of its own: a
+// grid section after it does not drop it, nor does a field without a bit map (255), and it is
+// spread over the field's grid when that grid has the points it was defined on (ecCodes reads the
+// good cases alike, GribFileEccodes.BitMap254AfterARepeatedGridSection). Otherwise, and in a
+// message that defined none before (the bit map of the message before never serves), the field is
+// given without values and the warning names the message. Thinned rows belong to the grid and go
+// with it. Each field read alone and peeked first, and through a header file.
+TEST(GribFile, BitMap254IsTheMessagesLastDefinedBitMap) {
+  Fixture fx;
+  const Bytes grid6 = gds0(3, 2, 50, 10, 49, 12, 0), grid4 = gds0(2, 2, 50, 10, 49, 11, 0);
+  // Rows of 2 and 4 points: 6 points, like grid6, on a grid of 4 columns.
+  const Bytes thinned = gds0(0, 2, 50, 10, 49, 12, 0, {2, 4});
+  const Bytes five = bms(0, {0xf8}), four = bms(0, {0xb4}), none = bms(255), again = bms(254);
+  const std::vector<uint32_t> first = {1, 2, 3, 4, 5}, reused = {125, 126, 127, 128, 129};
+  const std::vector<float> firstMapped = {1, 2, 3, 4, 5, kMiss}, reusedMapped = {125, 126, 127, 128, 129, kMiss};
+  const std::string definesOne = messageOfParts({{grid6}, mappedField(0, five, first)});
+  const std::string noneBefore = "GRIB2 field takes bit map 254 but its message defines none before it";
+  const std::string predefined = "GRIB message at 0: GRIB2 predefined bit map 7 is not known";
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::vector<std::vector<float>> fields;  // empty: given without values
+    std::vector<std::string> said;           // the warnings, each as often as it is listed
+  };
+  const Case cases[] = {
+      {"after a grid section repeated", messageOfParts({{grid6}, mappedField(0, five, first), {grid6},
+                                                        mappedField(1, again, reused)}),
+       {firstMapped, reusedMapped}, {}},
+      {"in the third field, after a grid section repeated",
+       messageOfParts({{grid6}, mappedField(0, four, {1, 2, 3, 4}), mappedField(1, again, {5, 6, 7, 8}), {grid6},
+                       mappedField(2, again, {9, 10, 11, 12})}),
+       {{1, kMiss, 2, 3, kMiss, 4}, {5, kMiss, 6, 7, kMiss, 8}, {9, kMiss, 10, 11, kMiss, 12}}, {}},
+      {"after a field without a bit map (255)",
+       messageOfParts({{grid6}, mappedField(0, five, first), mappedField(1, none, {11, 12, 13, 14, 15, 16}),
+                       mappedField(2, again, reused)}),
+       {firstMapped, {11, 12, 13, 14, 15, 16}, reusedMapped}, {}},
+      {"on a grid of as many points again, after one of another size",
+       messageOfParts({{grid6}, mappedField(0, five, first), {grid4}, mappedField(1, none, {7, 8, 9, 10}), {grid6},
+                       mappedField(2, again, reused)}),
+       {firstMapped, {7, 8, 9, 10}, reusedMapped}, {}},
+      {"on a regular grid after a thinned one of as many points",
+       messageOfParts({{grid6}, mappedField(0, five, first), {thinned}, mappedField(1, none, {7, 7, 7, 7, 7, 7}),
+                       {grid6}, mappedField(2, again, reused)}),
+       {firstMapped, std::vector<float>(8, 7.0f), reusedMapped}, {}},
+      {"after a grid of another size",
+       messageOfParts({{grid6}, mappedField(0, five, first), {grid4}, mappedField(1, again, {7, 8, 9, 10})}),
+       {firstMapped, {}},
+       {"GRIB message at 0: GRIB2 bit map defined before, for a grid of 6 points, does not fit this field's grid of 4 "
+        "points"}},
+      {"in the first field of a message", messageOfParts({{grid6}, mappedField(0, again, reused)}),
+       std::vector<std::vector<float>>(1),
+       {"GRIB message at 0: " + noneBefore}},
+      {"in the first field of the message after one that defined a bit map",
+       definesOne + messageOfParts({{grid6}, mappedField(0, again, {1, 2, 3, 4, 5, 6})}), {firstMapped, {}},
+       {"GRIB message at " + std::to_string(definesOne.size()) + ": " + noneBefore}},
+      {"after a predefined bit map", messageOfParts({{grid6}, mappedField(0, five, first),
+                                                    mappedField(1, bms(7), first), mappedField(2, again, reused)}),
+       {firstMapped, {}, {}}, {predefined, predefined}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    scanBothWays(fx.write(c.bytes), int(c.fields.size()) + 1, [&](GribFile&, const Scan& scan) {
+      EXPECT_EQ(c.fields, fieldValues(scan)) << scan.warnings;
+      for (const std::string& s : c.said)
+        EXPECT_EQ(std::count(c.said.begin(), c.said.end(), s), occurrences(scan.warnings, s)) << scan.warnings;
+      EXPECT_EQ(int(c.said.size()), occurrences(scan.warnings, "GRIB message at")) << scan.warnings;
+    });
+  }
+  // Through a header file, whose line for the third field has the reader walk the fields before it.
+  const std::string three = cases[1].bytes;
+  const std::string line = "0 f / GRIB2 S7 V11\n";
+  HeaderReader hr(fx.write(three), fx.write(line + line + line, "test.hdr"));
+  EXPECT_EQ(cases[1].fields, fieldValues(scanFile(hr.gf, "rrrr")));
 }
