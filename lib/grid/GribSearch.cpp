@@ -526,6 +526,8 @@ int GribFile::searchGRIB(bool whole) {
 }
 
 bool GribFile::candidateSaid(int64_t at) const {
+  // Searches mostly meet candidates past all those said before: that costs one comparison.
+  if (said_cands.empty() || at > said_cands.back()) return false;
   return std::binary_search(said_cands.begin(), said_cands.end(), at);
 }
 
