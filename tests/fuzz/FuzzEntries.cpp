@@ -719,8 +719,20 @@ int grib(const uint8_t* data, size_t size) {
   });
 }
 
+namespace {
+
+// Fields the gribhdr entry's selector found.
+int selectorFinds = 0;
+
+}  // namespace
+
+int gribHdrSelectorFinds() { return selectorFinds; }
+
 int gribHdr(const uint8_t* data, size_t size) {
   resetProgram();
+  // The selector names its variable ("hght"), which is looked up in the variable table: without one
+  // on the database path it is unknown and the selector matches no field.
+  Zol::setDatabasePath(tableDir().c_str());
   const void* nul = std::memchr(data, '\0', size);
   size_t textLen = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
   size_t rest = nul != nullptr ? size - textLen - 1 : 0;
@@ -735,7 +747,7 @@ int gribHdr(const uint8_t* data, size_t size) {
   // A field chosen by a selector, through the header lines' descriptions.
   gf.rewind();
   Grid g;
-  gf.read("0hr:500mb:hght", g);
+  if (gf.read("0hr:500mb:hght", g) == 1) selectorFinds++;
   resetProgram();
   return status;
 }

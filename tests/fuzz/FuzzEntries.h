@@ -61,8 +61,11 @@ int clip(const uint8_t* data, size_t size);
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
 int grib(const uint8_t* data, size_t size);
 // The same through a header file: the input up to its first NUL is the header file's text, the
-// bytes after it the GRIB file; then a field chosen by a selector text.
+// bytes after it the GRIB file; then a field chosen by a selector text ("0hr:500mb:hght", its variable
+// found in a small table on the database path).
 int gribHdr(const uint8_t* data, size_t size);
+// How many times since the process began the gribhdr entry's selector found a field.
+int gribHdrSelectorFinds();
 // A GRIB file changed while one reader reads it. The first octet picks the framing (raw, "** "
 // headings, SOH bulletins); then each step takes an octet and what that step needs: appends of
 // messages of each edition (small, larger than a peek reads, of two fields, laid out with their

@@ -100,6 +100,36 @@ TEST(FuzzReplay, GribCampaignsMadeInputsAreRead) {
   }
 }
 
+// The gribhdr entry asks for "0hr:500mb:hght": the field a header line describes as the 500 mb
+// geopotential height (GRIB parameter 7, level type 100) at hour 0 is found, and no other. The GRIB
+// bytes are those of the entry's seed; only the header line changes.
+TEST(FuzzReplay, GribHdrSelectorFindsTheFieldItsHeaderLineNames) {
+  const ZOLFuzz::Target* gribHdr = ZOLFuzz::findTarget("gribhdr");
+  ASSERT_NE(nullptr, gribHdr);
+  const std::string seed = ZOLTest::readFile(ZOLTest::testData("fuzz/seeds/gribhdr/selector_500mb_hght"));
+  const size_t nul = seed.find('\0');
+  ASSERT_NE(std::string::npos, nul);
+  const std::string grib = seed.substr(nul + 1);
+  const struct {
+    const char* line;
+    bool found;
+  } cases[] = {
+      {"0 z / 7:84 211 0 100 500 7", true},     // 500 mb height at hour 0
+      {"0 z / 84 211 0 100 500 7", true},       // the six-number form
+      {"0 z / 7:84 211 0 100 500 11", false},   // temperature
+      {"0 z / 7:84 211 3 100 500 7", false},    // hour 3
+      {"0 z / 7:84 211 0 100 700 7", false},    // 700 mb
+      {"0 z / 7:84 211 0 1 0 7", false},        // at the surface
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string input = std::string(c.line) + "\n" + '\0' + grib;
+    const int before = ZOLFuzz::gribHdrSelectorFinds();
+    EXPECT_EQ(1, gribHdr->entry(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+    EXPECT_EQ(c.found ? 1 : 0, ZOLFuzz::gribHdrSelectorFinds() - before);
+  }
+}
+
 // Every input a campaign found a fault with runs to its end again, within time; a sanitizer report
 // or a leak fails the test program.
 TEST(FuzzReplay, RegressionCorpusRunsClean) {
