@@ -562,9 +562,37 @@ double ownMiss(const Image& src, double turn, double x, double y) {
   return most;
 }
 
+// How far, in source pixels, the clip's pixel (px, py) moves when the clip's centre moves by one
+// float step (its latitude or its longitude, either way): the most of the four; -1 when such a step
+// loses the place. The clip's map is made about a centre held in floats, which lie within half a step
+// of the place the source gives (in latitude and longitude: together at most one step's move). Near
+// the centre of a map that is a small part of a pixel; on a plane whose scale grows without bound (a
+// gnomonic plane thousands of rows from its centre) one step of the centre's latitude moves a pixel
+// by most of one, and no clip's map can be held closer there.
+double centreStep(const Image& src, const Image& dst, double turn, double px, double py, double gx, double gy) {
+  const DomainVal centre = dst.getDomainVal();
+  double most = 0;
+  for (int k = 0; k < 4; k++) {
+    DomainVal moved = centre;
+    const float toward = k % 2 == 0 ? HUGE_VALF : -HUGE_VALF;
+    if (k < 2) moved.clat = std::nextafter(centre.clat, toward);
+    else moved.clon = std::nextafter(centre.clon, toward);
+    Domain d;
+    d.set(moved);
+    GridPoint mine{float(px), float(py)};
+    EarthPoint e;
+    d.tran(mine, e);
+    double x = 0, y = 0;
+    if (e.lat == Const::MISS || !sourcePixelOf(src, e, x, y)) return -1;
+    most = std::max(most, pixelsApart(turn, x, y, gx, gy));
+  }
+  return most;
+}
+
 // A clip with a map puts its first, middle and last pixel where the source has the pixels it took,
 // within 0.3 pixel, wherever the source's own map holds their places (puts each back where it found
-// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss.
+// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss;
+// where one float step of the clip's centre moves the pixel, within that move too.
 void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
   const Domain from = src.getDomain();
   const Domain to = dst.getDomain();
@@ -591,12 +619,14 @@ void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
     // source's map places (no place within half a pixel) the clip's may lose the pixel too.
     const double slack = ownMiss(src, turn, here.gx, here.gy);
     if (slack < 0 || (placed && off <= 0.3 + slack)) continue;
+    const double step = placed ? centreStep(src, dst, turn, px, py, gx, gy) : 0;
+    if (step < 0 || (placed && off <= 0.3 + slack + step)) continue;
     const char* const which[] = {"first", "middle", "last"};
     std::fprintf(stderr,
                  "clip at %g, %g of %g x %g: its %s pixel (%g, %g) lies at source pixel %g, %g, not %g, %g "
-                 "(the source's own map misses by %g there)\n",
+                 "(the source's own map misses by %g there, one float step of the clip's centre moves it %g)\n",
                  double(box.left), double(box.top), double(box.width), double(box.height), which[k], px, py,
-                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack);
+                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack, step);
     std::abort();
   }
   if (std::fabs(to.getCLat()) > 90 || std::fabs(to.getCLon()) > 180) {

@@ -55,7 +55,8 @@ int area(const uint8_t* data, size_t size);
 // its pixels (grey values, a colour table, true colour), then boxes of four raw floats (left, top,
 // width, height; any value, NaN and infinities too) each clipped out of it (ImageMath::clip). A clip
 // given a map must place its first, middle and last pixel where the image has the pixels it took,
-// within 0.3 pixel and what the image's own map misses by there: else the entry aborts.
+// within 0.3 pixel, what the image's own map misses by there and how far one float step of the clip's
+// centre moves the pixel: else the entry aborts.
 int clip(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
