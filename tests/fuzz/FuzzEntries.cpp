@@ -819,10 +819,13 @@ Handed handedOf(GribFile& gf, const Grid& g) {
 
 bool untold(const Handed& h) { return h.values.compare(0, sizeof kUntold - 1, kUntold) == 0; }
 
-// Fields a reader is let hand out in one go, and steps in one episode: an input's cost stays that
-// of a few hundred reads.
+// Fields a reader is let hand out in one go, and steps in one episode. An episode of hundreds of
+// steps changes and reads a file again and again (a step takes one to four octets: 512 steps fit an
+// input of 2049 octets, the campaign's longest); each read of a changed file is checked against a
+// fresh reader's, some milliseconds a step in the instrumented build, so that the longest episodes
+// cost a few seconds.
 constexpr int kMostFields = 1024;
-constexpr int kMostSteps = 160;
+constexpr int kMostSteps = 512;
 
 // An episode: a writer changes a file in a temporary folder while one reader reads it, step by
 // step as the input says, and every field handed out is checked. The reader never hands out a field
@@ -842,7 +845,10 @@ public:
   }
   bool ready() const { return fd >= 0; }
   bool handedAny() const { return any; }
-  void tell() const { std::fprintf(stderr, "gribchange (%s), steps:\n%s", GribBuild::framingName(framing), steps.c_str()); }
+  void tell(int taken) const {
+    std::fprintf(stderr, "gribchange (%s), %d steps, %zu octets at the end:\n%s", GribBuild::framingName(framing), taken,
+                 content.size(), steps.c_str());
+  }
 
   // Appends: a message of each edition, small or larger than a peek reads, of two fields, laid out
   // with its length still to be written; a candidate that is no message, one that runs past the
@@ -1306,7 +1312,8 @@ int gribChange(const uint8_t* data, size_t size) {
   {
     Episode e(scratchFile("changing.grb"), next() % 3);
     if (!e.ready()) return 0;
-    for (int k = 0; k < kMostSteps && at < size; k++) {
+    int taken = 0;
+    for (; taken < kMostSteps && at < size; taken++) {
       const uint8_t op = next() % 16;
       if (op < 4) {
         uint8_t kind = next();
@@ -1333,7 +1340,7 @@ int gribChange(const uint8_t* data, size_t size) {
     // The reader reads on to the end, so that a file that only grew is checked whole.
     e.readOn(false);
     // The steps taken, for one who replays an input to see what it does.
-    if (std::getenv("ZOL_FUZZ_STEPS") != nullptr) e.tell();
+    if (std::getenv("ZOL_FUZZ_STEPS") != nullptr) e.tell(taken);
     status = e.handedAny() ? 1 : 0;
   }
   resetProgram();

@@ -76,7 +76,8 @@ int gribHdrSelectorFinds();
 // handed out from a file that only grew since the reader was opened or rewound is not what a fresh
 // reader gives, when a field handed out is of a message the file does not hold whole, or when the
 // reader finds no more fields while a fresh reader has some after the last one handed out. 1 when
-// the reader handed out a field; the steps are said on standard error when ZOL_FUZZ_STEPS is set.
+// the reader handed out a field; the steps are said on standard error when ZOL_FUZZ_STEPS is set. An
+// episode takes at most 512 steps.
 int gribChange(const uint8_t* data, size_t size);
 // Own grid files through GridFile, by recognition and as text and binary types, whole and by
 // header then values.

@@ -130,6 +130,24 @@ TEST(FuzzReplay, GribHdrSelectorFindsTheFieldItsHeaderLineNames) {
   }
 }
 
+// A gribchange episode takes up to 512 steps: a message appended after hundreds of peeks at an empty
+// file is read by the read to the end that closes every episode, one appended as the 513th step is
+// never written. The input: the framing (raw), the peeks (op 9), then the append (op 0) of a small
+// edition 0 message (kind 0) written whole (split 0).
+TEST(FuzzReplay, GribChangeEpisodesRunToHundredsOfSteps) {
+  const ZOLFuzz::Target* gribChange = ZOLFuzz::findTarget("gribchange");
+  ASSERT_NE(nullptr, gribChange);
+  const struct {
+    size_t peeks;
+    int handed;
+  } cases[] = {{0, 1}, {159, 1}, {400, 1}, {511, 1}, {512, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.peeks) + " peeks");
+    const std::string input = std::string(1, '\0') + std::string(c.peeks, '\x09') + std::string(3, '\0');
+    EXPECT_EQ(c.handed, gribChange->entry(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+  }
+}
+
 // Every input a campaign found a fault with runs to its end again, within time; a sanitizer report
 // or a leak fails the test program.
 TEST(FuzzReplay, RegressionCorpusRunsClean) {
