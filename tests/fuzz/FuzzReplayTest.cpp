@@ -36,8 +36,9 @@ int replay(const ZOLFuzz::Target& t, const std::string& path, double* seconds) {
   return status;
 }
 
-// The campaigns count an input that runs longer than 5 s as a hang; the replay allows for a slow
-// sanitizer build on a busy machine.
+// The campaigns count an input as a hang past its target's time limit (scripts/fuzz.sh: 5 s, 15 s for
+// gribchange, 20 s for the GRIB readers, several times their slowest seed); the replay allows for a
+// slow sanitizer build on a busy machine.
 constexpr double kHangSeconds = 10.0;
 
 }  // namespace
