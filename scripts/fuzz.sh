@@ -67,8 +67,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # campaigns (bash scripts/fuzz.sh -m; 2026-12-18):
 #   grib 3.7 s (safrica.grib2, 75 fields packed with JPEG 2000; with one octet inserted in its first
 #   message 2.1 s where the file alone took 1.3 s), gribhdr 0.7 s (the same file behind a header
-#   file naming 16 fields; a header file naming all 75 costs what grib does), gribchange 0.6 s (the
-#   episodes of 207 steps; random inputs of 512 steps up to 3 s), every other target under 0.1 s.
+#   file naming 16 fields; a header file naming all 75 costs what grib does), gribchange 0.8 s (the
+#   seed of 414 steps; random inputs of 512 steps up to 3 s), every other target under 0.1 s. On a
+#   quiet machine these take a quarter to a half of that.
 limitOf() {
   case $1 in
     grib | gribhdr) echo 20 ;;
