@@ -562,9 +562,37 @@ double ownMiss(const Image& src, double turn, double x, double y) {
   return most;
 }
 
+// How far, in source pixels, the clip's pixel (px, py) moves when the clip's centre moves by one
+// float step (its latitude or its longitude, either way): the most of the four; -1 when such a step
+// loses the place. The clip's map is made about a centre held in floats, which lie within half a step
+// of the place the source gives (in latitude and longitude: together at most one step's move). Near
+// the centre of a map that is a small part of a pixel; on a plane whose scale grows without bound (a
+// gnomonic plane thousands of rows from its centre) one step of the centre's latitude moves a pixel
+// by most of one, and no clip's map can be held closer there.
+double centreStep(const Image& src, const Image& dst, double turn, double px, double py, double gx, double gy) {
+  const DomainVal centre = dst.getDomainVal();
+  double most = 0;
+  for (int k = 0; k < 4; k++) {
+    DomainVal moved = centre;
+    const float toward = k % 2 == 0 ? HUGE_VALF : -HUGE_VALF;
+    if (k < 2) moved.clat = std::nextafter(centre.clat, toward);
+    else moved.clon = std::nextafter(centre.clon, toward);
+    Domain d;
+    d.set(moved);
+    GridPoint mine{float(px), float(py)};
+    EarthPoint e;
+    d.tran(mine, e);
+    double x = 0, y = 0;
+    if (e.lat == Const::MISS || !sourcePixelOf(src, e, x, y)) return -1;
+    most = std::max(most, pixelsApart(turn, x, y, gx, gy));
+  }
+  return most;
+}
+
 // A clip with a map puts its first, middle and last pixel where the source has the pixels it took,
 // within 0.3 pixel, wherever the source's own map holds their places (puts each back where it found
-// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss.
+// it); where the source's map itself misses by more near the pixel, within 0.3 pixel and that miss;
+// where one float step of the clip's centre moves the pixel, within that move too.
 void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
   const Domain from = src.getDomain();
   const Domain to = dst.getDomain();
@@ -591,12 +619,14 @@ void checkClipPlace(Image& src, const GeomBox& box, Image& dst) {
     // source's map places (no place within half a pixel) the clip's may lose the pixel too.
     const double slack = ownMiss(src, turn, here.gx, here.gy);
     if (slack < 0 || (placed && off <= 0.3 + slack)) continue;
+    const double step = placed ? centreStep(src, dst, turn, px, py, gx, gy) : 0;
+    if (step < 0 || (placed && off <= 0.3 + slack + step)) continue;
     const char* const which[] = {"first", "middle", "last"};
     std::fprintf(stderr,
                  "clip at %g, %g of %g x %g: its %s pixel (%g, %g) lies at source pixel %g, %g, not %g, %g "
-                 "(the source's own map misses by %g there)\n",
+                 "(the source's own map misses by %g there, one float step of the clip's centre moves it %g)\n",
                  double(box.left), double(box.top), double(box.width), double(box.height), which[k], px, py,
-                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack);
+                 placed ? gx : -1.0, placed ? gy : -1.0, double(here.gx), double(here.gy), slack, step);
     std::abort();
   }
   if (std::fabs(to.getCLat()) > 90 || std::fabs(to.getCLon()) > 180) {
@@ -719,8 +749,20 @@ int grib(const uint8_t* data, size_t size) {
   });
 }
 
+namespace {
+
+// Fields the gribhdr entry's selector found.
+int selectorFinds = 0;
+
+}  // namespace
+
+int gribHdrSelectorFinds() { return selectorFinds; }
+
 int gribHdr(const uint8_t* data, size_t size) {
   resetProgram();
+  // The selector names its variable ("hght"), which is looked up in the variable table: without one
+  // on the database path it is unknown and the selector matches no field.
+  Zol::setDatabasePath(tableDir().c_str());
   const void* nul = std::memchr(data, '\0', size);
   size_t textLen = nul != nullptr ? static_cast<const uint8_t*>(nul) - data : size;
   size_t rest = nul != nullptr ? size - textLen - 1 : 0;
@@ -735,7 +777,7 @@ int gribHdr(const uint8_t* data, size_t size) {
   // A field chosen by a selector, through the header lines' descriptions.
   gf.rewind();
   Grid g;
-  gf.read("0hr:500mb:hght", g);
+  if (gf.read("0hr:500mb:hght", g) == 1) selectorFinds++;
   resetProgram();
   return status;
 }
@@ -777,10 +819,13 @@ Handed handedOf(GribFile& gf, const Grid& g) {
 
 bool untold(const Handed& h) { return h.values.compare(0, sizeof kUntold - 1, kUntold) == 0; }
 
-// Fields a reader is let hand out in one go, and steps in one episode: an input's cost stays that
-// of a few hundred reads.
+// Fields a reader is let hand out in one go, and steps in one episode. An episode of hundreds of
+// steps changes and reads a file again and again (a step takes one to four octets: 512 steps fit an
+// input of 2049 octets, the campaign's longest); each read of a changed file is checked against a
+// fresh reader's, some milliseconds a step in the instrumented build, so that the longest episodes
+// cost a few seconds.
 constexpr int kMostFields = 1024;
-constexpr int kMostSteps = 160;
+constexpr int kMostSteps = 512;
 
 // An episode: a writer changes a file in a temporary folder while one reader reads it, step by
 // step as the input says, and every field handed out is checked. The reader never hands out a field
@@ -800,7 +845,10 @@ public:
   }
   bool ready() const { return fd >= 0; }
   bool handedAny() const { return any; }
-  void tell() const { std::fprintf(stderr, "gribchange (%s), steps:\n%s", GribBuild::framingName(framing), steps.c_str()); }
+  void tell(int taken) const {
+    std::fprintf(stderr, "gribchange (%s), %d steps, %zu octets at the end:\n%s", GribBuild::framingName(framing), taken,
+                 content.size(), steps.c_str());
+  }
 
   // Appends: a message of each edition, small or larger than a peek reads, of two fields, laid out
   // with its length still to be written; a candidate that is no message, one that runs past the
@@ -1264,7 +1312,8 @@ int gribChange(const uint8_t* data, size_t size) {
   {
     Episode e(scratchFile("changing.grb"), next() % 3);
     if (!e.ready()) return 0;
-    for (int k = 0; k < kMostSteps && at < size; k++) {
+    int taken = 0;
+    for (; taken < kMostSteps && at < size; taken++) {
       const uint8_t op = next() % 16;
       if (op < 4) {
         uint8_t kind = next();
@@ -1291,7 +1340,7 @@ int gribChange(const uint8_t* data, size_t size) {
     // The reader reads on to the end, so that a file that only grew is checked whole.
     e.readOn(false);
     // The steps taken, for one who replays an input to see what it does.
-    if (std::getenv("ZOL_FUZZ_STEPS") != nullptr) e.tell();
+    if (std::getenv("ZOL_FUZZ_STEPS") != nullptr) e.tell(taken);
     status = e.handedAny() ? 1 : 0;
   }
   resetProgram();

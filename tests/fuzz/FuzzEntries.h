@@ -55,14 +55,18 @@ int area(const uint8_t* data, size_t size);
 // its pixels (grey values, a colour table, true colour), then boxes of four raw floats (left, top,
 // width, height; any value, NaN and infinities too) each clipped out of it (ImageMath::clip). A clip
 // given a map must place its first, middle and last pixel where the image has the pixels it took,
-// within 0.3 pixel and what the image's own map misses by there: else the entry aborts.
+// within 0.3 pixel, what the image's own map misses by there and how far one float step of the clip's
+// centre moves the pixel: else the entry aborts.
 int clip(const uint8_t* data, size_t size);
 
 // GRIB file bytes through GribFile: every field peeked and read, then read again from the start.
 int grib(const uint8_t* data, size_t size);
 // The same through a header file: the input up to its first NUL is the header file's text, the
-// bytes after it the GRIB file; then a field chosen by a selector text.
+// bytes after it the GRIB file; then a field chosen by a selector text ("0hr:500mb:hght", its variable
+// found in a small table on the database path).
 int gribHdr(const uint8_t* data, size_t size);
+// How many times since the process began the gribhdr entry's selector found a field.
+int gribHdrSelectorFinds();
 // A GRIB file changed while one reader reads it. The first octet picks the framing (raw, "** "
 // headings, SOH bulletins); then each step takes an octet and what that step needs: appends of
 // messages of each edition (small, larger than a peek reads, of two fields, laid out with their
@@ -72,7 +76,8 @@ int gribHdr(const uint8_t* data, size_t size);
 // handed out from a file that only grew since the reader was opened or rewound is not what a fresh
 // reader gives, when a field handed out is of a message the file does not hold whole, or when the
 // reader finds no more fields while a fresh reader has some after the last one handed out. 1 when
-// the reader handed out a field; the steps are said on standard error when ZOL_FUZZ_STEPS is set.
+// the reader handed out a field; the steps are said on standard error when ZOL_FUZZ_STEPS is set. An
+// episode takes at most 512 steps.
 int gribChange(const uint8_t* data, size_t size);
 // Own grid files through GridFile, by recognition and as text and binary types, whole and by
 // header then values.

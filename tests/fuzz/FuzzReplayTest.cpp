@@ -36,8 +36,9 @@ int replay(const ZOLFuzz::Target& t, const std::string& path, double* seconds) {
   return status;
 }
 
-// The campaigns count an input that runs longer than 5 s as a hang; the replay allows for a slow
-// sanitizer build on a busy machine.
+// The campaigns count an input as a hang past its target's time limit (scripts/fuzz.sh: 5 s, 15 s for
+// gribchange, 20 s for the GRIB readers, several times their slowest seed); the replay allows for a
+// slow sanitizer build on a busy machine.
 constexpr double kHangSeconds = 10.0;
 
 }  // namespace
@@ -97,6 +98,54 @@ TEST(FuzzReplay, GribCampaignsMadeInputsAreRead) {
     for (size_t at = bytes.find("GRIB"); at != std::string::npos && lines < 16; at = bytes.find("GRIB", at + 1), lines++)
       header += std::to_string(at) + "\n";
     run(*gribHdr, header + '\0' + bytes);
+  }
+}
+
+// The gribhdr entry asks for "0hr:500mb:hght": the field a header line describes as the 500 mb
+// geopotential height (GRIB parameter 7, level type 100) at hour 0 is found, and no other. The GRIB
+// bytes are those of the entry's seed; only the header line changes.
+TEST(FuzzReplay, GribHdrSelectorFindsTheFieldItsHeaderLineNames) {
+  const ZOLFuzz::Target* gribHdr = ZOLFuzz::findTarget("gribhdr");
+  ASSERT_NE(nullptr, gribHdr);
+  const std::string seed = ZOLTest::readFile(ZOLTest::testData("fuzz/seeds/gribhdr/selector_500mb_hght"));
+  const size_t nul = seed.find('\0');
+  ASSERT_NE(std::string::npos, nul);
+  const std::string grib = seed.substr(nul + 1);
+  const struct {
+    const char* line;
+    bool found;
+  } cases[] = {
+      {"0 z / 7:84 211 0 100 500 7", true},     // 500 mb height at hour 0
+      {"0 z / 84 211 0 100 500 7", true},       // the six-number form
+      {"0 z / 7:84 211 0 100 500 11", false},   // temperature
+      {"0 z / 7:84 211 3 100 500 7", false},    // hour 3
+      {"0 z / 7:84 211 0 100 700 7", false},    // 700 mb
+      {"0 z / 7:84 211 0 1 0 7", false},        // at the surface
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string input = std::string(c.line) + "\n" + '\0' + grib;
+    const int before = ZOLFuzz::gribHdrSelectorFinds();
+    EXPECT_EQ(1, gribHdr->entry(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+    EXPECT_EQ(c.found ? 1 : 0, ZOLFuzz::gribHdrSelectorFinds() - before);
+  }
+}
+
+// A gribchange episode takes up to 512 steps: a message appended after hundreds of peeks at an empty
+// file is read by the read to the end that closes every episode, one appended as the 513th step is
+// never written. The input: the framing (raw), the peeks (op 9), then the append (op 0) of a small
+// edition 0 message (kind 0) written whole (split 0).
+TEST(FuzzReplay, GribChangeEpisodesRunToHundredsOfSteps) {
+  const ZOLFuzz::Target* gribChange = ZOLFuzz::findTarget("gribchange");
+  ASSERT_NE(nullptr, gribChange);
+  const struct {
+    size_t peeks;
+    int handed;
+  } cases[] = {{0, 1}, {159, 1}, {400, 1}, {511, 1}, {512, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.peeks) + " peeks");
+    const std::string input = std::string(1, '\0') + std::string(c.peeks, '\x09') + std::string(3, '\0');
+    EXPECT_EQ(c.handed, gribChange->entry(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
   }
 }
 
