@@ -83,6 +83,7 @@ int GribFile::init() {
   passed_said.clear();
   search_from = -1;
   field_from = -1;
+  field_resume = -1;
   size = 0;
   num = 0;
   peeked = false;
@@ -317,6 +318,7 @@ int GribFile::rewind() {
   passed_from_msg = -1;
   passed_said.clear();
   field_from = -1;
+  field_resume = -1;
   if (ahead) ahead->forget();
   passed_from = passed_to = -1;
   idle_at = -1;
@@ -400,14 +402,19 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
   // Messages without a data section are said once for the call, as candidates are for a search: a
   // file of many empty messages gives one line, not one per message.
   int64_t empty = 0, first = -1, last = -1;
-  int64_t from = -1;
+  int64_t from = -1, fromSize = 0;
+  int fromResume = -1;
   int r = 0;
   for (;;) {
     if (!readHeader(whole)) {
       r = 0;
       break;
     }
-    if (searched && from < 0) from = search_from;
+    if (searched && from < 0) {
+      from = search_from;
+      fromResume = search_resume;
+      fromSize = resume_size;
+    }
     // What a message passed over says is held: one met again as it was (a search after a change
     // goes over the messages passed since the last field again) says nothing new.
     const size_t mark = Zol::holdErrors();
@@ -430,6 +437,8 @@ int GribFile::describeNext(Grid& g, bool whole, bool warn) {
   if (r == 1) {
     passed_from_msg = -1;
     field_from = from;
+    field_resume = fromResume;
+    field_resume_size = fromSize;
   }
   if (warn && empty == 1) Zol::outWarning("GRIB: the message at offset %" PRId64 " holds no data section\n", first);
   if (warn && empty > 1)
@@ -462,6 +471,8 @@ int GribFile::read(Grid& g) {
     // its message is read from the message taken again, the fields before it passed over.
     if (pcont)
       takeAgain(field_num);
+    else if (field_from >= 0 && field_resume >= 0)
+      takeAgain(field_from, field_resume_size, field_resume);
     else
       seekMessage(field_from >= 0 ? field_from : ploc);
     if (!describeNext(g, true, true)) {

@@ -276,6 +276,8 @@ private:
   int resume_fields = 0;
   // The message at gloc is taken again from the file before its walk goes on after `fields` fields.
   void takeAgain(int fields);
+  // The same of the message of `length` octets at `off`.
+  void takeAgain(int64_t off, int64_t length, int fields);
   // The message found again where it was, of the length it had: its first `fields` fields walked
   // past, said nothing of; false when it now holds no field after them.
   bool walkPast(int fields);
@@ -301,8 +303,13 @@ private:
   bool searched = false;     // the last readHeader searched (did not go on in the message held)
   // Where the search that found the field described last began (the first search of its describeNext,
   // before the messages and bulletins it passed over): a read after a peek whose file has changed
-  // looks again from there. -1 none.
+  // looks again from there. -1 none. When that search took again a message whose fields were handed
+  // out in part, the read takes it again the same way: field_resume the fields walked past (-1 it
+  // was a search of its own), field_resume_size the message's length.
   int64_t field_from = -1;
+  int field_resume = -1;
+  int64_t field_resume_size = 0;
+  int search_resume = -1;  // the same of the last search
   // A file opened (or rewound) while it holds too few octets to tell its framing (empty, or the start
   // of a bulletin's first mark) has its framing told again from framing_at before each search, until
   // it can be told; `settle`: once told, it is told for good.

@@ -195,6 +195,7 @@ int GribFile::readHeader(bool whole) {
   ploc = dloc = begin;
   // A message whose fields were handed out in part is looked for at its "GRIB", not at a heading.
   const bool again = resume_at >= 0 && begin == resume_at;
+  search_resume = again ? resume_fields : -1;
   // Nothing found (the file's end, a bulletin or a message not yet whole): the next search begins
   // here again, where the last message handed out ended, so that nothing passed over now is lost
   // once the file has changed (a message completed or grown whole, one appended past a gap after a
@@ -285,8 +286,9 @@ bool GribFile::walkPast(int fields) {
   return more;
 }
 
-void GribFile::takeAgain(int fields) {
-  const int64_t off = gloc, length = size;
+void GribFile::takeAgain(int fields) { takeAgain(gloc, size, fields); }
+
+void GribFile::takeAgain(int64_t off, int64_t length, int fields) {
   seekMessage(off);
   resume_at = off;
   resume_size = length;

@@ -1466,3 +1466,37 @@ TEST(GribFileChange, SearchAfterAChangeLooksAgainAtAllPassedSinceTheLastField) {
     }
   }
 }
+
+// An edition 2 message of two fields read to its first field, then cut inside it and a message
+// appended; a peek takes the message appended (the cut one now lies before it), then the cut octets
+// are written back over it. The read after the peek takes the message of two fields again as its
+// peek's search did, at its "GRIB" past the field handed out, and gives its second field, then the
+// rest of the file as a fresh reader does.
+TEST(GribFileChange, ReadAfterAPeekTakesAgainTheMessageThePeekTookAgain) {
+  Fixture fx;
+  for (int framing : kFramings) {
+    for (int edition : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition) + " appended");
+      const std::string two = twoFields(10, true);
+      const std::string whole = framed(framing, 1, two) + framed(framing, 2, messageOf(1, 40));
+      const Read fresh = readFresh(fx, whole);
+      ASSERT_EQ(3u, fresh.fields.size());
+      const size_t cut = whole.find(two) + two.size() - 1200;
+      const std::string appended = framed(framing, 3, messageOf(edition, 70));
+      const std::string path = fx.write(whole);
+      GribFile gf(path.c_str());
+      Grid g;
+      Read got;
+      std::string said = ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, readOne(gf, false, got));
+        ASSERT_EQ(0, ::truncate(path.c_str(), off_t(cut)));
+        appendTo(path, appended);
+        ASSERT_EQ(1, gf.peek(g));
+        writeAt(path, cut, whole.substr(cut));
+        ASSERT_EQ(0, ::truncate(path.c_str(), off_t(whole.size())));
+        got += readOn(gf, false);
+      });
+      EXPECT_EQ(fresh, got) << said;
+    }
+  }
+}
