@@ -1500,3 +1500,45 @@ TEST(GribFileChange, ReadAfterAPeekTakesAgainTheMessageThePeekTookAgain) {
     }
   }
 }
+
+// The same through a header file whose second line names the empty bulletin (raw: the filler): the
+// read after the line's peek looks again from the line's offset and gives the message written into
+// the filler since, as a fresh reader through the same header file does.
+TEST(GribFileChange, ReadAfterAHeaderLinesPeekLooksAgainFromTheLinesOffset) {
+  Fixture fx;
+  for (int edition : {1, 2}) {
+    for (int framing : kFramings) {
+      SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
+      const std::string first = framed(framing, 1, messageOf(edition, 10));
+      const std::string empty = framing == 0 ? "" : framing == 1 ? "** YTTA92 KWBC 081200 ***\n" : "\x01\r\r\n";
+      const size_t gap = framing == 0 ? 900 : 2000;
+      const std::string last = framed(framing, 3, messageOf(edition, 30));
+      const std::string before = first + empty + filler(framing, gap) + last;
+      const std::string written = framed(framing, 4, messageOf(edition, 40));
+      const size_t into = first.size() + empty.size() + 400;
+      std::string after = before;
+      after.replace(into, written.size(), written);
+      const std::string lines = "0 a / GRIB" + std::to_string(edition) + " S7\n" + std::to_string(first.size()) +
+                                " b / GRIB" + std::to_string(edition) + " S7\n";
+      Read fresh;
+      {
+        HeaderReader h(fx.write(after, "fresh.grb"), fx.write(lines, "fresh.hdr"));
+        ZOLTest::captureStderr([&] { fresh = readOn(h.gf, false); });
+      }
+      ASSERT_EQ(2u, fresh.fields.size());
+      ASSERT_EQ(41.0f, fresh.fields[1][0]);
+      const std::string path = fx.write(before);
+      HeaderReader h(path, fx.write(lines, "test.hdr"));
+      Grid g;
+      Read got;
+      std::string said = ZOLTest::captureStderr([&] {
+        ASSERT_EQ(1, readOne(h.gf, false, got));
+        ASSERT_EQ(1, h.gf.peek(g));
+        writeAt(path, into, written);
+        got += readOn(h.gf, false);
+      });
+      EXPECT_EQ(fresh, got) << said;
+      EXPECT_EQ("", repeatedLines(said)) << said;
+    }
+  }
+}
