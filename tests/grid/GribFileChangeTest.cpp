@@ -28,6 +28,7 @@
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
+#include "GribChange.h"
 #include "GribReadBack.h"
 
 using namespace GribBuild;
@@ -36,8 +37,7 @@ using ZOL::Grid;
 
 namespace {
 
-using Fields = std::vector<std::vector<float>>;
-
+using namespace GribChange;
 using GribReadBack::Fixture;
 using GribReadBack::HeaderReader;
 
@@ -58,104 +58,6 @@ std::string twoFields(int base, bool far, bool bitmap = false) {
     for (const Bytes& b : {pds(0, k, 0), drs0(uint32_t(v.size()), 0.0f, 0, 0, 8), map, ds(bits(v, 8))}) s.push_back(b);
   }
   return text(grib2(s));
-}
-
-struct Read {
-  Fields fields;
-  std::vector<std::string> headings;
-  bool operator==(const Read& o) const { return fields == o.fields && headings == o.headings; }
-};
-
-Read& operator+=(Read& a, const Read& b) {
-  a.fields.insert(a.fields.end(), b.fields.begin(), b.fields.end());
-  a.headings.insert(a.headings.end(), b.headings.begin(), b.headings.end());
-  return a;
-}
-
-std::ostream& operator<<(std::ostream& os, const Read& r) {
-  os << r.fields.size() << " fields:";
-  for (size_t i = 0; i < r.fields.size(); i++)
-    os << " [" << (r.fields[i].empty() ? -1.0f : r.fields[i][0]) << " " << r.headings[i] << "]";
-  return os;
-}
-
-// What the reader hands out from its position until a read answers 0, each field peeked first or
-// not: the fields' values and their bulletins' headings.
-Read readOn(GribFile& gf, bool peekFirst) {
-  Read out;
-  Grid g;
-  while ((!peekFirst || gf.peek(g)) && gf.read(g)) {
-    out.fields.push_back(values(g));
-    out.headings.push_back(gf.getWmoHeader());
-  }
-  return out;
-}
-
-// What a fresh reader hands out from a file of these octets.
-Read readFresh(Fixture& fx, const std::string& bytes) {
-  GribFile gf(fx.write(bytes, "fresh.grb").c_str());
-  Read out;
-  ZOLTest::captureStderr([&] { out = readOn(gf, false); });
-  return out;
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
-// The lines said more than once.
-std::string repeatedLines(const std::string& said) {
-  std::istringstream in(said);
-  std::set<std::string> seen;
-  std::string line, twice;
-  while (std::getline(in, line))
-    if (!seen.insert(line).second) twice += line + "\n";
-  return twice;
-}
-
-// What the reader said of the file's messages and candidates (not of its lookup tables, which a
-// test that runs alone may be the first to load).
-std::string readerSaid(const std::string& said) {
-  std::istringstream in(said);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.compare(0, 4, "GRIB") == 0 || line.compare(0, 10, "searchGRIB") == 0) out += line + "\n";
-  return out;
-}
-
-void appendTo(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << bytes;
-  ASSERT_TRUE(out.good());
-}
-
-struct timespec changeTime(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(0, ::stat(path.c_str(), &st));
-  return st.st_ctim;
-}
-
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// The octets written over those at `off`, the file's length kept. The system stamps a file's times
-// from a clock that moves in ticks of some milliseconds: the write is made again after a pause
-// until its time of change differs from the one the file had before, as it does for a writer that
-// comes later than the reader's last look.
-void writeAt(const std::string& path, size_t off, const std::string& bytes) {
-  const struct timespec before = changeTime(path);
-  int fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  for (int i = 0; i < 200; i++) {
-    ASSERT_EQ(ssize_t(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), off_t(off)));
-    if (!sameTime(before, changeTime(path))) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::close(fd);
-  EXPECT_FALSE(sameTime(before, changeTime(path)));
 }
 
 }  // namespace
@@ -588,22 +490,6 @@ TEST(GribFileChange, FileAppendedWhileAReaderPollsIsReadWhole) {
     EXPECT_EQ(fresh, got);
   }
 }
-
-namespace {
-
-// One field read, peeked first or not, into `into`; what read answered.
-int readOne(GribFile& gf, bool peekFirst, Read& into) {
-  Grid g;
-  if (peekFirst && !gf.peek(g)) return 0;
-  const int r = gf.read(g);
-  if (r) {
-    into.fields.push_back(values(g));
-    into.headings.push_back(gf.getWmoHeader());
-  }
-  return r;
-}
-
-}  // namespace
 
 // An edition 2 message of two fields read to its last field, then a message of each edition larger
 // than a peek reads of it appended and peeked, the file cut inside that message before the read and
@@ -1258,39 +1144,52 @@ TEST(GribFileChange, MessageWrittenOverBetweenItsFieldsGivesItsFieldsAsTheFileHo
   }
 }
 
-// A message read, then an empty bulletin (in a raw file nothing), 2,000 octets of filler (raw: 900) and a
-// message appended; a peek passes over the empty bulletin and gives the last message. Then a
-// message is written into the filler and the last message's bulletin mark (raw: its "GRIB") is
-// written over. The read after the peek looks again from where the peek's search began, so it gives
-// the message written into the filler, as a fresh reader of the file does.
+namespace {
+
+// A message, an empty bulletin (in a raw file nothing), 2,000 octets of filler (raw: 900) and a
+// message; and a message to be written into the filler, 400 octets in.
+struct FillerFile {
+  std::string first, empty, grown, written;
+  size_t gap, into;
+  FillerFile(int edition, int framing) {
+    first = framed(framing, 1, messageOf(edition, 10));
+    empty = framing == 0 ? "" : framing == 1 ? "** YTTA92 KWBC 081200 ***\n" : "\x01\r\r\n";
+    // Raw messages are looked for within 1,000 octets of where the last one ended.
+    gap = framing == 0 ? 900 : 2000;
+    grown = first + empty + filler(framing, gap) + framed(framing, 3, messageOf(edition, 30));
+    written = framed(framing, 4, messageOf(edition, 40));
+    into = first.size() + empty.size() + 400;
+  }
+};
+
+}  // namespace
+
+// A message read, then an empty bulletin, filler and a message appended; a peek passes over the
+// empty bulletin and gives the last message. Then a message is written into the filler and the last
+// message's bulletin mark (raw: its "GRIB") is written over. The read after the peek looks again
+// from where the peek's search began, so it gives the message written into the filler, as a fresh
+// reader of the file does.
 TEST(GribFileChange, ReadAfterAPeekLooksAgainFromWhereThePeeksSearchBegan) {
   Fixture fx;
   for (int edition : {1, 2}) {
     for (int framing : kFramings) {
       SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
-      const std::string first = framed(framing, 1, messageOf(edition, 10));
-      const std::string empty = framing == 0 ? "" : framing == 1 ? "** YTTA92 KWBC 081200 ***\n" : "\x01\r\r\n";
-      const std::string last = framed(framing, 3, messageOf(edition, 30));
-      // Raw messages are looked for within 1,000 octets of where the last one ended.
-      const size_t gap = framing == 0 ? 900 : 2000;
-      const std::string grown = first + empty + filler(framing, gap) + last;
-      std::string after = grown;
-      const std::string written = framed(framing, 4, messageOf(edition, 40));
-      const size_t into = first.size() + empty.size() + 400;
-      after.replace(into, written.size(), written);
-      const size_t mark = first.size() + empty.size() + gap + (framing == 2 ? 1 : 0);
+      const FillerFile f(edition, framing);
+      std::string after = f.grown;
+      after.replace(f.into, f.written.size(), f.written);
+      const size_t mark = f.first.size() + f.empty.size() + f.gap + (framing == 2 ? 1 : 0);
       after.replace(mark, 8, std::string(8, 'x'));
       const Read fresh = readFresh(fx, after);
       ASSERT_EQ(2u, fresh.fields.size());
-      const std::string path = fx.write(first);
+      const std::string path = fx.write(f.first);
       GribFile gf(path.c_str());
       Grid g;
       Read got;
       std::string said = ZOLTest::captureStderr([&] {
         ASSERT_EQ(1, readOne(gf, false, got));
-        appendTo(path, grown.substr(first.size()));
+        appendTo(path, f.grown.substr(f.first.size()));
         ASSERT_EQ(1, gf.peek(g));
-        writeAt(path, into, written);
+        writeAt(path, f.into, f.written);
         writeAt(path, mark, std::string(8, 'x'));
         got += readOn(gf, false);
       });
@@ -1509,16 +1408,10 @@ TEST(GribFileChange, ReadAfterAHeaderLinesPeekLooksAgainFromTheLinesOffset) {
   for (int edition : {1, 2}) {
     for (int framing : kFramings) {
       SCOPED_TRACE("edition " + std::to_string(edition) + ", " + framingName(framing));
-      const std::string first = framed(framing, 1, messageOf(edition, 10));
-      const std::string empty = framing == 0 ? "" : framing == 1 ? "** YTTA92 KWBC 081200 ***\n" : "\x01\r\r\n";
-      const size_t gap = framing == 0 ? 900 : 2000;
-      const std::string last = framed(framing, 3, messageOf(edition, 30));
-      const std::string before = first + empty + filler(framing, gap) + last;
-      const std::string written = framed(framing, 4, messageOf(edition, 40));
-      const size_t into = first.size() + empty.size() + 400;
-      std::string after = before;
-      after.replace(into, written.size(), written);
-      const std::string lines = "0 a / GRIB" + std::to_string(edition) + " S7\n" + std::to_string(first.size()) +
+      const FillerFile f(edition, framing);
+      std::string after = f.grown;
+      after.replace(f.into, f.written.size(), f.written);
+      const std::string lines = "0 a / GRIB" + std::to_string(edition) + " S7\n" + std::to_string(f.first.size()) +
                                 " b / GRIB" + std::to_string(edition) + " S7\n";
       Read fresh;
       {
@@ -1527,14 +1420,14 @@ TEST(GribFileChange, ReadAfterAHeaderLinesPeekLooksAgainFromTheLinesOffset) {
       }
       ASSERT_EQ(2u, fresh.fields.size());
       ASSERT_EQ(41.0f, fresh.fields[1][0]);
-      const std::string path = fx.write(before);
+      const std::string path = fx.write(f.grown);
       HeaderReader h(path, fx.write(lines, "test.hdr"));
       Grid g;
       Read got;
       std::string said = ZOLTest::captureStderr([&] {
         ASSERT_EQ(1, readOne(h.gf, false, got));
         ASSERT_EQ(1, h.gf.peek(g));
-        writeAt(path, into, written);
+        writeAt(path, f.into, f.written);
         got += readOn(h.gf, false);
       });
       EXPECT_EQ(fresh, got) << said;

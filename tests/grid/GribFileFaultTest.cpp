@@ -26,6 +26,7 @@
 #include "grid/Grid.h"
 #include "support/TestSupport.h"
 #include "GribBuild.h"
+#include "GribChange.h"
 #include "GribReadBack.h"
 
 using namespace GribBuild;
@@ -34,100 +35,9 @@ using ZOL::Grid;
 
 namespace {
 
-using Fields = std::vector<std::vector<float>>;
-
 using GribReadBack::Fixture;
 using GribReadBack::values;
-
-struct Read {
-  Fields fields;
-  std::vector<std::string> headings;
-  bool operator==(const Read& o) const { return fields == o.fields && headings == o.headings; }
-};
-
-Read& operator+=(Read& a, const Read& b) {
-  a.fields.insert(a.fields.end(), b.fields.begin(), b.fields.end());
-  a.headings.insert(a.headings.end(), b.headings.begin(), b.headings.end());
-  return a;
-}
-
-std::ostream& operator<<(std::ostream& os, const Read& r) {
-  os << r.fields.size() << " fields:";
-  for (size_t i = 0; i < r.fields.size(); i++)
-    os << " [" << (r.fields[i].empty() ? -1.0f : r.fields[i][0]) << " \"" << r.headings[i] << "\"]";
-  return os;
-}
-
-// One field, peeked first or not, into `into`; what the read answered.
-int readOne(GribFile& gf, bool peekFirst, Read& into) {
-  Grid g;
-  if (peekFirst && !gf.peek(g)) return 0;
-  const int r = gf.read(g);
-  if (r) {
-    into.fields.push_back(values(g));
-    into.headings.push_back(gf.getWmoHeader());
-  }
-  return r;
-}
-
-// What the reader hands out from its position until a read answers 0.
-Read readOn(GribFile& gf, bool peekFirst) {
-  Read out;
-  while (readOne(gf, peekFirst, out)) {
-  }
-  return out;
-}
-
-// What a fresh reader hands out from a file of these octets.
-Read readFresh(Fixture& fx, const std::string& bytes) {
-  GribFile gf(fx.write(bytes, "fresh.grb").c_str());
-  Read out;
-  ZOLTest::captureStderr([&] { out = readOn(gf, false); });
-  return out;
-}
-
-int occurrences(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
-// What the reader said of the file's messages, candidates and bulletins (not of its look-up tables,
-// which a test that runs alone may be the first to load).
-std::string readerSaid(const std::string& said) {
-  std::istringstream in(said);
-  std::string line, out;
-  while (std::getline(in, line))
-    if (line.compare(0, 4, "GRIB") == 0 || line.compare(0, 10, "searchGRIB") == 0) out += line + "\n";
-  return out;
-}
-
-void appendTo(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
-  out << bytes;
-  ASSERT_TRUE(out.good());
-}
-
-struct timespec changeTime(const std::string& path) {
-  struct stat st;
-  EXPECT_EQ(0, ::stat(path.c_str(), &st));
-  return st.st_ctim;
-}
-
-// The octets written over those at `off`, the file's length kept; made again after a pause until
-// the file's time of change moves, as it does for a writer that comes after the reader's last look.
-void writeAt(const std::string& path, size_t off, const std::string& bytes) {
-  const struct timespec before = changeTime(path);
-  int fd = ::open(path.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  for (int i = 0; i < 200; i++) {
-    ASSERT_EQ(ssize_t(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), off_t(off)));
-    const struct timespec now = changeTime(path);
-    if (now.tv_sec != before.tv_sec || now.tv_nsec != before.tv_nsec) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ::close(fd);
-}
+using namespace GribChange;
 
 std::string edition(int e) { return "edition " + std::to_string(e); }
 
