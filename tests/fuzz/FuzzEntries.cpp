@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,11 +72,29 @@ const char* const kScratchFiles[] = {"zol.cfg", "name.cnv", "sao.cty", "zol.reg"
                                      "tables/variable.lup", "tables/units.lup", "join001", "join002", "join003",
                                      "join004", "join005", "join006", nullptr};
 
-void removeScratch() {
-  const std::string& dir = scratchDir();
-  for (int i = 0; kScratchFiles[i] != nullptr; i++) ::unlink((dir + "/" + kScratchFiles[i]).c_str());
-  ::rmdir((dir + "/tables").c_str());
-  ::rmdir(dir.c_str());
+// The scratch directory's paths, made once with it: a run that aborts (a check that fails, a
+// sanitizer report) removes them from its signal handler, which may only make system calls.
+std::vector<std::string> scratchPaths;
+
+void removeScratchPaths() {
+  for (const std::string& p : scratchPaths) ::unlink(p.c_str());
+  for (auto p = scratchPaths.rbegin(); p != scratchPaths.rend(); ++p) ::rmdir(p->c_str());
+}
+
+void removeScratch() { removeScratchPaths(); }
+
+// The handler there was before (libFuzzer's, which saves the input that crashed), called after.
+struct sigaction abortBefore;
+
+void removeScratchAndAbort(int sig) {
+  removeScratchPaths();
+  if (abortBefore.sa_handler != SIG_DFL && abortBefore.sa_handler != SIG_IGN &&
+      !(abortBefore.sa_flags & SA_SIGINFO)) {
+    abortBefore.sa_handler(sig);
+    return;
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
 }
 
 std::string scratchFile(const char* name) { return scratchDir() + "/" + name; }
@@ -144,7 +163,16 @@ const std::string& scratchDir() {
       std::abort();
     }
     dir = buf.data();
+    scratchPaths.push_back(dir);
+    scratchPaths.push_back(dir + "/tables");
+    for (int i = 0; kScratchFiles[i] != nullptr; i++) scratchPaths.push_back(dir + "/" + kScratchFiles[i]);
     std::atexit(removeScratch);
+    struct sigaction on = {};
+    on.sa_handler = removeScratchAndAbort;
+    sigemptyset(&on.sa_mask);
+    // Where the handler there takes more than the signal's number, it is left alone.
+    if (::sigaction(SIGABRT, nullptr, &abortBefore) == 0 && !(abortBefore.sa_flags & SA_SIGINFO))
+      ::sigaction(SIGABRT, &on, nullptr);
   }
   return dir;
 }
