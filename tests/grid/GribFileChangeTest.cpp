@@ -1435,3 +1435,31 @@ TEST(GribFileChange, ReadAfterAHeaderLinesPeekLooksAgainFromTheLinesOffset) {
     }
   }
 }
+
+// Bulletins that hold no message, before a message passed over without a field: the search after
+// the file has grown goes over them again, and says none of them again.
+TEST(GribFileChange, BulletinsWithoutAMessageMetAgainAfterAChangeAreNotSaidAgain) {
+  Fixture fx;
+  for (int framing : {1, 2}) {
+    for (int edition : {1, 2}) {
+      SCOPED_TRACE(std::string(framingName(framing)) + ", edition " + std::to_string(edition));
+      const std::string before = framed(framing, 1, messageOf(edition, 10)) + framed(framing, 2, "TEXT ONE") +
+                                 framed(framing, 3, "TEXT TWO") + framed(framing, 4, fieldMessage(20, 0, 8));
+      const std::string more = framed(framing, 5, messageOf(edition, 50));
+      const Read fresh = readFresh(fx, before + more);
+      ASSERT_EQ(2u, fresh.fields.size());
+      const std::string path = fx.write(before);
+      GribFile gf(path.c_str());
+      Read got;
+      std::string said = ZOLTest::captureStderr([&] {
+        got = readOn(gf, false);
+        appendTo(path, more);
+        got += readOn(gf, false);
+      });
+      EXPECT_EQ(fresh, got) << said;
+      EXPECT_EQ(2, occurrences(said, "holds no GRIB message")) << said;
+      EXPECT_EQ(1, occurrences(said, "holds no data section")) << said;
+      EXPECT_EQ("", repeatedLines(said)) << said;
+    }
+  }
+}
