@@ -259,10 +259,10 @@ private:
   // them again (the file changed, the read of a message peeked) do not say them again; at most
   // kMostSaid of them are kept. A candidate the file's end may still make a message is not said to
   // be none until the file holds enough of it to tell.
-  static constexpr size_t kMostSaid = size_t(1) << 18;
+  static constexpr size_t kMostSaid = size_t(1) << 16;
   std::vector<int64_t> said_cands;
   bool candidateSaid(int64_t at) const;
-  void noteCandidateSaid(int64_t at);
+  void noteCandidatesSaid(std::vector<int64_t>& told);
   // A file that changes while it is read (GribSearch.cpp).
   // An edition 2 message whose fields are handed out while the file changes: the fields not yet
   // handed out are read from the message as the file holds it now, once it is whole again, walked

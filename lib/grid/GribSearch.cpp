@@ -372,11 +372,19 @@ int GribFile::searchGRIB(bool whole) {
   // message is read) are not said again.
   const int64_t from = start;
   int64_t passed = 0, lastPassed = -1, told = 0, firstTold = -1, lastTold = -1;
+  // The candidates this search says before some said already (those that ran past the file's end,
+  // said after the message they precede), put in their place among them once it ends.
+  std::vector<int64_t> toldNow;
   auto passOver = [&](int64_t at) {
     lastPassed = passed == 0 ? at : std::max(lastPassed, at);
     passed++;
     if (candidateSaid(at)) return;
-    noteCandidateSaid(at);
+    if (said_cands.size() + toldNow.size() < kMostSaid) {
+      if (said_cands.empty() || at > said_cands.back())
+        said_cands.push_back(at);
+      else
+        toldNow.push_back(at);
+    }
     firstTold = told == 0 ? at : std::min(firstTold, at);
     lastTold = told == 0 ? at : std::max(lastTold, at);
     told++;
@@ -499,6 +507,7 @@ int GribFile::searchGRIB(bool whole) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
+  noteCandidatesSaid(toldNow);
   if (told == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstTold);
   if (told > 1)
     Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", told,
@@ -533,12 +542,13 @@ bool GribFile::candidateSaid(int64_t at) const {
   return std::binary_search(said_cands.begin(), said_cands.end(), at);
 }
 
-void GribFile::noteCandidateSaid(int64_t at) {
-  if (said_cands.size() >= kMostSaid) return;
-  if (said_cands.empty() || said_cands.back() < at)
-    said_cands.push_back(at);
-  else
-    said_cands.insert(std::lower_bound(said_cands.begin(), said_cands.end(), at), at);
+void GribFile::noteCandidatesSaid(std::vector<int64_t>& told) {
+  if (told.empty()) return;
+  std::sort(told.begin(), told.end());
+  const size_t before = said_cands.size();
+  said_cands.insert(said_cands.end(), told.begin(), told.end());
+  if (before > 0 && !told.empty() && told.front() < said_cands[before - 1])
+    std::inplace_merge(said_cands.begin(), said_cands.begin() + long(before), said_cands.end());
 }
 
 GribLookahead* GribFile::lookahead() {
