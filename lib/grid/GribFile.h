@@ -113,6 +113,20 @@ public:
   int64_t getCutOffset() const { return cut_loc; }
 
 private:
+  // Offsets of what was said (candidates, bulletins), in order, so that what a later search meets
+  // again is not said again: at most kMostSaid are kept, past which one may be said again.
+  static constexpr size_t kMostSaid = size_t(1) << 16;
+  struct SaidOffsets {
+    std::vector<int64_t> at;
+    // Searches mostly meet offsets past all those said before: that costs one comparison.
+    bool has(int64_t off) const;
+    // Room for one more after `pending` noted elsewhere.
+    bool room(size_t pending = 0) const { return at.size() + pending < kMostSaid; }
+    void add(int64_t off);
+    // Offsets said before some kept already, put in their place (`more` is used up).
+    void merge(std::vector<int64_t>& more);
+    void clear() { at.clear(); }
+  };
   // The field's variable from its parameter's table row, with no kind of its own yet (both
   // editions' product sections start from it).
   static void setVariable(Variable& var, const GribParam& gp);
@@ -161,9 +175,9 @@ private:
   void sayBulletin(int64_t at, const char* heading, bool known);
   int64_t bulletin_said = -1;   // the bulletin said last, -1 none
   bool bulletin_known = false;  // it was said to hold no message (not only to wait)
-  // The bulletins said to hold no message, by offset, so that a search after a change that goes
-  // over them again does not say them again (at most kMostSaid).
-  std::vector<int64_t> bulletins_said;
+  // The bulletins said to hold no message, so that a search after a change that goes over them
+  // again does not say them again.
+  SaidOffsets bulletins_said;
   int readHeadingLine(char* line, int n);
   // The framing code of a file that begins with the n octets at head (see checkType).
   static int framing(const unsigned char* head, int n);
@@ -255,14 +269,10 @@ private:
   // while the file has not changed since: a search from there would find nothing again and say it
   // again, and is not made. -1 none.
   int64_t idle_at;
-  // The offsets of the candidates said not to be messages, in order, so that searches that meet
-  // them again (the file changed, the read of a message peeked) do not say them again; at most
-  // kMostSaid of them are kept. A candidate the file's end may still make a message is not said to
-  // be none until the file holds enough of it to tell.
-  static constexpr size_t kMostSaid = size_t(1) << 16;
-  std::vector<int64_t> said_cands;
-  bool candidateSaid(int64_t at) const;
-  void noteCandidatesSaid(std::vector<int64_t>& told);
+  // The candidates said not to be messages, so that searches that meet them again (the file
+  // changed, the read of a message peeked) do not say them again. A candidate the file's end may
+  // still make a message is not said to be none until the file holds enough of it to tell.
+  SaidOffsets said_cands;
   // A file that changes while it is read (GribSearch.cpp).
   // An edition 2 message whose fields are handed out while the file changes: the fields not yet
   // handed out are read from the message as the file holds it now, once it is whole again, walked
@@ -288,11 +298,12 @@ private:
   int64_t passed_from_msg = -1;
   // The messages passed over without a field, each with what was said of it (a digest of its
   // warnings), so that one met again as it was (by a search after a change) is not said again. At
-  // most kMostPassedSaid are kept.
+  // most kMostPassedSaid are kept, in order of offset and field.
   struct PassedMessage {
     int64_t at, length;
     int field;
     uint64_t said;
+    bool operator<(const PassedMessage& o) const { return at < o.at || (at == o.at && field < o.field); }
   };
   static constexpr size_t kMostPassedSaid = 4096;
   std::vector<PassedMessage> passed_said;

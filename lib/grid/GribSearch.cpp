@@ -339,9 +339,8 @@ int64_t GribFile::bulletinWithoutMessage() {
 void GribFile::sayBulletin(int64_t at, const char* heading, bool known) {
   if (at == bulletin_said && (bulletin_known || !known)) return;
   if (known) {
-    auto it = std::lower_bound(bulletins_said.begin(), bulletins_said.end(), at);
-    if (it != bulletins_said.end() && *it == at) return;
-    if (bulletins_said.size() < kMostSaid) bulletins_said.insert(it, at);
+    if (bulletins_said.has(at)) return;
+    bulletins_said.add(at);
   }
   bulletin_said = at;
   bulletin_known = known;
@@ -378,10 +377,10 @@ int GribFile::searchGRIB(bool whole) {
   auto passOver = [&](int64_t at) {
     lastPassed = passed == 0 ? at : std::max(lastPassed, at);
     passed++;
-    if (candidateSaid(at)) return;
-    if (said_cands.size() + toldNow.size() < kMostSaid) {
-      if (said_cands.empty() || at > said_cands.back())
-        said_cands.push_back(at);
+    if (said_cands.has(at)) return;
+    if (said_cands.room(toldNow.size())) {
+      if (said_cands.at.empty() || at > said_cands.at.back())
+        said_cands.add(at);
       else
         toldNow.push_back(at);
     }
@@ -507,7 +506,7 @@ int GribFile::searchGRIB(bool whole) {
     passed_from = joined ? std::min(passed_from, from) : from;
     passed_to = gloc;
   }
-  noteCandidatesSaid(toldNow);
+  said_cands.merge(toldNow);
   if (told == 1) Zol::outWarning("GRIB: 1 candidate at offset %" PRId64 " is not a message\n", firstTold);
   if (told > 1)
     Zol::outWarning("GRIB: %" PRId64 " candidates at offsets %" PRId64 " to %" PRId64 " are not messages\n", told,
@@ -536,19 +535,27 @@ int GribFile::searchGRIB(bool whole) {
   return found;
 }
 
-bool GribFile::candidateSaid(int64_t at) const {
-  // Searches mostly meet candidates past all those said before: that costs one comparison.
-  if (said_cands.empty() || at > said_cands.back()) return false;
-  return std::binary_search(said_cands.begin(), said_cands.end(), at);
+bool GribFile::SaidOffsets::has(int64_t off) const {
+  if (at.empty() || off > at.back()) return false;
+  return std::binary_search(at.begin(), at.end(), off);
 }
 
-void GribFile::noteCandidatesSaid(std::vector<int64_t>& told) {
-  if (told.empty()) return;
-  std::sort(told.begin(), told.end());
-  const size_t before = said_cands.size();
-  said_cands.insert(said_cands.end(), told.begin(), told.end());
-  if (before > 0 && !told.empty() && told.front() < said_cands[before - 1])
-    std::inplace_merge(said_cands.begin(), said_cands.begin() + long(before), said_cands.end());
+void GribFile::SaidOffsets::add(int64_t off) {
+  if (!room()) return;
+  if (at.empty() || off > at.back())
+    at.push_back(off);
+  else
+    at.insert(std::lower_bound(at.begin(), at.end(), off), off);
+}
+
+void GribFile::SaidOffsets::merge(std::vector<int64_t>& more) {
+  if (more.empty()) return;
+  std::sort(more.begin(), more.end());
+  const size_t before = at.size();
+  at.insert(at.end(), more.begin(), more.end());
+  if (before > 0 && more.front() < at[before - 1])
+    std::inplace_merge(at.begin(), at.begin() + long(before), at.end());
+  more.clear();
 }
 
 GribLookahead* GribFile::lookahead() {
@@ -616,14 +623,16 @@ uint64_t digestOf(const unsigned char* p, size_t n) {
 
 bool GribFile::passedAgain(const std::string& said) {
   const uint64_t digest = digestOf(reinterpret_cast<const unsigned char*>(said.data()), said.size());
-  for (PassedMessage& p : passed_said) {
-    if (p.at != gloc || p.field != field_num) continue;
-    const bool same = p.length == size && p.said == digest;
-    p.length = size;
-    p.said = digest;
+  const PassedMessage now = {gloc, size, field_num, digest};
+  // Met in the order of the file, as a rule: looked for from the end.
+  auto it = passed_said.empty() || passed_said.back() < now ? passed_said.end()
+                                                            : std::lower_bound(passed_said.begin(), passed_said.end(), now);
+  if (it != passed_said.end() && it->at == gloc && it->field == field_num) {
+    const bool same = it->length == size && it->said == digest;
+    *it = now;
     return same;
   }
-  if (passed_said.size() < kMostPassedSaid) passed_said.push_back({gloc, size, field_num, digest});
+  if (passed_said.size() < kMostPassedSaid) passed_said.insert(it, now);
   return false;
 }
 
